@@ -1,0 +1,108 @@
+#include "QueryText.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace alerts;
+
+namespace {
+
+size_t count(const std::string& text, const std::string& word)
+{
+    size_t n = 0;
+    for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + word.size()))
+        ++n;
+    return n;
+}
+
+}  // namespace
+
+TEST(RowLimit, AcceptsDigitsWithBlanksAroundUpToInt32Max)
+{
+    struct Case {
+        const char* text;
+        std::optional<int32_t> limit;
+    } cases[] = {
+        {"100", 100},
+        {" 25 ", 25},
+        {"0", 0},
+        {"\t7\t", 7},
+        {"007", 7},
+        {"2147483647", 2147483647},
+        {"", std::nullopt},
+        {"   ", std::nullopt},
+        {"abc", std::nullopt},
+        {"1 2", std::nullopt},
+        {"-3", std::nullopt},
+        {"+3", std::nullopt},
+        {"12a", std::nullopt},
+        {"1e3", std::nullopt},
+        {"2147483648", std::nullopt},
+        {"99999999999999999999999", std::nullopt},
+        {"5; DROP TABLE event", std::nullopt},
+        {"\n5", std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(parseRowLimit(c.text), c.limit) << '"' << c.text << '"';
+}
+
+TEST(QueryText, HourlyAndTopDetectionsCarryTheLimitOutsideTheParentheses)
+{
+    for (const std::string& q : {hourlyQuery(42), topDetectionsQuery(42)}) {
+        EXPECT_EQ(q.front(), '(') << q;
+        EXPECT_TRUE(q.ends_with(") LIMIT 42")) << q;
+    }
+    EXPECT_NE(hourlyQuery(0).find("FROM event GROUP BY 1, 3 ORDER BY 3 DESC, 1 DESC)"), std::string::npos);
+}
+
+TEST(QueryText, TopDetectionsJoinsOnSensorAndEventNumber)
+{
+    std::string q = topDetectionsQuery(10);
+    EXPECT_NE(q.find("iphdr.sid = event.sid"), std::string::npos) << q;
+    EXPECT_NE(q.find("iphdr.cid = event.cid"), std::string::npos) << q;
+}
+
+TEST(QueryText, AlertListJoinsCheckedBranchesInFixedOrder)
+{
+    EXPECT_EQ(alertListQuery({}, 100), std::nullopt);
+
+    struct Case {
+        ProtocolSet set;
+        const char* first;   // table or marker of the opening branch
+        int unions;
+    } cases[] = {
+        {{.tcp = true}, "tcphdr", 0},
+        {{.raw = true}, "sig_class_id IS NULL", 0},
+        {{.udp = true, .raw = true}, "udphdr", 1},
+        {{.tcp = true, .udp = true, .icmp = true, .raw = true}, "tcphdr", 3},
+    };
+    for (const Case& c : cases) {
+        std::string q = *alertListQuery(c.set, 100);
+        SCOPED_TRACE(q);
+        EXPECT_EQ(count(q, "UNION"), size_t(c.unions));
+        EXPECT_EQ(count(q, "("), count(q, ")"));
+        EXPECT_TRUE(q.starts_with("(SELECT event.sid"));
+        EXPECT_TRUE(q.ends_with("\nORDER BY timestamp DESC) LIMIT 100"));
+        // The opening branch is the first checked box's.
+        size_t firstUnion = q.find("UNION");
+        EXPECT_LT(q.find(c.first), firstUnion);
+    }
+
+    // All four: TCP, UDP, ICMP, raw, and the raw condition stays inside its branch.
+    std::string all = *alertListQuery({true, true, true, true}, 5);
+    size_t tcp = all.find("'TCP'"), udp = all.find("'UDP'"), icmp = all.find("'ICMP'"), raw = all.find("'RAW'");
+    EXPECT_LT(tcp, udp);
+    EXPECT_LT(udp, icmp);
+    EXPECT_LT(icmp, raw);
+    EXPECT_GT(all.find("sig_class_id IS NULL"), raw);
+    EXPECT_EQ(count(all, "sig_class_id"), 1u);
+}
+
+TEST(QueryText, CompilingLines)
+{
+    EXPECT_STREQ(compilingLine(Protocol::TCP), "Compiling SQL for TCP/IP");
+    EXPECT_STREQ(compilingLine(Protocol::UDP), "Compiling SQL for UDP");
+    EXPECT_STREQ(compilingLine(Protocol::ICMP), "Compiling SQL for ICMP");
+    EXPECT_STREQ(compilingLine(Protocol::Raw), "Compiling SQL for Portscans (raw)");
+}
