@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets of fuzz/ with clang (address and undefined-behaviour
+# sanitizers) and runs each one for a fixed number of executions, starting from its
+# corpus in fuzz/corpus/<target>/.
+#
+#   tools/fuzz.sh                 every target, its CI number of runs
+#   tools/fuzz.sh row_limit ...   only the named targets
+#   FUZZ_SECONDS=600 tools/fuzz.sh   run each target for that long instead (a local hunt)
+#
+# Each run also has a wall-clock bound (FUZZ_TIMEOUT seconds, default 900) so that a hang
+# cannot stall CI; a run that hits it fails. New inputs the fuzzer finds go to a scratch
+# folder in the build dir, not into the repository; a crash leaves its input in
+# build/fuzz/artifacts/ and fails the script. Turn a finding into a test, then add the
+# input to the corpus.
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=${FUZZ_BUILD_DIR:-$root/build/fuzz}
+jobs=${FUZZ_JOBS:-6}
+
+# Executions per target: a million for our own parsing code; the drawing target goes
+# through pango and is slow, so it runs fewer.
+declare -A runs=(
+  [row_limit]=1000000
+  [address]=1000000
+  [hour_label]=1000000
+  [text_edit]=1000000
+  [draw_text]=30000
+)
+# Longest input per target (bytes).
+declare -A max_len=(
+  [row_limit]=64
+  [address]=64
+  [hour_label]=64
+  [text_edit]=512
+  [draw_text]=256
+)
+
+command -v clang++ >/dev/null || { echo "fuzz.sh: clang++ not found (tools/deps.sh installs it)" >&2; exit 1; }
+
+CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G "Unix Makefiles" \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRISVANE_FUZZ=ON -DBRISVANE_SANITIZE=address,undefined \
+  -DCMAKE_C_FLAGS=-fsanitize=fuzzer-no-link -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link >/dev/null
+
+# Targets that exist in this build (the kit targets appear once the kit does).
+available=()
+for t in "${!runs[@]}"; do
+  [[ -f "$root/fuzz/$(echo "$t" | sed -E 's/(^|_)([a-z])/\U\2/g')Fuzzer.cpp" ]] && available+=("$t")
+done
+if [[ $# -gt 0 ]]; then
+  wanted=("$@")
+else
+  mapfile -t wanted < <(printf '%s\n' "${available[@]}" | sort)
+fi
+[[ ${#wanted[@]} -gt 0 ]] || { echo "fuzz.sh: no fuzz targets" >&2; exit 1; }
+
+cmake --build "$build" -j"$jobs" --target $(printf 'fuzz_%s ' "${wanted[@]}") >/dev/null
+
+mkdir -p "$build/artifacts"
+# UI targets draw on the in-memory display.
+export BRISVANE_DISPLAY=headless
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
+
+status=0
+for t in "${wanted[@]}"; do
+  [[ -n "${runs[$t]:-}" ]] || { echo "fuzz.sh: unknown target $t" >&2; exit 2; }
+  corpus=$root/fuzz/corpus/$t
+  scratch=$build/corpus/$t
+  mkdir -p "$corpus" "$scratch"
+  if [[ -n "${FUZZ_SECONDS:-}" ]]; then
+    limit=(-max_total_time="$FUZZ_SECONDS")
+  else
+    limit=(-runs="${runs[$t]}")
+  fi
+  log=$build/$t.log
+  start=$(date +%s)
+  if timeout "${FUZZ_TIMEOUT:-900}" "$build/fuzz/fuzz_$t" "${limit[@]}" -max_len="${max_len[$t]}" \
+      -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+      -artifact_prefix="$build/artifacts/$t-" "$scratch" "$corpus" >"$log" 2>&1; then
+    done_runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo "?")
+    echo "fuzz $t: $done_runs executions, no finding ($(( $(date +%s) - start )) s)"
+  else
+    echo "fuzz $t: FAILED (log: $log)" >&2
+    tail -40 "$log" >&2
+    status=1
+  fi
+done
+exit "$status"
