@@ -1,0 +1,120 @@
+// The composed query texts run on the real server against small fixtures.
+#include "QueryText.h"
+#include "SnortDb.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace alerts;
+using testdb::Proto;
+using testdb::Rows;
+
+namespace {
+
+class QueryTextDb : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        db.Reset();
+        ASSERT_TRUE(db.AddSensor(1));
+        ASSERT_TRUE(db.AddSensor(2));
+        ASSERT_TRUE(db.Exec("INSERT INTO sig_class (sig_class_id, sig_class_name) VALUES (5, 'attempted-recon')"));
+        ASSERT_TRUE(db.Exec("INSERT INTO signature (sig_id, sig_name, sig_class_id) VALUES"
+                            " (1, 'WEB-IIS cmd.exe access', 5), (2, 'spp_portscan: PORTSCAN DETECTED', NULL)"));
+    }
+
+    // Columns of the alert list that tell the rows apart: sensor, event, type.
+    Rows alertKeys(const ProtocolSet& set, int32_t limit)
+    {
+        Rows rows = db.Query(*alertListQuery(set, limit));
+        for (auto& row : rows) {
+            EXPECT_EQ(row.size(), 9u);
+            row = {row[0], row[1], row[3]};
+        }
+        return rows;
+    }
+
+    testdb::SnortDb db;
+};
+
+}  // namespace
+
+TEST_F(QueryTextDb, AlertListSelectsCheckedProtocolsNewestFirst)
+{
+    // One alert per protocol, one minute apart; the raw one has a signature without class.
+    ASSERT_TRUE(db.AddAlert({.cid = 1, .proto = Proto::TCP, .timestamp = "2026-01-01 12:01:00"}));
+    ASSERT_TRUE(db.AddAlert({.cid = 2, .proto = Proto::UDP, .timestamp = "2026-01-01 12:02:00"}));
+    ASSERT_TRUE(db.AddAlert({.cid = 3, .proto = Proto::ICMP, .timestamp = "2026-01-01 12:03:00"}));
+    ASSERT_TRUE(db.AddAlert({.cid = 4, .sigId = 2, .proto = Proto::None, .ipSrc = {}, .ipDst = {},
+                             .timestamp = "2026-01-01 12:04:00"}));
+    ASSERT_TRUE(db.AddAlert({.sid = 2, .cid = 1, .proto = Proto::TCP, .timestamp = "2026-01-01 12:05:00"}));
+
+    struct Case {
+        ProtocolSet set;
+        int32_t limit;
+        Rows keys;
+    } cases[] = {
+        {{.tcp = true}, 100, {{"2", "1", "TCP"}, {"1", "1", "TCP"}}},
+        {{.udp = true}, 100, {{"1", "2", "UDP"}}},
+        {{.icmp = true}, 100, {{"1", "3", "ICMP"}}},
+        {{.raw = true}, 100, {{"1", "4", "RAW"}}},
+        {{.udp = true, .raw = true}, 100, {{"1", "4", "RAW"}, {"1", "2", "UDP"}}},
+        {{true, true, true, true}, 100,
+         {{"2", "1", "TCP"}, {"1", "4", "RAW"}, {"1", "3", "ICMP"}, {"1", "2", "UDP"}, {"1", "1", "TCP"}}},
+        {{true, true, true, true}, 2, {{"2", "1", "TCP"}, {"1", "4", "RAW"}}},
+        {{true, true, true, true}, 0, {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(alertKeys(c.set, c.limit), c.keys) << *alertListQuery(c.set, c.limit);
+}
+
+TEST_F(QueryTextDb, AlertListColumnsOfEachBranch)
+{
+    ASSERT_TRUE(db.AddAlert({.cid = 1, .proto = Proto::TCP, .ipSrc = 3232235777, .sport = 1025,
+                             .ipDst = 167772161, .dport = 80, .timestamp = "2026-01-01 12:01:00"}));
+    ASSERT_TRUE(db.AddAlert({.cid = 2, .proto = Proto::ICMP, .timestamp = "2026-01-01 12:02:00"}));
+    ASSERT_TRUE(db.AddAlert({.cid = 3, .sigId = 2, .proto = Proto::None, .ipSrc = {}, .ipDst = {},
+                             .timestamp = "2026-01-01 12:03:00"}));
+
+    Rows rows = db.Query(*alertListQuery({.tcp = true, .icmp = true, .raw = true}, 10));
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0], (testdb::Row {"1", "3", "spp_portscan: PORTSCAN DETECTED", "RAW", "", "0", "", "0",
+                                     rows[0][8]}));
+    EXPECT_EQ(rows[1], (testdb::Row {"1", "2", "WEB-IIS cmd.exe access", "ICMP", "167772161", "0", "167772162",
+                                     "0", rows[1][8]}));
+    EXPECT_EQ(rows[2], (testdb::Row {"1", "1", "WEB-IIS cmd.exe access", "TCP", "3232235777", "1025",
+                                     "167772161", "80", rows[2][8]}));
+    EXPECT_TRUE(rows[2][8].starts_with("2026-01-01 12:01:00")) << rows[2][8];
+}
+
+TEST_F(QueryTextDb, TopDetectionsCountsEachAlertOnce)
+{
+    // Sensors 1 and 2 both use event numbers 1 to 3, from different sources.
+    for (int cid = 1; cid <= 3; ++cid) {
+        ASSERT_TRUE(db.AddAlert({.sid = 1, .cid = cid, .ipSrc = 3232235777}));
+        ASSERT_TRUE(db.AddAlert({.sid = 2, .cid = cid, .ipSrc = 167772161}));
+    }
+    ASSERT_TRUE(db.AddAlert({.sid = 2, .cid = 4, .ipSrc = 167772161}));
+
+    EXPECT_EQ(db.Query(topDetectionsQuery(100)), (Rows {{"167772161", "4"}, {"3232235777", "3"}}));
+    EXPECT_EQ(db.Query(topDetectionsQuery(1)), (Rows {{"167772161", "4"}}));
+    EXPECT_EQ(db.Query(topDetectionsQuery(0)), Rows {});
+}
+
+TEST_F(QueryTextDb, HourlyCountsNewestHoursFirst)
+{
+    const char* stamps[] = {
+        "2026-01-01 23:10:00", "2026-01-01 23:50:00",                        // yesterday 23h: 2
+        "2026-01-02 00:05:00",                                               // midnight: 1
+        "2026-01-02 09:00:00", "2026-01-02 09:30:00", "2026-01-02 09:59:59", // 9h: 3
+        "2026-01-02 13:00:00",                                               // 13h: 1
+    };
+    int cid = 0;
+    for (const char* ts : stamps)
+        ASSERT_TRUE(db.AddAlert({.cid = ++cid, .timestamp = ts}));
+
+    EXPECT_EQ(db.Query(hourlyQuery(100)), (Rows {{"13", "1", "2026-01-02"}, {"9", "3", "2026-01-02"},
+                                                 {"0", "1", "2026-01-02"}, {"23", "2", "2026-01-01"}}));
+    EXPECT_EQ(db.Query(hourlyQuery(2)).size(), 2u);
+}
