@@ -1,0 +1,3 @@
+// Error codes live in SupportDefs.h; this header exists for code that includes it by name.
+#pragma once
+#include <SupportDefs.h>

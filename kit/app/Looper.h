@@ -1,0 +1,97 @@
+// BLooper: a thread with a message queue. PostMessage is safe from any thread and keeps the order of
+// messages from each sender. Posting to a looper that has quit (or is quitting, or was deleted) fails with
+// B_BAD_PORT_ID and never blocks or crashes. The lock is recursive; hooks run with it held.
+//
+// Lifetime: Run starts the thread (BApplication runs its loop in the calling thread instead). Quit called
+// in the looper's own thread ends the loop once the current message has been handled, and the looper is
+// then deleted in its own thread. Quit called from another thread (with the looper locked, as on the
+// original platform, or not) makes the looper quit and waits until its thread has ended and the looper is
+// deleted. A looper whose thread never ran is deleted by Quit at once.
+#pragma once
+
+#include <Handler.h>
+#include <Message.h>
+#include <SupportDefs.h>
+
+#include <memory>
+#include <vector>
+
+namespace kit { struct LooperCore; }
+
+enum { B_LOOPER_PORT_DEFAULT_CAPACITY = 200 };
+enum { B_LOW_PRIORITY = 5, B_NORMAL_PRIORITY = 10, B_DISPLAY_PRIORITY = 15 };
+
+class BLooper : public BHandler {
+public:
+    explicit BLooper(const char* name = nullptr, int32 priority = B_NORMAL_PRIORITY,
+                     int32 portCapacity = B_LOOPER_PORT_DEFAULT_CAPACITY);
+    ~BLooper() override;
+
+    // Posting copies the message. target null means the looper's preferred handler (the looper itself).
+    status_t PostMessage(uint32 command);
+    status_t PostMessage(BMessage* message);
+    status_t PostMessage(uint32 command, BHandler* target, BHandler* replyTo = nullptr);
+    status_t PostMessage(BMessage* message, BHandler* target, BHandler* replyTo = nullptr);
+
+    // Handles one message in the looper's thread: B_QUIT_REQUESTED asks QuitRequested and quits when it
+    // answers true; everything else goes to the target's MessageReceived.
+    virtual void DispatchMessage(BMessage* message, BHandler* target);
+    void MessageReceived(BMessage* message) override;
+    // The message being dispatched, or null outside a dispatch. Owned by the looper.
+    BMessage* CurrentMessage() const;
+    BMessage* DetachCurrentMessage();
+
+    virtual thread_id Run();
+    virtual void Quit();
+    virtual bool QuitRequested();
+
+    bool Lock();
+    void Unlock();
+    status_t LockWithTimeout(bigtime_t timeout);
+    bool IsLocked() const; // true when the calling thread holds the lock
+    thread_id LockingThread() const;
+    int32 CountLocks() const;
+
+    thread_id Thread() const;
+    bool IsRunning() const;
+
+    void AddHandler(BHandler* handler);
+    bool RemoveHandler(BHandler* handler);
+    int32 CountHandlers() const;
+    BHandler* HandlerAt(int32 index) const;
+    BHandler* PreferredHandler() const { return fPreferred; }
+    void SetPreferredHandler(BHandler* handler) { fPreferred = handler; }
+
+    // The looper whose thread is the calling thread, or null.
+    static BLooper* LooperForThread(thread_id thread);
+    // Whether the looper object is alive (not yet deleted).
+    static bool IsValid(const BLooper* looper);
+
+    // Kit-internal.
+    const std::shared_ptr<kit::LooperCore>& _Core() const { return fCore; }
+
+protected:
+    // The loop of the looper's thread; BWindow adds drawing to each turn.
+    virtual void _Loop();
+    // Takes the next message, waiting at most until deadline (system_time scale, <0: forever).
+    // Returns null on timeout or when the looper has been asked to quit.
+    BMessage* _NextMessage(bigtime_t deadline, BHandler** target);
+    // Dispatches one message with the looper locked, keeping CurrentMessage in step.
+    void _Dispatch(BMessage* message, BHandler* target);
+    // Called after a message was queued, in the poster's thread.
+    virtual void _Woken() {}
+    bool _QuitPending() const;
+    void _StartThread(const char* name);
+    // Runs in the looper's thread after the loop ended: deletes the looper.
+    virtual void _Finish();
+
+private:
+    friend class BApplication;
+    friend struct kit::LooperCore;
+    static void _ThreadMain(BLooper* looper);
+
+    std::shared_ptr<kit::LooperCore> fCore;
+    BHandler* fPreferred = nullptr;
+    std::vector<BHandler*> fHandlers;
+    BMessage* fCurrentMessage = nullptr;
+};

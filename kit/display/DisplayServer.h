@@ -1,0 +1,115 @@
+// The display server interface: the link between windows and the screen. One server per application,
+// chosen by BRISVANE_DISPLAY ("sdl", the default, or "headless"). Kit-internal.
+//
+// Threads: WaitForEvents and DispatchEvents run only in the application's thread (the one in
+// BApplication::Run); everything else is safe from any thread. Input is translated into kit messages by the
+// shared code here (click counting, modifiers) and posted to the window it belongs to.
+#pragma once
+
+#include <InterfaceDefs.h>
+#include <Rect.h>
+#include <SupportDefs.h>
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class BMessage;
+class BWindow;
+
+namespace kit {
+
+// What the display needs to know of a window.
+struct WindowSpec {
+    BRect frame; // content area, screen coordinates
+    std::string title;
+    window_look look = B_TITLED_WINDOW_LOOK;
+    window_feel feel = B_NORMAL_WINDOW_FEEL;
+    uint32 flags = 0;
+    bool visible = false;
+    bool minimized = false;
+    bool wantActive = false; // set by Activate(true); cleared by the server once applied
+};
+
+// The last frame of a window, as the display keeps it (ARGB32, premultiplied, width*height pixels).
+struct Frame {
+    int32 width = 0;
+    int32 height = 0;
+    std::vector<uint32> pixels;
+    int64 count = 0; // frames handed over so far
+};
+
+class DisplayServer {
+public:
+    virtual ~DisplayServer();
+
+    // The server named by BRISVANE_DISPLAY, opened; null with *error set when it cannot be opened.
+    static DisplayServer* Create(std::string* error);
+    virtual const char* Name() const = 0;
+
+    // Application thread.
+    virtual void WaitForEvents(bigtime_t timeout) = 0; // returns early when woken
+    virtual void DispatchEvents() = 0;
+
+    // Any thread.
+    virtual void Wake() = 0;
+    int32 AddWindow(BWindow* window, const WindowSpec& spec);
+    void RemoveWindow(int32 id);
+    void UpdateWindow(int32 id, const WindowSpec& spec);
+    // Hands over a finished frame; the dirty rect (window coordinates) says what changed.
+    void PresentFrame(int32 id, const uint8* pixels, int32 width, int32 height, int32 stride, BRect dirty);
+    virtual BRect ScreenFrame() const;
+    uint32 Modifiers() const;
+
+    // Copies of the last frame / window state (for the headless harness and screenshots).
+    bool GetFrame(int32 id, Frame* frame) const;
+    bool GetSpec(int32 id, WindowSpec* spec) const;
+    BWindow* WindowFor(int32 id) const;
+    int32 IdFor(const BWindow* window) const;
+    std::vector<BWindow*> Windows() const;
+
+    // Input, called by the servers in the application thread with window coordinates.
+    void MouseMoved(int32 id, BPoint where, uint32 buttons);
+    void MouseButton(int32 id, BPoint where, uint32 button, bool down);
+    void MouseWheel(int32 id, BPoint where, float dx, float dy);
+    void Key(int32 id, bool down, const std::string& bytes, int32 key, int32 rawChar, uint32 modifiers,
+             bool repeat);
+    void SetModifiers(uint32 modifiers);
+    void WindowResizedByUser(int32 id, float width, float height);
+    void WindowMovedByUser(int32 id, BPoint where);
+    void WindowActivatedByUser(int32 id, bool active);
+    void WindowMinimizedByUser(int32 id, bool minimized);
+    void CloseRequested(int32 id);
+    // Posts a message to the window with that id (a copy); false when the window is gone.
+    bool PostToWindow(int32 id, BMessage* message);
+
+protected:
+    struct Entry {
+        BWindow* window = nullptr;
+        WindowSpec spec;
+        bool specChanged = true;
+        bool created = false; // the server-side window exists
+        Frame frame;
+        bool frameChanged = false;
+        BRect frameDirty;
+        void* native = nullptr; // the server's own data
+    };
+    // Called with fLock held when a window appears, changes or goes (server bookkeeping).
+    virtual void WindowRemovedLocked(Entry& entry) { (void)entry; }
+
+    mutable std::mutex fLock;
+    std::map<int32, Entry> fWindows;
+    int32 fNextId = 1;
+    uint32 fModifiers = 0;
+    uint32 fButtons = 0;
+    // Click counting.
+    int32 fLastClickWindow = 0;
+    uint32 fLastClickButton = 0;
+    bigtime_t fLastClickTime = 0;
+    BPoint fLastClickWhere;
+    int32 fClicks = 0;
+};
+
+} // namespace kit
