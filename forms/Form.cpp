@@ -1,0 +1,102 @@
+#include "Form.h"
+
+#include <Application.h>
+
+TForm::TForm(BRect frame, const char* title, window_type type, uint32 flags, uint32 workspace,
+             bool quitAppOnClose)
+    : BWindow(frame, title, type, flags, workspace), QuitAppOnClose(quitAppOnClose)
+{
+}
+
+TForm::TForm(BRect frame, const char* title, window_look look, window_feel feel, uint32 flags,
+             uint32 workspace, bool quitAppOnClose)
+    : BWindow(frame, title, look, feel, flags, workspace), QuitAppOnClose(quitAppOnClose)
+{
+}
+
+TForm::~TForm() = default;
+
+bool TForm::QuitRequested()
+{
+    // The result of posting is ignored: an application already quitting needs no second request.
+    if (QuitAppOnClose && be_app != nullptr)
+        be_app->PostMessage(B_QUIT_REQUESTED);
+    return true;
+}
+
+void TForm::FrameMoved(BPoint newPosition) { BWindow::FrameMoved(newPosition); }
+
+void TForm::WorkspacesChanged(uint32 oldWorkspaces, uint32 newWorkspaces)
+{
+    BWindow::WorkspacesChanged(oldWorkspaces, newWorkspaces);
+}
+
+void TForm::WorkspaceActivated(int32 workspace, bool active)
+{
+    BWindow::WorkspaceActivated(workspace, active);
+}
+
+void TForm::FrameResized(float newWidth, float newHeight)
+{
+    BWindow::FrameResized(newWidth, newHeight);
+}
+
+void TForm::Minimize(bool minimize)
+{
+    BWindow::Minimize(minimize);
+    FormMinimize();
+}
+
+void TForm::Zoom(BPoint origin, float width, float height)
+{
+    BWindow::Zoom(origin, width, height);
+    FormZoom();
+}
+
+void TForm::ScreenChanged(BRect frame, color_space mode) { BWindow::ScreenChanged(frame, mode); }
+
+void TForm::MenusBeginning() { BWindow::MenusBeginning(); }
+
+void TForm::MenusEnded() { BWindow::MenusEnded(); }
+
+void TForm::WindowActivated(bool active) { BWindow::WindowActivated(active); }
+
+void TForm::Show()
+{
+    BWindow::Show();
+    FormShow();
+}
+
+void TForm::Hide()
+{
+    BWindow::Hide();
+    FormHide();
+}
+
+void TForm::Activate(bool active) { BWindow::Activate(active); }
+
+void TForm::FormShow() {}
+void TForm::FormHide() {}
+void TForm::FormMinimize() {}
+void TForm::FormZoom() {}
+
+TFormView::TFormView(TForm* form, const char* name)
+    : BView(form->Bounds(), name, B_FOLLOW_ALL_SIDES,
+            B_WILL_DRAW | B_FRAME_EVENTS | B_FULL_UPDATE_ON_RESIZE),
+      Form(form)
+{
+    form->AddChild(this);
+}
+
+TFormView::~TFormView() = default;
+
+void SetViewVisible(BView* view, bool visible)
+{
+    // IsHidden counts levels; asking first keeps one Show or Hide from stacking on another.
+    if (visible) {
+        if (view->IsHidden())
+            view->Show();
+    } else if (!view->IsHidden()) {
+        view->Hide();
+    }
+}
