@@ -4,13 +4,11 @@
 #   server.sh stop [fast|immediate]   stop the server (default fast); the cluster stays
 #   server.sh start                   start it again on the same port
 #   server.sh kill                    SIGKILL the postmaster (the backends die with it)
-#   server.sh tls-env                 print export lines that make the next pg.sh start speak TLS
+#   server.sh tls-env                 print the export line that makes the next pg.sh start speak TLS
+#   server.sh tls-setup               (the hook itself) certificate and ssl = on in $PGDATA
 #   server.sh standby-start           a streaming hot standby of it (pg_basebackup -R, loopback);
 #                                     prints export lines: STANDBY_PORT, STANDBY_DATA
 #   server.sh standby-stop            stop the standby in $STANDBY_DATA and remove it
-#
-# The TLS setup: eval "$(server.sh tls-env)" before tools/pg.sh start exports PG_SETUP_HOOK
-# and PG_EXTRA_CONF so that the new server speaks TLS with a certificate made for 127.0.0.1.
 set -euo pipefail
 
 die() { echo "server.sh: $*" >&2; exit 1; }
@@ -80,9 +78,17 @@ case ${1:-} in
     done
     ;;
   tls-env)
-    # Printed for eval: the hook runs as the server's user inside the new data folder.
-    echo "export PG_SETUP_HOOK='cd \"\$PGDATA\" && openssl req -new -x509 -days 2 -nodes -subj /CN=127.0.0.1 -keyout server.key -out server.crt >/dev/null 2>&1 && chmod 600 server.key'"
-    echo "export PG_EXTRA_CONF=\"ssl = on\""
+    # Printed for eval before tools/pg.sh start.
+    echo "export PG_SETUP_HOOK='$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/server.sh tls-setup'"
+    ;;
+  tls-setup)
+    # Run by pg.sh as the server's user after initdb: a certificate for 127.0.0.1 that
+    # lives as long as the cluster, and TLS switched on.
+    [[ -n "${PGDATA:-}" && -d "$PGDATA" ]] || die "PGDATA is not set"
+    openssl req -new -x509 -days 2 -nodes -subj /CN=127.0.0.1 \
+      -keyout "$PGDATA/server.key" -out "$PGDATA/server.crt" >/dev/null 2>&1 || die "openssl failed"
+    chmod 600 "$PGDATA/server.key"
+    echo "ssl = on" >>"$PGDATA/postgresql.conf"
     ;;
   standby-start)
     data=$(cluster)

@@ -1,0 +1,267 @@
+// Helpers for the end-to-end tests: the built program as a child process with
+// its standard output and standard error read line by line, a private
+// PostgreSQL server per test (tools/pg.sh) with the fault helpers of
+// tools/pg-faults/server.sh, an Xvfb display, xdotool input and screenshots.
+//
+// Waiting is always by condition with a deadline: output that appears,
+// a window that maps, a screen area that changes. Nothing sleeps for a fixed
+// time to let something happen.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace e2e {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+using Env = std::map<std::string, std::string>;
+
+// The repository and the built program, as the build passes them in.
+std::string SourceDir();
+std::string ProgramPath();
+
+struct CommandResult {
+    int status = -1;  // exit status, or 128 + signal
+    std::string out;
+    std::string err;
+};
+
+// Runs a command to its end (killed after the timeout) with extra environment.
+CommandResult Run(const std::vector<std::string>& argv, const Env& env = {},
+    std::chrono::seconds timeout = 120s);
+
+// Polls cond until it holds or the deadline passes; answers whether it held.
+bool WaitUntil(const std::function<bool()>& cond, std::chrono::milliseconds timeout,
+    std::chrono::milliseconds step = 20ms);
+
+// A child process whose standard output and standard error are collected.
+class Process {
+public:
+    enum Stream { Out, Err };
+
+    // stdinFd: a descriptor that becomes the child's standard input (-1: /dev/null).
+    Process(const std::vector<std::string>& argv, const Env& env = {}, int stdinFd = -1);
+    ~Process();  // kills the child if it still runs
+    Process(const Process&) = delete;
+    Process& operator=(const Process&) = delete;
+
+    pid_t Pid() const { return fPid; }
+    std::string Text(Stream s);
+    // Offset to pass as `from` to look only at output written after this call.
+    size_t Mark(Stream s);
+    // Waits until text appears in the stream at or after offset from.
+    bool WaitFor(Stream s, const std::string& text, std::chrono::milliseconds timeout, size_t from = 0);
+    size_t Count(Stream s, const std::string& text, size_t from = 0);
+    // Waits for the child to end; its exit status (128 + signal when killed).
+    std::optional<int> Wait(std::chrono::milliseconds timeout);
+    void Signal(int sig);
+    bool Running();
+    // Threads and open descriptors of the child, from /proc.
+    int ThreadCount();
+    int FdCount();
+
+private:
+    void Reader(int fd, Stream s);
+
+    pid_t fPid = -1;
+    std::optional<int> fStatus;
+    std::mutex fLock;
+    std::condition_variable fChanged;
+    std::string fText[2];
+    std::thread fReaders[2];
+};
+
+// A private PostgreSQL cluster of its own (tools/pg.sh start), stopped and removed
+// by the destructor. Extra settings and pg_hba lines as pg.sh takes them.
+class PrivateServer {
+public:
+    struct Options {
+        std::vector<std::string> settings;  // "name=value"
+        std::string extraHba;               // PG_EXTRA_HBA
+        std::string extraConf;              // PG_EXTRA_CONF
+        std::string setupHook;              // PG_SETUP_HOOK
+    };
+    PrivateServer();
+    explicit PrivateServer(const Options& options);
+    ~PrivateServer();
+    PrivateServer(const PrivateServer&) = delete;
+    PrivateServer& operator=(const PrivateServer&) = delete;
+
+    // PGHOST, PGPORT, PGUSER and BRISVANE_PGDATA of this server.
+    const Env& Environment() const { return fEnv; }
+    std::string Port() const { return fEnv.at("PGPORT"); }
+    std::string DataDir() const { return fEnv.at("BRISVANE_PGDATA"); }
+
+    // psql -c on database snort (or another); the result of the command.
+    CommandResult Psql(const std::string& sql, const std::string& db = "snort", const Env& env = {}) const;
+    // Fails the calling test (ADD_FAILURE) when psql fails.
+    bool Exec(const std::string& sql, const std::string& db = "snort") const;
+    std::string Value(const std::string& sql, const std::string& db = "snort") const;
+
+    // tools/pg-faults/server.sh stop [mode] / start / kill.
+    bool Stop(const std::string& mode = "fast") const;
+    bool Start() const;
+    bool Kill() const;
+    // A backend pid of the server that waits for a lock, or nothing.
+    bool WaitForLockWaiter(std::chrono::milliseconds timeout) const;
+
+private:
+    Env fEnv;
+};
+
+// A session of psql that holds an open transaction, e.g. to keep a lock: the
+// statements are fed on its standard input, one per line.
+class HeldSession {
+public:
+    HeldSession(const PrivateServer& server, const std::string& statements);
+    ~HeldSession();
+    bool WaitFor(const std::string& text, std::chrono::milliseconds timeout) { return fPsql->WaitFor(Process::Out, text, timeout); }
+
+private:
+    int fInput = -1;
+    std::unique_ptr<Process> fPsql;
+};
+
+// An RGB screenshot of the whole screen.
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgb;
+
+    struct Pixel {
+        uint8_t r, g, b;
+        bool operator==(const Pixel&) const = default;
+    };
+    Pixel At(int x, int y) const
+    {
+        size_t i = (static_cast<size_t>(y) * width + x) * 3;
+        return {rgb[i], rgb[i + 1], rgb[i + 2]};
+    }
+    bool Empty() const { return rgb.empty(); }
+};
+
+struct Rect {
+    int left, top, right, bottom;  // inclusive, like BRect
+};
+
+// Counts pixels of exactly this colour within r.
+int CountColour(const Image& img, Rect r, Image::Pixel c);
+// Pixels that differ between two shots within r.
+int CountDifferent(const Image& a, const Image& b, Rect r);
+// Pixels darker than the threshold (each channel below it) within r.
+int CountDark(const Image& img, Rect r, int threshold = 100);
+// The columns from r.left on where a pixel of colour c appears in row y: the
+// length of the run that starts at the first such pixel.
+int RunLength(const Image& img, int y, int fromX, int toX, Image::Pixel c);
+// Bands of rows within r that hold dark pixels (text lines), separated by rows without.
+int CountTextLines(const Image& img, Rect r, int threshold = 100);
+
+// An Xvfb server with its own display number, for one test program.
+class XServer {
+public:
+    XServer(int width = 1280, int height = 1024);
+    ~XServer();
+    const std::string& Display() const { return fDisplay; }
+    bool Ok() const { return !fDisplay.empty(); }
+
+    // xdotool with DISPLAY set; its standard output.
+    CommandResult Xdo(const std::vector<std::string>& args) const;
+    // The id of a visible window whose name matches the pattern (a regular expression).
+    std::optional<std::string> FindWindow(const std::string& namePattern, std::chrono::milliseconds timeout) const;
+    std::vector<std::string> Windows(const std::string& namePattern) const;
+    std::string WindowName(const std::string& id) const;
+    // The position of a window's content on screen.
+    std::optional<std::pair<int, int>> WindowOrigin(const std::string& id) const;
+    std::optional<std::pair<int, int>> WindowSize(const std::string& id) const;
+
+    void Click(int x, int y, int button = 1) const;
+    void Move(int x, int y) const;
+    void Type(const std::string& text) const;
+    void Key(const std::string& keys) const;
+
+    Image Screenshot() const;
+    // Also writes a PNG (for a person to look at) when path is not empty.
+    void SavePng(const std::string& path) const;
+    // Waits until area r of the screen differs from before in at least minPixels.
+    bool WaitForChange(const Image& before, Rect r, std::chrono::milliseconds timeout, int minPixels = 1) const;
+    // Waits until the screen holds no pending change in r for two shots in a row.
+    Image Settled(Rect r, std::chrono::milliseconds timeout) const;
+
+private:
+    pid_t fPid = -1;
+    std::string fDisplay;
+};
+
+// Where the test writes screenshots (build dir), created on first use.
+std::string ArtifactDir();
+
+}  // namespace e2e
+
+namespace e2e {
+
+// The running program with its main window on an XServer. Coordinates are the
+// window's own (0, 0 at the top left of its content), as the layout gives them.
+class Brisvane {
+public:
+    // Starts the program with the real display on x and the extra environment
+    // (the server's PG* settings and the like), and waits for its main window.
+    Brisvane(const XServer& x, const Env& env);
+    bool Ok() const { return fWindow.has_value(); }
+
+    Process& Proc() { return *fProc; }
+    const std::string& WindowId() const { return *fWindow; }
+    std::string Title() const { return fX.WindowName(*fWindow); }
+
+    void Click(int x, int y) const { fX.Click(fOrigin.first + x, fOrigin.second + y); }
+    // A rectangle of the window in screen coordinates.
+    Rect Area(Rect r) const
+    {
+        return {r.left + fOrigin.first, r.top + fOrigin.second, r.right + fOrigin.first, r.bottom + fOrigin.second};
+    }
+    Image Shot() const { return fX.Screenshot(); }
+
+private:
+    const XServer& fX;
+    std::unique_ptr<Process> fProc;
+    std::optional<std::string> fWindow;
+    std::pair<int, int> fOrigin {0, 0};
+};
+
+// Where the main window's controls are, in window coordinates (the background
+// view starts 20 pixels down, below the menu bar).
+namespace layout {
+inline constexpr Rect kStatusLine {1, 582, 786, 607};
+inline constexpr Rect kAlertList {185, 90, 760, 520};
+inline constexpr Rect kTopList {15, 99, 161, 276};
+inline constexpr Rect kMenuBar {0, 0, 786, 19};
+// sb1 is at the top; bar i (0 to 4) is 40 pixels below the one before.
+inline constexpr Rect Bar(int i) { return {20, 326 + 40 * i, 150, 360 + 40 * i}; }
+inline constexpr std::pair<int, int> kConnect {47, 63};
+inline constexpr std::pair<int, int> kRefresh {145, 63};
+inline constexpr std::pair<int, int> kTCP {203, 69};
+inline constexpr std::pair<int, int> kUDP {273, 69};
+inline constexpr std::pair<int, int> kICMP {343, 69};
+inline constexpr std::pair<int, int> kPortScans {413, 67};
+inline constexpr std::pair<int, int> kRowsField {578, 68};
+}  // namespace layout
+
+// The Snort rows of a small site: two sensors, three signatures (one without a
+// class, as port scans have), TCP and UDP alerts spread over hours. counts[0]
+// alerts fall in the newest hour (20:00 to 20:59 on 2026-12-01), counts[1] in
+// the hour before, and so on. Every fifth alert is UDP, every tenth has the
+// unclassified signature; sources cycle through 192.168.1.0 to 192.168.1.6.
+std::string AlertFixture(const std::vector<int>& counts);
+
+}  // namespace e2e

@@ -1,0 +1,189 @@
+// One journey through the program as a user makes it, under a real X server:
+// Refresh before Connect, Connect, Refresh with the bars and lists filling,
+// other protocols, no protocol, a smaller row limit, About, Preferences and
+// Quit from the menu. Checked through standard output and standard error and
+// through pixel probes of screenshots.
+#include "E2eSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace e2e;
+namespace L = e2e::layout;
+
+namespace {
+
+constexpr Image::Pixel kRed {255, 0, 0};
+constexpr Image::Pixel kOrange {255, 150, 0};
+constexpr Image::Pixel kYellow {255, 255, 0};
+constexpr Image::Pixel kLightBlue {119, 150, 255};
+
+// The longest run of colour c on any row of the bar: its filled width.
+int FilledWidth(const Image& img, Rect bar, Image::Pixel c)
+{
+    int best = 0;
+    for (int y = bar.top; y <= bar.bottom; ++y)
+        best = std::max(best, RunLength(img, y, bar.left, bar.right, c));
+    return best;
+}
+
+class Journey : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(x.Ok());
+        ASSERT_FALSE(ProgramPath().empty()) << "the program is not built";
+        // Newest hour first: 50, 30, 12, 5 and 3 alerts (total 100), then an older hour.
+        ASSERT_TRUE(db.Exec(AlertFixture({50, 30, 12, 5, 3, 9})));
+    }
+
+    XServer x;
+    PrivateServer db;
+};
+
+TEST_F(Journey, AUserSession)
+{
+    Env env = db.Environment();
+    env["PGCONNECT_TIMEOUT"] = "10";
+    Brisvane app(x, env);
+    ASSERT_TRUE(app.Ok());
+    Process& p = app.Proc();
+    EXPECT_EQ(app.Title(), "Brisvane 0.05");
+    const Image start = x.Settled(app.Area({0, 0, 786, 607}), 10s);
+    x.SavePng(ArtifactDir() + "/journey-0-start.png");
+
+    // Refresh before Connect: "Not connected." in the status line, nothing printed.
+    app.Click(L::kRefresh.first, L::kRefresh.second);
+    ASSERT_TRUE(x.WaitForChange(start, app.Area(L::kStatusLine), 10s, 20)) << "status line did not change";
+    Image notConnected = x.Settled(app.Area(L::kStatusLine), 5s);
+    EXPECT_EQ(p.Text(Process::Out), "");
+    EXPECT_EQ(CountDifferent(start, notConnected, app.Area(L::kAlertList)), 0);
+
+    // Connect to the default server (the loopback host name, port from PGPORT).
+    app.Click(L::kConnect.first, L::kConnect.second);
+    ASSERT_TRUE(p.WaitFor(Process::Out, "Connected ok \n", 20s)) << p.Text(Process::Err);
+    EXPECT_TRUE(WaitUntil([&] { return app.Title().rfind("Brisvane 0.05 - ", 0) == 0; }, 5s));
+    EXPECT_TRUE(x.WaitForChange(notConnected, app.Area(L::kStatusLine), 5s, 20));
+
+    // Refresh: the three views fill.
+    size_t out = p.Mark(Process::Out);
+    app.Click(L::kRefresh.first, L::kRefresh.second);
+    ASSERT_TRUE(p.WaitFor(Process::Out, "The SQL was", 30s, out)) << p.Text(Process::Err);
+    ASSERT_TRUE(x.WaitForChange(start, app.Area(L::kAlertList), 10s, 200));
+    Image full = x.Settled(app.Area({0, 0, 786, 607}), 10s);
+    x.SavePng(ArtifactDir() + "/journey-1-refresh.png");
+    std::string text = p.Text(Process::Out).substr(out);
+    EXPECT_NE(text.find("Total Alerts is 100 ok\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("the hour is 20 ok\nalert text is 8 PM ok\n"), std::string::npos);
+    EXPECT_NE(text.find("We've reached 5 ok\n"), std::string::npos);
+    EXPECT_EQ(p.Count(Process::Err, "SELECT command failed"), 0u) << p.Text(Process::Err);
+
+    // Bars: 50 % red, 30 % orange, 12 % yellow, 5 % and 3 % light blue, filled in proportion.
+    const Image::Pixel colours[5] = {kRed, kOrange, kYellow, kLightBlue, kLightBlue};
+    int widths[5];
+    for (int i = 0; i < 5; ++i) {
+        widths[i] = FilledWidth(full, app.Area(L::Bar(i)), colours[i]);
+        EXPECT_GT(widths[i], 0) << "bar " << i + 1 << " shows no fill of its band colour";
+    }
+    int barWidth = L::Bar(0).right - L::Bar(0).left;
+    EXPECT_NEAR(widths[0], barWidth * 0.5, barWidth * 0.08);
+    EXPECT_NEAR(widths[1] * 50.0 / 30.0, widths[0], barWidth * 0.08);
+    EXPECT_NEAR(widths[2] * 50.0 / 12.0, widths[0], barWidth * 0.15);
+    EXPECT_LT(widths[4], widths[3]);
+    EXPECT_EQ(CountColour(full, app.Area(L::Bar(0)), kOrange), 0);
+
+    // Lists: rows drawn in both (the list shows more rows than fit: every visible row).
+    int startLines = CountTextLines(start, app.Area(L::kAlertList));
+    int alertLines = CountTextLines(full, app.Area(L::kAlertList)) - startLines;
+    EXPECT_GE(alertLines, 15) << "rows drawn in the alert list";
+    int topLines = CountTextLines(full, app.Area(L::kTopList)) - CountTextLines(start, app.Area(L::kTopList));
+    EXPECT_GE(topLines, 7) << "the seven sources in Top Detections";
+
+    // UDP and Portscans too: the query joins three branches.
+    app.Click(L::kUDP.first, L::kUDP.second);
+    app.Click(L::kPortScans.first, L::kPortScans.second);
+    out = p.Mark(Process::Out);
+    app.Click(L::kRefresh.first, L::kRefresh.second);
+    ASSERT_TRUE(p.WaitFor(Process::Out, "The SQL was", 30s, out));
+    text = p.Text(Process::Out).substr(out);
+    EXPECT_NE(text.find("UNION"), std::string::npos) << text;
+    EXPECT_NE(text.find("'UDP'"), std::string::npos) << text;
+    EXPECT_NE(text.find("'RAW'"), std::string::npos) << text;
+    EXPECT_EQ(p.Count(Process::Err, "SELECT command failed"), 0u);
+
+    // Uncheck all: the alert list stays empty and the failure report is printed.
+    app.Click(L::kTCP.first, L::kTCP.second);
+    app.Click(L::kUDP.first, L::kUDP.second);
+    app.Click(L::kPortScans.first, L::kPortScans.second);
+    out = p.Mark(Process::Out);
+    size_t err = p.Mark(Process::Err);
+    app.Click(L::kRefresh.first, L::kRefresh.second);
+    ASSERT_TRUE(p.WaitFor(Process::Out, "The message was PGRES_FATAL_ERROR ok\n", 30s, out)) << p.Text(Process::Out);
+    EXPECT_TRUE(p.WaitFor(Process::Err, "SELECT command failed\n", 5s, err));
+    text = p.Text(Process::Out).substr(out);
+    EXPECT_NE(text.find("The SQL was None ok\n"), std::string::npos) << text;
+    EXPECT_LT(text.find("The SQL was None ok\n"), text.find("The message was PGRES_FATAL_ERROR ok\n"));
+    Image none = x.Settled(app.Area({0, 0, 786, 607}), 10s);
+    x.SavePng(ArtifactDir() + "/journey-2-none.png");
+    EXPECT_EQ(CountTextLines(none, app.Area(L::kAlertList)), startLines) << "alert list not empty";
+    EXPECT_GE(CountTextLines(none, app.Area(L::kTopList)) - CountTextLines(start, app.Area(L::kTopList)), 7);
+
+    // "3" in the Last field: three sources, three hourly rows, the last two bars empty.
+    app.Click(L::kRowsField.first, L::kRowsField.second);
+    x.Key("End");
+    x.Key("BackSpace BackSpace BackSpace BackSpace");
+    x.Type("3");
+    out = p.Mark(Process::Out);
+    app.Click(L::kRefresh.first, L::kRefresh.second);
+    ASSERT_TRUE(p.WaitFor(Process::Out, "Finished updating status ok\n", 30s, out)) << p.Text(Process::Out);
+    ASSERT_TRUE(p.WaitFor(Process::Out, "The message was PGRES_FATAL_ERROR ok\n", 30s, out));
+    text = p.Text(Process::Out).substr(out);
+    EXPECT_NE(text.find("Total Alerts is 92 ok\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("We've reached 5"), std::string::npos);
+    Image three = x.Settled(app.Area({0, 0, 786, 607}), 10s);
+    x.SavePng(ArtifactDir() + "/journey-3-limit3.png");
+    EXPECT_EQ(CountTextLines(three, app.Area(L::kTopList)) - CountTextLines(start, app.Area(L::kTopList)), 3);
+    EXPECT_GT(FilledWidth(three, app.Area(L::Bar(0)), kRed), 0);  // 50 of 92
+    EXPECT_EQ(FilledWidth(three, app.Area(L::Bar(3)), kLightBlue), FilledWidth(start, app.Area(L::Bar(3)), kLightBlue));
+    EXPECT_EQ(FilledWidth(three, app.Area(L::Bar(4)), kLightBlue), FilledWidth(start, app.Area(L::Bar(4)), kLightBlue));
+
+    // About: a second window; OK closes it.
+    app.Click(15, 10);
+    ASSERT_TRUE(x.WaitForChange(three, app.Area({0, 20, 200, 80}), 5s, 20)) << "the File menu did not open";
+    x.SavePng(ArtifactDir() + "/journey-4-menu.png");
+    app.Click(30, 32);
+    auto about = x.FindWindow("^About Brisvane$", 10s);
+    ASSERT_TRUE(about) << "no About window";
+    EXPECT_EQ(x.Windows("Brisvane").size(), 2u);
+    x.SavePng(ArtifactDir() + "/journey-5-about.png");
+    auto aboutOrigin = x.WindowOrigin(*about);
+    ASSERT_TRUE(aboutOrigin);
+    x.Click(aboutOrigin->first + 338, aboutOrigin->second + 205);
+    EXPECT_TRUE(WaitUntil([&] { return x.Windows("^About Brisvane$").empty(); }, 10s)) << "OK did not close About";
+
+    // Preferences: Save keeps it open, Cancel closes it.
+    Image noMenu = x.Settled(app.Area({0, 0, 786, 607}), 5s);
+    app.Click(45, 10);
+    ASSERT_TRUE(x.WaitForChange(noMenu, app.Area({30, 20, 250, 80}), 5s, 20)) << "the Edit menu did not open";
+    app.Click(70, 32);
+    auto prefs = x.FindWindow("^Preferences$", 10s);
+    ASSERT_TRUE(prefs) << "no Preferences window";
+    auto prefsOrigin = x.WindowOrigin(*prefs);
+    ASSERT_TRUE(prefsOrigin);
+    x.Click(prefsOrigin->first + 165, prefsOrigin->second + 192);
+    x.SavePng(ArtifactDir() + "/journey-6-prefs.png");
+    EXPECT_FALSE(x.Windows("^Preferences$").empty()) << "Save closed the window";
+    x.Click(prefsOrigin->first + 45, prefsOrigin->second + 192);
+    EXPECT_TRUE(WaitUntil([&] { return x.Windows("^Preferences$").empty(); }, 10s)) << "Cancel did not close it";
+    EXPECT_TRUE(p.Running());
+
+    // Quit from the File menu: the program ends with status 0.
+    noMenu = x.Settled(app.Area({0, 0, 786, 607}), 5s);
+    app.Click(15, 10);
+    ASSERT_TRUE(x.WaitForChange(noMenu, app.Area({0, 20, 200, 80}), 5s, 20)) << "the File menu did not open";
+    app.Click(30, 52);
+    auto status = p.Wait(20s);
+    ASSERT_TRUE(status) << "the program did not quit";
+    EXPECT_EQ(*status, 0);
+}
+
+}  // namespace
