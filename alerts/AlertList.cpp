@@ -1,0 +1,54 @@
+// AddBigCLVItems: loads the latest alerts of the checked protocols into the
+// alert list, newest first.
+#include "AddressText.h"
+#include "Form1.h"
+#include "MainItems.h"
+#include "PgHandle.h"
+#include "TTextControl.h"
+#include "TTextView.h"
+#include "Trace.h"
+
+#include <ColumnListView.h>
+
+void TForm1::AddBigCLVItems(ColumnListView* list)
+{
+    std::optional<std::string> sql = buildSQL(2, tcRows->Text());
+    if (conn == nullptr)
+        return;
+    if (!sql) {
+        alerts::reportSelectFailure(tvStatus, PQresStatus(PGRES_FATAL_ERROR));
+        return;
+    }
+    // "None" (no protocol checked) goes to the server too, which rejects it.
+    alerts::PgResult result = alerts::exec(conn, sql->c_str());
+    if (alerts::status(result) != PGRES_TUPLES_OK) {
+        alerts::reportSelectFailure(tvStatus, PQresStatus(alerts::status(result)));
+        return;
+    }
+
+    const int fields = PQnfields(result.get());
+    const int rows = PQntuples(result.get());
+    char source[alerts::kDottedQuadSize];
+    char destination[alerts::kDottedQuadSize];
+    for (int row = 0; row < rows; ++row) {
+        // Texts in list-column order; libpq's values stay valid until the
+        // result is cleared, and the row copies them.
+        const char* texts[8] = {"", "", "", "", "", "", "", ""};
+        for (int field = 0; field < fields && field < 9; ++field) {
+            const char* value = PQgetvalue(result.get(), row, field);
+            switch (field) {
+            case 0: texts[0] = value; break;
+            case 1: break;  // the event number is not shown
+            case 2: texts[1] = value; break;
+            case 3: texts[2] = value; break;
+            case 4: alerts::formatDottedQuad(value, source); texts[3] = source; break;
+            case 5: texts[4] = value; break;
+            case 6: alerts::formatDottedQuad(value, destination); texts[5] = destination; break;
+            case 7: texts[6] = value; break;
+            case 8: texts[7] = value; break;
+            }
+        }
+        list->AddItem(new MainItems(0, false, false, texts[0], texts[1], texts[2], texts[3], texts[4],
+            texts[5], texts[6], texts[7]));
+    }
+}

@@ -1,0 +1,105 @@
+// calculateHourly: the alert counts of the five most recent hours that hold
+// alerts, shown on the bars sb1 (most recent) to sb5, with their total in the
+// label of boxAlert.
+#include "Form1.h"
+#include "HourlyText.h"
+#include "PgHandle.h"
+#include "TBox.h"
+#include "TStatusBar.h"
+#include "TTextControl.h"
+#include "TTextView.h"
+#include "Trace.h"
+
+#include <climits>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+constexpr int kBars = 5;
+
+int32 countFromText(const char* text)
+{
+    long value = std::strtol(text, nullptr, 10);
+    if (value > INT32_MAX)
+        return INT32_MAX;
+    if (value < INT32_MIN)
+        return INT32_MIN;
+    return static_cast<int32>(value);
+}
+
+// The total saturates rather than wrapping; five hours never hold 2^31 alerts.
+int32 addCount(int32 total, int32 count)
+{
+    int32 sum;
+    if (__builtin_add_overflow(total, count, &sum))
+        return count > 0 ? INT32_MAX : INT32_MIN;
+    return sum;
+}
+
+}  // namespace
+
+void TForm1::calculateHourly()
+{
+    std::optional<std::string> sql = buildSQL(0, tcRows->Text());
+    if (!sql) {
+        alerts::reportSelectFailure(tvStatus, PQresStatus(PGRES_FATAL_ERROR));
+        return;
+    }
+    alerts::PgResult result = alerts::exec(conn, sql->c_str());
+    if (alerts::status(result) != PGRES_TUPLES_OK) {
+        alerts::reportSelectFailure(tvStatus, PQresStatus(alerts::status(result)));
+        return;
+    }
+
+    BStatusBar* bars[kBars] = {sb1, sb2, sb3, sb4, sb5};
+    int32 counts[kBars] = {0, 0, 0, 0, 0};
+    const int fields = PQnfields(result.get());
+    const int rows = PQntuples(result.get());
+    for (int row = 0; row < rows; ++row) {
+        for (int field = 0; field < fields; ++field) {
+            const char* value = PQgetvalue(result.get(), row, field);
+            if (field == 0) {
+                alerts::traceLine("the hour is %s ok\n", value);
+                formatStatusText(bars[row], value);
+            } else if (field == 1) {
+                counts[row] = countFromText(value);
+                alerts::traceLine("i is %d j is %d ok\n", row, 1);
+            }
+        }
+        if (row == kBars - 1) {
+            alerts::traceLine("We've reached 5 ok\n");
+            break;
+        }
+    }
+    result.reset();
+    alerts::traceLine("We've exited out after 5 ok\n");
+
+    int32 total = 0;
+    for (int32 count : counts) {
+        total = addCount(total, count);
+        alerts::traceLine("item is %u total is %u ok\n", static_cast<unsigned>(count), static_cast<unsigned>(total));
+    }
+    alerts::traceLine("Total Alerts is %d ok\n", total);
+    boxAlert->SetLabel((std::to_string(total) + " Alerts (last 5 hours)").c_str());
+    for (int i = 0; i < kBars; ++i)
+        statusProperties(bars[i], counts[i], total);
+    alerts::traceLine("Finished updating status ok\n");
+}
+
+void TForm1::statusProperties(BStatusBar* bar, int32 count, int32 total)
+{
+    bar->SetMaxValue(static_cast<float>(total));
+    bar->Update(static_cast<float>(count) - bar->CurrentValue());
+    std::string percent = alerts::percentText(bar->CurrentValue(), total);
+    alerts::BandColour c = alerts::bandColour(percent);
+    bar->SetBarColor(rgb_color {c.red, c.green, c.blue, c.alpha});
+    bar->SetTrailingText(alerts::trailingText(percent, bar->CurrentValue()).c_str());
+}
+
+void TForm1::formatStatusText(BStatusBar* bar, const char* hourText)
+{
+    std::string label = alerts::hourLabel(hourText);
+    alerts::traceLine("alert text is %s ok\n", label.c_str());
+    bar->SetText(label.c_str());
+}

@@ -1,0 +1,45 @@
+// topDetections / AddCLVItems: loads the source addresses with the most
+// alerts, and their counts, into the top-detections list.
+#include "AddressText.h"
+#include "DemoItem.h"
+#include "Form1.h"
+#include "PgHandle.h"
+#include "TTextControl.h"
+#include "TTextView.h"
+#include "Trace.h"
+
+#include <ColumnListView.h>
+
+void TForm1::topDetections()
+{
+    AddCLVItems(clvTop);
+}
+
+void TForm1::AddCLVItems(ColumnListView* list)
+{
+    std::optional<std::string> sql = buildSQL(1, tcRows->Text());
+    if (conn == nullptr)
+        return;
+    if (!sql) {
+        alerts::reportSelectFailure(tvStatus, PQresStatus(PGRES_FATAL_ERROR));
+        return;
+    }
+    alerts::PgResult result = alerts::exec(conn, sql->c_str());
+    if (alerts::status(result) != PGRES_TUPLES_OK) {
+        alerts::reportSelectFailure(tvStatus, PQresStatus(alerts::status(result)));
+        return;
+    }
+
+    const int fields = PQnfields(result.get());
+    const int rows = PQntuples(result.get());
+    char address[alerts::kDottedQuadSize];
+    for (int row = 0; row < rows; ++row) {
+        address[0] = '\0';
+        const char* count = "";
+        if (fields > 0)
+            alerts::formatDottedQuad(PQgetvalue(result.get(), row, 0), address);
+        if (fields > 1)
+            count = PQgetvalue(result.get(), row, 1);
+        list->AddItem(new DemoItem(0, false, false, address, count));
+    }
+}
