@@ -12,9 +12,21 @@
 
 PGconn* conn = nullptr;
 
+namespace {
+
+// Owns the handle that conn points to, so that a connection still open when
+// the process ends (the window closed by its close box) is released too.
+alerts::PgConnection& connectionOwner()
+{
+    static alerts::PgConnection owner;
+    return owner;
+}
+
+}  // namespace
+
 void closeConnection()
 {
-    PQfinish(conn);
+    connectionOwner().reset();
     conn = nullptr;
 }
 
@@ -32,7 +44,8 @@ void TForm1::serverConnect(const char* host, const char* dbName)
 {
     // Port, options, terminal, user and password are left to libpq's defaults
     // (its environment variables, service and password files).
-    conn = PQsetdbLogin(host, nullptr, nullptr, nullptr, dbName, nullptr, nullptr);
+    connectionOwner().reset(PQsetdbLogin(host, nullptr, nullptr, nullptr, dbName, nullptr, nullptr));
+    conn = connectionOwner().get();
     if (PQstatus(conn) == CONNECTION_BAD) {
         alerts::errorLine("Connection to database '%s' failed.\n", dbName);
         alerts::errorLine("%s", PQerrorMessage(conn));
