@@ -66,14 +66,18 @@ case ${1:-} in
     wait_ready "$port" || die "the server does not accept connections"
     ;;
   kill)
+    # The whole server at once, as a crash or the OOM killer would: the postmaster
+    # and every backend, so that nothing still holds its shared memory when it starts
+    # again.
     data=$(cluster)
     pid=$(head -1 "$data/db/postmaster.pid")
     [[ "$pid" =~ ^[0-9]+$ ]] || die "no postmaster pid"
-    kill -KILL "$pid"
-    # The backends notice their postmaster is gone and exit; wait until the pid file's
-    # server is gone so that a start right after does not find it running.
+    children=$(pgrep -P "$pid" || true)
+    kill -KILL "$pid" $children 2>/dev/null || true
     for i in $(seq 1 200); do
-      kill -0 "$pid" 2>/dev/null || break
+      alive=0
+      for p in $pid $children; do kill -0 "$p" 2>/dev/null && alive=1; done
+      [[ $alive -eq 0 ]] && break
       sleep 0.05
     done
     ;;
