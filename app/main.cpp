@@ -1,0 +1,8 @@
+#include "Brisvane.h"
+
+int main(int, char**)
+{
+    TBrisvane application;
+    application.Run();
+    return 0;
+}
