@@ -15,6 +15,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   postgresql postgresql-contrib
   xvfb xdotool imagemagick
+  openssl
   # tools the scripts call (runuser, pkill, ps)
   util-linux procps
 )

@@ -3,7 +3,8 @@
 # default preset, starts a private PostgreSQL (tools/pg.sh) and an X server (Xvfb) for the
 # end-to-end tests, runs ctest and exits with its status. Arguments go to ctest, so
 #   tools/test.sh -R db.SchemaTest
-# runs one test. With CI=true warnings are errors, and the address+undefined and thread
+# runs one test. After a full run, every fuzz target runs its fixed number of executions
+# (tools/fuzz.sh; the soak tests are part of ctest, label "soak"). With CI=true warnings are errors, and the address+undefined and thread
 # sanitizer builds are built and tested as well. Everything started is stopped on every exit
 # path, Ctrl-C included.
 set -euo pipefail
@@ -93,4 +94,11 @@ for preset in "${presets[@]}"; do
   fi
   step "${run[@]}" || status=$?
 done
+
+# The fuzz targets, each a fixed number of executions (bounded in time as well); not when
+# the arguments pick some tests.
+if [[ $# -eq 0 ]]; then
+  echo "== fuzz"
+  FUZZ_JOBS=$jobs step tools/fuzz.sh || status=$?
+fi
 exit "$status"
