@@ -1,0 +1,221 @@
+// The About and Preferences windows, opened from the main window's menu
+// handlers as the user would open them.
+#include "Form1.h"
+#include "ProductInfo.h"
+#include "TButton.h"
+#include "TStringView.h"
+#include "TTextControl.h"
+#include "wAbout.h"
+#include "wPrefs.h"
+
+#include <HeadlessDisplay.h>
+#include <TextView.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+#include <unistd.h>
+
+using namespace kit::headless;
+
+namespace {
+
+bool SameColor(rgb_color a, rgb_color b)
+{
+    return a.red == b.red && a.green == b.green && a.blue == b.blue && a.alpha == b.alpha;
+}
+
+std::vector<BWindow*> WindowsTitled(const char* title)
+{
+    std::vector<BWindow*> out;
+    for (BWindow* w : Windows()) {
+        if (IsAlive(w) && std::string(RunLocked(w, [&] { return std::string(w->Title()); })) == title)
+            out.push_back(w);
+    }
+    return out;
+}
+
+BPoint Inside(BWindow* window, BView* view, float dx = 5, float dy = 5)
+{
+    return RunLocked(window, [&] { return view->ConvertToScreen(BPoint(dx, dy)) - window->Frame().LeftTop(); });
+}
+
+class Secondary : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        main = new TForm1;
+        main->Show();
+        ASSERT_TRUE(WaitIdle(main));
+    }
+    TestApp app;
+    TForm1* main = nullptr;
+};
+
+TEST_F(Secondary, AboutTwiceOpensTwoWindowsAndOKClosesOne)
+{
+    RunLockedVoid(main, [&] { main->mAboutInvoked(); });
+    RunLockedVoid(main, [&] { main->mAboutInvoked(); });
+    std::vector<BWindow*> abouts = WindowsTitled("About Brisvane");
+    ASSERT_EQ(abouts.size(), 2u);
+    auto* first = static_cast<TwAbout*>(abouts[0]);
+    ASSERT_TRUE(WaitIdle(first));
+
+    RunLockedVoid(first, [&] {
+        EXPECT_EQ(first->Frame(), BRect(296, 473, 685, 695));
+        EXPECT_EQ(first->Look(), B_TITLED_WINDOW_LOOK);
+        EXPECT_EQ(first->Feel(), B_FLOATING_SUBSET_WINDOW_FEEL);
+        EXPECT_EQ(first->Flags(), uint32(B_NOT_RESIZABLE | B_WILL_ACCEPT_FIRST_CLICK));
+        EXPECT_EQ(first->MainMenu, nullptr);
+        EXPECT_STREQ(first->View->Name(), "wAboutView");
+        EXPECT_EQ(first->View->Frame(), first->Bounds());
+        EXPECT_TRUE(SameColor(first->View->ViewColor(), {216, 128, 128, 0}));
+        EXPECT_STREQ(first->cbOK->Label(), "OK");
+        EXPECT_EQ(first->cbOK->Frame(), BRect(296, 193, 381, 217));
+        EXPECT_FALSE(first->cbOK->Default());
+        EXPECT_STREQ(first->StringView1->Text(), "Brisvane by Ostrand");
+        EXPECT_EQ(first->StringView1->Frame(), BRect(10, 8, 382, 47));
+        EXPECT_EQ(first->StringView1->Alignment(), B_ALIGN_CENTER);
+        BFont font;
+        first->StringView1->GetFont(&font);
+        EXPECT_EQ(font.Size(), 21);
+        EXPECT_STREQ(first->StringView2->Text(), kProductWebPage);
+        EXPECT_EQ(first->StringView2->Frame(), BRect(11, 54, 385, 71));
+        EXPECT_TRUE(SameColor(first->StringView2->HighColor(), {0, 0, 255, 0}));
+    });
+
+    Click(first, Inside(first, first->cbOK, 20, 10));
+    ASSERT_TRUE(WaitGone(first));
+    EXPECT_EQ(WindowsTitled("About Brisvane").size(), 1u);
+    EXPECT_TRUE(IsAlive(main));
+    EXPECT_FALSE(app.HasQuit());
+}
+
+TEST_F(Secondary, ClickingEitherAboutLineOpensTheWebPage)
+{
+    // The roster hands text/html addresses to the program named here.
+    char dir[] = "/tmp/brisvane-opener-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string log = std::string(dir) + "/opened";
+    const std::string opener = std::string(dir) + "/opener";
+    {
+        std::ofstream script(opener);
+        script << "#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" >> '" << log << "'\n";
+    }
+    ASSERT_EQ(chmod(opener.c_str(), 0755), 0);
+    setenv("BRISVANE_OPENER", opener.c_str(), 1);
+
+    RunLockedVoid(main, [&] { main->mAboutInvoked(); });
+    auto* about = static_cast<TwAbout*>(WindowsTitled("About Brisvane").at(0));
+    ASSERT_TRUE(WaitIdle(about));
+    MouseMove(about, Inside(about, about->StringView2, 30, 8)); // moving over the address does nothing
+    Click(about, Inside(about, about->StringView1, 30, 20));
+    Click(about, Inside(about, about->StringView2, 300, 8));
+    ASSERT_TRUE(WaitIdle(about));
+
+    // The opener runs as a child process; wait for both of its lines.
+    std::string lines;
+    for (int i = 0; i < 500; i++) {
+        std::ifstream in(log);
+        std::stringstream s;
+        s << in.rdbuf();
+        lines = s.str();
+        if (std::count(lines.begin(), lines.end(), '\n') >= 2)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const std::string expected = std::string("1|") + kProductWebPage + "\n";
+    EXPECT_EQ(lines, expected + expected);
+    unsetenv("BRISVANE_OPENER");
+    std::remove(log.c_str());
+    std::remove(opener.c_str());
+    rmdir(dir);
+}
+
+TEST_F(Secondary, PreferencesSaveKeepsEverythingCancelCloses)
+{
+    RunLockedVoid(main, [&] { main->mPrefsInvoked(); });
+    auto* prefs = static_cast<TwPrefs*>(WindowsTitled("Preferences").at(0));
+    ASSERT_TRUE(WaitIdle(prefs));
+    RunLockedVoid(prefs, [&] {
+        EXPECT_EQ(prefs->Frame(), BRect(96, 176, 313, 436));
+        EXPECT_EQ(prefs->Flags(), uint32(B_NOT_RESIZABLE));
+        EXPECT_STREQ(prefs->View->Name(), "wPrefsView");
+        struct Field {
+            BTextControl* control;
+            const char* label;
+            BRect frame;
+        };
+        for (const Field& f : {Field{prefs->tcPrefsServer, "Server", BRect(10, 15, 200, 35)},
+                               Field{prefs->tcPrefsDB, "Database", BRect(10, 60, 200, 80)},
+                               Field{prefs->tcPrefsUser, "UserID", BRect(10, 105, 200, 125)},
+                               Field{prefs->tcPrefsPWD, "Password", BRect(10, 150, 200, 170)}}) {
+            EXPECT_STREQ(f.control->Label(), f.label);
+            EXPECT_STREQ(f.control->Text(), "");
+            EXPECT_EQ(f.control->Frame(), f.frame);
+            EXPECT_EQ(f.control->Divider(), 80);
+            EXPECT_EQ(f.control->TextView()->IsTypingHidden(), f.control == prefs->tcPrefsPWD);
+        }
+        EXPECT_STREQ(prefs->cbPrefsOK->Label(), "Save");
+        EXPECT_STREQ(prefs->cbPrefsCancel->Label(), "Cancel");
+        EXPECT_STREQ(prefs->StringView1->Text(), "This is not implemented yet");
+        EXPECT_TRUE(SameColor(prefs->StringView1->HighColor(), {187, 0, 0, 0}));
+    });
+
+    Click(prefs, Inside(prefs, prefs->tcPrefsServer->TextView()));
+    TypeText(prefs, "db.example");
+    Click(prefs, Inside(prefs, prefs->cbPrefsOK, 20, 10));
+    ASSERT_TRUE(WaitIdle(prefs));
+    EXPECT_TRUE(IsAlive(prefs));
+    EXPECT_EQ(RunLocked(prefs, [&] { return std::string(prefs->tcPrefsServer->Text()); }), "db.example");
+    EXPECT_EQ(RunLocked(main, [&] { return std::string(main->tcServerName->Text()); }), "localhost");
+
+    Click(prefs, Inside(prefs, prefs->cbPrefsCancel, 20, 10));
+    ASSERT_TRUE(WaitGone(prefs));
+    EXPECT_TRUE(IsAlive(main));
+
+    // A new window starts empty again.
+    RunLockedVoid(main, [&] { main->mPrefsInvoked(); });
+    auto* again = static_cast<TwPrefs*>(WindowsTitled("Preferences").at(0));
+    EXPECT_EQ(RunLocked(again, [&] { return std::string(again->tcPrefsServer->Text()); }), "");
+}
+
+TEST_F(Secondary, PasswordShowsNoReadableCharacterAndKeepsItsText)
+{
+    // Two windows with different passwords of the same length must draw the
+    // field alike; the text itself is kept.
+    RunLockedVoid(main, [&] {
+        main->mPrefsInvoked();
+        main->mPrefsInvoked();
+    });
+    std::vector<BWindow*> windows = WindowsTitled("Preferences");
+    ASSERT_EQ(windows.size(), 2u);
+    const char* typed[] = {"secret", "XWMQ#8"};
+    for (int i = 0; i < 2; i++) {
+        auto* p = static_cast<TwPrefs*>(windows[i]);
+        ASSERT_TRUE(WaitIdle(p));
+        Click(p, Inside(p, p->tcPrefsPWD->TextView()));
+        TypeText(p, typed[i]);
+        Click(p, Inside(p, p->tcPrefsServer->TextView())); // the caret leaves the field
+        ASSERT_TRUE(WaitIdle(p));
+        EXPECT_EQ(RunLocked(p, [&] { return std::string(p->tcPrefsPWD->Text()); }), typed[i]);
+    }
+    auto* a = static_cast<TwPrefs*>(windows[0]);
+    BRect field = RunLocked(a, [&] { return a->tcPrefsPWD->Frame(); });
+    int differing = 0, inked = 0;
+    for (int32 y = int32(field.top); y <= int32(field.bottom); y++) {
+        for (int32 x = int32(field.left); x <= int32(field.right); x++) {
+            rgb_color p0 = Pixel(windows[0], x, y), p1 = Pixel(windows[1], x, y);
+            differing += !SameColor(p0, p1);
+            inked += p0.red < 100 && p0.green < 100 && p0.blue < 100;
+        }
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(inked, 0); // something (the placeholders, the label) was drawn
+}
+
+} // namespace
