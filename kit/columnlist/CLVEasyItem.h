@@ -1,0 +1,58 @@
+// CLVEasyItem: a text row of a ColumnListView. Each cell holds a text the row
+// copies (the caller's buffer may be reused at once), drawn left or right
+// aligned and, when asked, cut with an ellipsis to the column width.
+//
+// All of a row's texts live in one allocation, so a list of a million rows
+// costs little more than the texts themselves.
+#pragma once
+
+#include <CLVListItem.h>
+
+#include <cstddef>
+#include <string_view>
+
+namespace clv_detail {
+struct TextBlock;
+}
+
+class CLVEasyItem : public CLVListItem {
+public:
+    CLVEasyItem(uint32 level = 0, bool superitem = false, bool expanded = false, float minHeight = 0.0f);
+    ~CLVEasyItem() override;
+
+    CLVEasyItem(const CLVEasyItem&) = delete;
+    CLVEasyItem& operator=(const CLVEasyItem&) = delete;
+
+    // Sets the text of a cell, replacing what it held. A null or empty text
+    // leaves the cell empty. Columns may be set in any order; setting them from
+    // 0 upwards is the fast path.
+    void SetColumnContent(int32 column, const char* text, bool truncate = true, bool rightJustify = false);
+
+    // The cell's text, "" for an empty or never-set cell. Valid until the cell is set again.
+    const char* GetColumnContentText(int32 column) const;
+    std::string_view ColumnText(int32 column) const;
+    bool ColumnTruncates(int32 column) const;
+    bool ColumnRightJustified(int32 column) const;
+    // Number of cells set so far (the highest column set, plus one).
+    int32 CountColumnContents() const;
+
+    void DrawItemColumn(BView* owner, BRect cellRect, int32 column, bool complete) override;
+    void Update(BView* owner, const BFont* font) override;
+
+    // The list's sort function for text rows: compares the two rows' texts in
+    // column `sortKey` in natural order (see CompareTexts).
+    static int CompareItems(const CLVListItem* item1, const CLVListItem* item2, int32 sortKey);
+
+    // Natural text order: runs of digits compare by their numeric value (7 <
+    // 12 < 100, 10.0.0.2 < 10.0.0.10), a digit run that is the fraction of a
+    // number such as seconds ("03:04:05.25") compares as a decimal fraction,
+    // everything else compares case-insensitively byte by byte. Two empty
+    // texts are equal; an empty text comes before any other.
+    static int CompareTexts(std::string_view a, std::string_view b);
+
+private:
+    void Rebuild(int32 column, std::string_view text, uint8 cellFlags);
+    void Shrink();
+
+    clv_detail::TextBlock* fBlock = nullptr;
+};

@@ -1,0 +1,35 @@
+// CLVListItem: a row of a ColumnListView. The list draws the row's background
+// and asks the row to draw each visible column in turn (DrawItemColumn), clipped
+// to that column. Rows keep their outline level and whether they have sub-rows;
+// the list shows every row flat.
+#pragma once
+
+#include <ListItem.h>
+
+class ColumnListView;
+
+class CLVListItem : public BListItem {
+public:
+    CLVListItem(uint32 level = 0, bool superitem = false, bool expanded = false, float minHeight = 0.0f);
+    ~CLVListItem() override;
+
+    bool IsSuperItem() const { return fSuperItem; }
+    void SetSuperItem(bool superitem) { fSuperItem = superitem; }
+    float MinHeight() const { return fMinHeight; }
+
+    // Draws one cell. `cellRect` is the column's part of the row in the
+    // list's coordinates; drawing is clipped to it. `column` is the column's
+    // index in the list.
+    virtual void DrawItemColumn(BView* owner, BRect cellRect, int32 column, bool complete) = 0;
+
+    // Draws the row: background (selected or not), then every column that
+    // meets the area being drawn.
+    void DrawItem(BView* owner, BRect frame, bool complete = false) override;
+
+    // Sizes the row: one line of the list's font, at least MinHeight.
+    void Update(BView* owner, const BFont* font) override;
+
+private:
+    float fMinHeight;
+    bool fSuperItem;
+};
