@@ -111,8 +111,17 @@ protected:
     void SetUp() override
     {
         ASSERT_FALSE(db.Environment().empty());
-        // About the size of the demo's few days: 1,500 alerts, the newest five hours hold 1,000.
-        ASSERT_TRUE(db.Exec(AlertFixture({300, 250, 200, 150, 100, 500})));
+        // Demo data, smaller than the demo's so that a thousand Refreshes stay quick:
+        // three sensors, the usual protocol mix, signatures with and without a class, a day.
+        CommandResult gen = Run({BRISVANE_SNORTGEN, "--alerts", "5000", "--span", "1d", "--sources", "400",
+                                    "--end", "2026-12-01 20:59:00", "--quiet"},
+            db.Environment());
+        ASSERT_EQ(gen.status, 0) << gen.err;
+        ASSERT_EQ(db.Value("SELECT count(*) >= 1000 FROM tcphdr"), "t");
+        // What a Refresh at limit 1,000 shows, from the server's own count.
+        hourlyTotal = db.Value("SELECT sum(c) FROM (SELECT count(*) AS c FROM event "
+                               "GROUP BY date(timestamp), date_part('hour', timestamp) "
+                               "ORDER BY date(timestamp) DESC, date_part('hour', timestamp) DESC LIMIT 5) h");
         // The program connects with libpq's defaults, so the server comes from the environment.
         for (const auto& [k, v] : db.Environment())
             setenv(k.c_str(), v.c_str(), 1);
@@ -155,11 +164,12 @@ protected:
         ASSERT_TRUE(Connect(out)) << "cycle " << cycle;
         Refresh();
         EXPECT_EQ(out.Count(true, "SELECT command failed\n"), 0) << "cycle " << cycle;
-        EXPECT_EQ(out.Count(false, "Total Alerts is 1000 ok\n"), 1) << "cycle " << cycle;
+        EXPECT_EQ(out.Count(false, "Total Alerts is " + hourlyTotal + " ok\n"), 1) << "cycle " << cycle;
         EXPECT_EQ(AlertRows(), 1000) << "cycle " << cycle;
     }
 
     PrivateServer db;
+    std::string hourlyTotal;
     std::unique_ptr<TestApp> app;
     TForm1* form = nullptr;
 };
@@ -170,7 +180,7 @@ TEST_F(Soak, ThousandRefreshesKeepMemoryThreadsAndDescriptorsFlat)
     ASSERT_TRUE(Connect(out));
     Refresh();
     ASSERT_EQ(AlertRows(), 1000);
-    ASSERT_EQ(TopRows(), 7);
+    ASSERT_EQ(TopRows(), std::stoi(db.Value("SELECT count(DISTINCT ip_src) FROM iphdr")));
     const int threads = Entries("/proc/self/task");
     const int fds = Entries("/proc/self/fd");
 
