@@ -1,0 +1,141 @@
+// snortgen loads exactly the alerts it is asked for, consistent across the tables and the
+// same for the same seed.
+#include <SnortDb.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+namespace {
+
+struct RunResult {
+    int status;
+    std::string output;
+};
+
+RunResult RunSnortgen(const std::string& args) {
+    std::string command = std::string(SNORTGEN_PATH) + " " + args + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return {-1, "popen failed"};
+    std::string output;
+    char buffer[4096];
+    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
+        output.append(buffer, n);
+    int status = pclose(pipe);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+}
+
+// What the alerts of a load are, in a form that two loads can be compared by.
+constexpr const char* kDigest =
+    "SELECT md5(string_agg(concat_ws(',', e.sid, e.cid, s.sig_name, e.timestamp, i.ip_src, i.ip_dst, i.ip_proto,"
+    " t.tcp_sport, t.tcp_dport, u.udp_sport, u.udp_dport, c.icmp_type), ';' ORDER BY e.sid, e.cid))"
+    " FROM event e JOIN signature s ON s.sig_id = e.signature JOIN iphdr i USING (sid, cid)"
+    " LEFT JOIN tcphdr t USING (sid, cid) LEFT JOIN udphdr u USING (sid, cid) LEFT JOIN icmphdr c USING (sid, cid)";
+
+const std::string kArgs =
+    "--alerts 3000 --sensors 3 --mix 50/25/15/10 --no-class 20 --span 2d --end '2026-03-01 00:00:00' --seed 7 --quiet";
+
+class SnortGenTest : public ::testing::Test {
+protected:
+    void SetUp() override { db.Reset(); }
+    testdb::SnortDb db;
+};
+
+TEST_F(SnortGenTest, LoadsExactlyTheMixAskedFor) {
+    RunResult r = RunSnortgen("--alerts 3000 --sensors 3 --mix 50/25/15/10 --no-class 20 --span 2d"
+                              " --end '2026-03-01 00:00:00' --seed 7");
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_THAT(r.output, HasSubstr("TCP 1500\nUDP 750\nICMP 450\nraw 300\nwithout class 600\n"));
+
+    EXPECT_THAT(db.Query("SELECT (SELECT count(*) FROM event), (SELECT count(*) FROM iphdr),"
+                         " (SELECT count(*) FROM tcphdr), (SELECT count(*) FROM udphdr), (SELECT count(*) FROM icmphdr),"
+                         " (SELECT count(*) FROM event e JOIN signature s ON s.sig_id = e.signature"
+                         "  WHERE s.sig_class_id IS NULL)"),
+                ElementsAre(ElementsAre("3000", "3000", "1500", "750", "450", "600")));
+    // Each header row belongs to an IP header of its protocol; raw alerts have none of them.
+    EXPECT_THAT(db.Query("SELECT i.ip_proto IN (6, 17, 1), count(*) FROM iphdr i"
+                         " LEFT JOIN tcphdr t USING (sid, cid) LEFT JOIN udphdr u USING (sid, cid)"
+                         " LEFT JOIN icmphdr c USING (sid, cid)"
+                         " WHERE (t.cid IS NOT NULL AND i.ip_proto = 6) OR (u.cid IS NOT NULL AND i.ip_proto = 17)"
+                         "    OR (c.cid IS NOT NULL AND i.ip_proto = 1)"
+                         "    OR (t.cid IS NULL AND u.cid IS NULL AND c.cid IS NULL AND i.ip_proto NOT IN (6, 17, 1))"
+                         " GROUP BY 1 ORDER BY 1"),
+                ElementsAre(ElementsAre("f", "300"), ElementsAre("t", "2700")));
+    // Every event has a signature; classes exist for those that name one.
+    EXPECT_EQ(db.Value("SELECT count(*) FROM event e LEFT JOIN signature s ON s.sig_id = e.signature"
+                       " LEFT JOIN sig_class c ON c.sig_class_id = s.sig_class_id"
+                       " WHERE s.sig_id IS NULL OR (s.sig_class_id IS NOT NULL AND c.sig_class_id IS NULL)"),
+              "0");
+    // Within the span, and each sensor numbers its events 1, 2, 3 ... in time order.
+    EXPECT_THAT(db.Query("SELECT min(timestamp) >= '2026-02-27 00:00:00+00', max(timestamp) <= '2026-03-01 00:00:00+00'"
+                         " FROM event"),
+                ElementsAre(ElementsAre("t", "t")));
+    EXPECT_THAT(db.Query("SELECT count(DISTINCT sid), bool_and(n = max_cid), bool_and(ordered) FROM ("
+                         "  SELECT sid, count(*) AS n, max(cid) AS max_cid,"
+                         "         bool_and(timestamp >= prev OR prev IS NULL) AS ordered FROM ("
+                         "    SELECT sid, cid, timestamp, lag(timestamp) OVER (PARTITION BY sid ORDER BY cid) AS prev"
+                         "    FROM event) x GROUP BY sid) y"),
+                ElementsAre(ElementsAre("3", "t", "t")));
+    EXPECT_EQ(db.Value("SELECT string_agg(last_cid::text, ',' ORDER BY sid) = string_agg(n::text, ',' ORDER BY sid)"
+                       " FROM sensor JOIN (SELECT sid, count(*) AS n FROM event GROUP BY sid) c USING (sid)"),
+              "t");
+    // A few hundred signatures, and skewed sources: the busiest source well above the average.
+    EXPECT_GT(std::stoi(db.Value("SELECT count(*) FROM signature")), 300);
+    EXPECT_GT(std::stoi(db.Value("SELECT max(n) FROM (SELECT count(*) AS n FROM iphdr GROUP BY ip_src) x")), 100);
+}
+
+TEST_F(SnortGenTest, SameSeedSameAlertsOtherSeedOthers) {
+    ASSERT_EQ(RunSnortgen(kArgs).status, 0);
+    const std::string first = db.Value(kDigest);
+    db.Reset();
+    ASSERT_EQ(RunSnortgen(kArgs).status, 0);
+    EXPECT_EQ(db.Value(kDigest), first);
+    db.Reset();
+    ASSERT_EQ(RunSnortgen(kArgs + " --seed 8").status, 0);
+    EXPECT_NE(db.Value(kDigest), first);
+}
+
+TEST_F(SnortGenTest, AddsToWhatIsThereOrEmptiesItFirst) {
+    ASSERT_EQ(RunSnortgen(kArgs).status, 0);
+    const std::string signatures = db.Value("SELECT count(*) FROM signature");
+    ASSERT_EQ(RunSnortgen(kArgs).status, 0);
+    // The second load continues each sensor's event numbers and reuses sensors and signatures.
+    EXPECT_THAT(db.Query("SELECT count(*), count(DISTINCT (sid, cid)), count(DISTINCT sid) FROM event"),
+                ElementsAre(ElementsAre("6000", "6000", "3")));
+    EXPECT_EQ(db.Value("SELECT count(*) FROM signature"), signatures);
+    EXPECT_EQ(db.Value("SELECT count(*) FROM sensor"), "3");
+
+    ASSERT_EQ(RunSnortgen(kArgs + " --truncate --alerts 10").status, 0);
+    EXPECT_EQ(db.Value("SELECT count(*) FROM event"), "10");
+}
+
+TEST_F(SnortGenTest, RefusesBadOptionsWithoutTouchingTheDatabase) {
+    const char* bad[] = {
+        "--mix 50/50/50",   "--mix 60/30",      "--mix 60/30/x",    "--alerts -1",       "--alerts 12abc",
+        "--sensors 0",      "--span 0d",        "--span 3w",        "--end 2026-13-01",  "--end '2026-02-30 10:00'",
+        "--no-class 101",   "--skew -1",        "--sources 0",      "--frobnicate",      "--alerts",
+    };
+    for (const char* args : bad) {
+        RunResult r = RunSnortgen(args);
+        EXPECT_EQ(r.status, 2) << args << ": " << r.output;
+        EXPECT_THAT(r.output, HasSubstr("usage: snortgen")) << args;
+    }
+    EXPECT_EQ(db.Value("SELECT count(*) FROM event"), "0");
+    EXPECT_EQ(db.Value("SELECT count(*) FROM sensor"), "0");
+}
+
+TEST_F(SnortGenTest, ReportsAServerItCannotReach) {
+    RunResult r = RunSnortgen("--db 'host=127.0.0.1 port=1 dbname=snort connect_timeout=5' --alerts 5");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_THAT(r.output, HasSubstr("snortgen: cannot connect"));
+}
+
+}  // namespace
