@@ -113,7 +113,7 @@ protected:
         ASSERT_FALSE(db.Environment().empty());
         // Demo data, smaller than the demo's so that a thousand Refreshes stay quick:
         // three sensors, the usual protocol mix, signatures with and without a class, a day.
-        CommandResult gen = Run({BRISVANE_SNORTGEN, "--alerts", "5000", "--span", "1d", "--sources", "400",
+        CommandResult gen = e2e::Run({BRISVANE_SNORTGEN, "--alerts", "5000", "--span", "1d", "--sources", "400",
                                     "--end", "2026-12-01 20:59:00", "--quiet"},
             db.Environment());
         ASSERT_EQ(gen.status, 0) << gen.err;
@@ -134,8 +134,9 @@ protected:
     }
     void TearDown() override
     {
-        if (app)
+        if (app) {
             EXPECT_TRUE(app->QuitAndWait(30000000));
+        }
         app.reset();
     }
 
