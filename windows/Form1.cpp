@@ -17,6 +17,7 @@
 #include "wPrefs.h"
 
 #include <CLVColumn.h>
+#include <CLVContainerView.h>
 #include <CLVEasyItem.h>
 #include <ColumnListView.h>
 #include <MenuBar.h>
