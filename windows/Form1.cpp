@@ -93,7 +93,15 @@ TForm1::TForm1()
     FormCreate();
 }
 
-TForm1::~TForm1() { FormDestroy(); }
+TForm1::~TForm1()
+{
+    FormDestroy();
+    // The lists do not delete their rows, and the window is about to delete the lists.
+    if (clvTop != nullptr)
+        EmptyAndRelease(clvTop);
+    if (clvAlerts != nullptr)
+        EmptyAndRelease(clvAlerts);
+}
 
 void TForm1::MessageReceived(BMessage* message) { BWindow::MessageReceived(message); }
 
