@@ -13,7 +13,8 @@
 #
 # Extra server settings: -c name=value (repeatable) or $PG_EXTRA_CONF (lines for postgresql.conf,
 # e.g. "log_statement = 'all'"); $PG_EXTRA_HBA holds pg_hba.conf lines placed before the trust
-# lines (first match wins), e.g. to demand passwords or TLS. $PG_SETUP_HOOK, when set, is a command
+# lines (first match wins), e.g. to demand passwords or TLS; they take effect once the
+# databases are made. $PG_SETUP_HOOK, when set, is a command
 # run as the server's user after initdb and before the first start, with PGDATA set (to add
 # certificates and the like).
 set -euo pipefail
@@ -46,10 +47,11 @@ os_user() {
   die "no unprivileged user to run PostgreSQL as"
 }
 
-# as_owner cmd args...: run a command as the cluster's owner.
+# as_owner cmd args...: run a command as the cluster's owner (from /, since our own working
+# folder may be closed to that user).
 as_owner() {
   if [[ -n "$owner" ]]; then
-    runuser -u "$owner" -- "$@"
+    (cd / && runuser -u "$owner" -- "$@")
   else
     "$@"
   fi
@@ -71,7 +73,10 @@ cmd_start() {
   local bindir owner data
   bindir=$(find_bindir)
   owner=$(os_user)
-  data=$(mktemp -d "${TMPDIR:-/tmp}/brisvane-pg.XXXXXX")
+  local tmp=${TMPDIR:-/tmp}
+  # The server's user must be able to reach the folder; root's own TMPDIR may be closed to it.
+  if [[ -n "$owner" ]] && ! runuser -u "$owner" -- test -x "$tmp"; then tmp=/tmp; fi
+  data=$(mktemp -d "$tmp/brisvane-pg.XXXXXX")
   touch "$data/$marker"
   mkdir "$data/db"
   [[ -n "$owner" ]] && chown -R "$owner" "$data"
@@ -103,11 +108,6 @@ cmd_start() {
     local s
     for s in "${settings[@]}"; do echo "$s"; done
   } >>"$pgdata/postgresql.conf"
-  if [[ -n "${PG_EXTRA_HBA:-}" ]]; then
-    { printf '%s\n' "$PG_EXTRA_HBA"; cat "$pgdata/pg_hba.conf"; } >"$data/hba.new"
-    cat "$data/hba.new" >"$pgdata/pg_hba.conf"
-    rm -f "$data/hba.new"
-  fi
   if [[ -n "${PG_SETUP_HOOK:-}" ]]; then
     as_owner env PGDATA="$pgdata" bash -c "$PG_SETUP_HOOK" >&2 || die "PG_SETUP_HOOK failed"
   fi
@@ -139,11 +139,19 @@ cmd_start() {
     sleep 0.1
   done
 
-  local psql=("$bindir/psql" -X -q -v ON_ERROR_STOP=1 -h 127.0.0.1 -p "$port" -U postgres)
+  local psql=("$bindir/psql" -X -q -w -v ON_ERROR_STOP=1 -h 127.0.0.1 -p "$port" -U postgres)
   "${psql[@]}" -d postgres -c "CREATE DATABASE snort_template" >/dev/null
   "${psql[@]}" -d snort_template -f "$schema" >/dev/null
   "${psql[@]}" -d postgres -c "ALTER DATABASE snort_template IS_TEMPLATE true" \
                            -c "CREATE DATABASE snort TEMPLATE snort_template" >/dev/null
+
+  # Stricter client authentication only now, so that it cannot get in the way of the set-up.
+  if [[ -n "${PG_EXTRA_HBA:-}" ]]; then
+    { printf '%s\n' "$PG_EXTRA_HBA"; cat "$pgdata/pg_hba.conf"; } >"$data/hba.new"
+    cat "$data/hba.new" >"$pgdata/pg_hba.conf"
+    rm -f "$data/hba.new"
+    as_owner "$bindir/pg_ctl" -D "$pgdata" reload >/dev/null
+  fi
 
   trap - EXIT
   echo "export PGHOST=127.0.0.1 PGPORT=$port PGUSER=postgres BRISVANE_PGDATA=$data"
