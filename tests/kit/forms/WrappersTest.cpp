@@ -7,6 +7,7 @@
 #include "TCheckBox.h"
 #include "TStatusBar.h"
 #include "TStringView.h"
+#include "TTextControl.h"
 #include "TTextView.h"
 
 #include <HeadlessDisplay.h>
@@ -104,6 +105,7 @@ public:
     }
     virtual void Invoked() { Record("Invoked"); }
     virtual void Reset() { Record("Reset"); }
+    virtual void Changed(const char* text) { Record("Changed " + std::string(text)); }
     virtual void Checked(bool checked)
     {
         Record(std::string("Checked ") + (checked ? "true" : "false") + " value " +
@@ -203,6 +205,30 @@ TEST_F(Wrappers, CheckBoxFiresCheckedWithTheNewState)
     EXPECT_EQ(form->Events(kBackground),
               (std::vector<std::string>{"Checked true value 1", "Checked false value 0",
                                         "Checked true value 1"}));
+}
+
+TEST_F(Wrappers, TextControlFiresChangedWithItsTextAndItsFieldFocus)
+{
+    auto* field = new TTextControl<RecordingForm>(BRect(10, 10, 200, 30), "field", "Name", "",
+                                                  nullptr, B_FOLLOW_NONE,
+                                                  B_WILL_DRAW | B_NAVIGABLE, form);
+    WireViewEvents(field);
+    field->OnChanged = &RecordingForm::Changed;
+    form->View->AddChild(field);
+    Start();
+
+    Click(form, BPoint(150, 20));
+    ASSERT_TRUE(WaitIdle(form));
+    EXPECT_EQ(form->Count("GotFocus"), 1);
+    form->Clear();
+    // Typed keys go to the inner text view: no KeyDown or KeyUp of the control.
+    TypeText(form, "abc");
+    Key(form, "\n");
+    TypeText(form, "d");
+    Key(form, "\n");
+    ASSERT_TRUE(WaitIdle(form));
+    EXPECT_EQ(form->Events(kBackground), (std::vector<std::string>{"Changed abc", "Changed abcd"}));
+    EXPECT_EQ(form->Count("GotFocus") + form->Count("LostFocus"), 0);
 }
 
 TEST_F(Wrappers, ButtonFocusEventsFireOnlyWhenTheFocusChanges)
