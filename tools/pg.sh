@@ -83,6 +83,8 @@ cmd_start() {
   chmod 700 "$data"
   # From here on a failure removes what was made.
   trap 'stop_cluster "$data" >/dev/null 2>&1 || true' EXIT
+  trap 'exit 130' INT
+  trap 'exit 143' TERM
 
   local pgdata=$data/db
   if ! as_owner "$bindir/initdb" -D "$pgdata" -U postgres -A trust -E UTF8 --locale=C \
@@ -153,7 +155,7 @@ cmd_start() {
     as_owner "$bindir/pg_ctl" -D "$pgdata" reload >/dev/null
   fi
 
-  trap - EXIT
+  trap - EXIT INT TERM
   echo "export PGHOST=127.0.0.1 PGPORT=$port PGUSER=postgres BRISVANE_PGDATA=$data"
 }
 
