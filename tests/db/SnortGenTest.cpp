@@ -117,6 +117,30 @@ TEST_F(SnortGenTest, AddsToWhatIsThereOrEmptiesItFirst) {
     EXPECT_EQ(db.Value("SELECT count(*) FROM event"), "10");
 }
 
+TEST_F(SnortGenTest, EndsTheSpanWhereAskedInEveryTimeForm) {
+    struct Case {
+        const char* args;
+        const char* oldest;  // the span's start and end, as the server writes them
+        const char* newest;
+    };
+    const Case cases[] = {
+        {"--end '2028-02-29 23:59:59' --span 1d", "2028-02-28 23:59:59+00", "2028-02-29 23:59:59+00"},
+        {"--end '2026-03-01 12:30' --span 90m", "2026-03-01 11:00:00+00", "2026-03-01 12:30:00+00"},
+        {"--end 2027-01-01 --span 45s", "2026-12-31 23:59:15+00", "2027-01-01 00:00:00+00"},
+        {"--end @1700000000 --span 2h", "2023-11-14 20:13:20+00", "2023-11-14 22:13:20+00"},
+    };
+    for (const Case& c : cases) {
+        db.Reset();
+        RunResult r = RunSnortgen(std::string("--alerts 400 --quiet ") + c.args);
+        ASSERT_EQ(r.status, 0) << c.args << ": " << r.output;
+        EXPECT_THAT(db.Query(std::string("SELECT min(timestamp) >= '") + c.oldest + "', max(timestamp) <= '" +
+                             c.newest + "', max(timestamp) - min(timestamp) > ('" + c.newest + "'::timestamptz - '" +
+                             c.oldest + "') / 2 FROM event"),
+                    ElementsAre(ElementsAre("t", "t", "t")))
+            << c.args;
+    }
+}
+
 TEST_F(SnortGenTest, RefusesBadOptionsWithoutTouchingTheDatabase) {
     const char* bad[] = {
         "--mix 50/50/50",   "--mix 60/30",      "--mix 60/30/x",    "--alerts -1",       "--alerts 12abc",
