@@ -1,0 +1,68 @@
+// The open state of a menu bar's menus. While a menu is open the tracker is
+// the topmost view of the window, covering all of it: it takes every click
+// (a click outside the menus closes them), holds the open menus as its
+// children, and gets the keys. Closing hides the menus at once and finishes
+// in a later message to the bar (removing the tracker, MenusEnded, invoking
+// the chosen item), so that no view is deleted inside its own hook.
+#pragma once
+
+#include <View.h>
+
+#include <vector>
+
+class BMenu;
+class BMenuBar;
+class BMenuItem;
+
+namespace kit {
+
+constexpr uint32 kMenuTrackingDone = B_FOURCC('_', 'M', 'T', 'D');
+constexpr uint32 kMenuShortcut = B_FOURCC('_', 'M', 'S', 'C');
+
+class MenuTracker : public BView {
+public:
+    explicit MenuTracker(BMenuBar* bar);
+    ~MenuTracker() override;
+
+    void MouseDown(BPoint where) override;
+    void MouseUp(BPoint where) override;
+    void MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage) override;
+    void KeyDown(const char* bytes, int32 numBytes) override;
+
+    // Input from the bar, the menus and the tracker itself, in window coordinates.
+    void Down(BPoint point);
+    void Up(BPoint point);
+    void Moved(BPoint point);
+    void Key(const char* bytes, int32 numBytes);
+
+    // Opens the menu of the bar's title at index, closing any other.
+    void OpenTitle(int32 index, bool pressed);
+    // Hides the menus and asks the bar to finish; chosen (may be null) is invoked then.
+    void Close(BMenuItem* chosen);
+    // Runs in the bar's message: removes the menus and the tracker, restores the focus.
+    // Answers the chosen item.
+    BMenuItem* Finish();
+    void BarGone();
+
+    bool IsClosing() const { return fClosing; }
+    BMenu* Deepest() const { return fOpen.empty() ? nullptr : fOpen.back(); }
+
+private:
+    void _OpenMenu(BMenu* menu, BPoint windowLeftTop);
+    void _CloseFrom(size_t depth);
+    int32 _TitleAt(BPoint point) const;
+    BMenu* _MenuAt(BPoint point) const;
+    void _Step(BMenu* menu, int direction);
+    void _Choose(BMenuItem* item);
+
+    BMenuBar* fBar;
+    std::vector<BMenu*> fOpen;
+    int32 fTitle = -1;
+    bool fSticky = false;       // the menu stays open after the button came up
+    bool fPressOpened = false;  // the current press opened the menu
+    bool fClosing = false;
+    BView* fPreviousFocus = nullptr;
+    BMenuItem* fChosen = nullptr;
+};
+
+}  // namespace kit
