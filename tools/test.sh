@@ -4,9 +4,11 @@
 # end-to-end tests, runs ctest and exits with its status. Arguments go to ctest, so
 #   tools/test.sh -R db.SchemaTest
 # runs one test. After a full run, every fuzz target runs its fixed number of executions
-# (tools/fuzz.sh; the soak tests are part of ctest, label "soak"). With CI=true warnings are errors, and the address+undefined and thread
-# sanitizer builds are built and tested as well. Everything started is stopped on every exit
-# path, Ctrl-C included.
+# (tools/fuzz.sh; the soak tests are part of ctest, label "soak"). With CI=true warnings are
+# errors, and the address+undefined and thread sanitizer builds are built and tested as well.
+# Leading "--preset NAME" options (default, asan, tsan; repeatable) choose the builds instead:
+#   tools/test.sh --preset asan -R db
+# Everything started is stopped on every exit path, Ctrl-C included.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -22,6 +24,12 @@ if $ci; then
   presets+=(asan tsan)
   configure_args+=(-DBRISVANE_WERROR=ON)
 fi
+chosen=()
+while [[ $# -ge 2 && "$1" == --preset ]]; do
+  chosen+=("$2")
+  shift 2
+done
+[[ ${#chosen[@]} -gt 0 ]] && presets=("${chosen[@]}")
 
 xvfb_pid=""
 child=""
@@ -96,8 +104,8 @@ for preset in "${presets[@]}"; do
 done
 
 # The fuzz targets, each a fixed number of executions (bounded in time as well); not when
-# the arguments pick some tests.
-if [[ $# -eq 0 ]]; then
+# the arguments pick some tests or builds.
+if [[ $# -eq 0 && ${#chosen[@]} -eq 0 ]]; then
   echo "== fuzz"
   FUZZ_JOBS=$jobs step tools/fuzz.sh || status=$?
 fi
