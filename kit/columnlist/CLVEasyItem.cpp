@@ -35,6 +35,8 @@ constexpr uint8 kTruncate = 0x01;
 constexpr uint8 kRightJustify = 0x02;
 // Room of a new block: enough for a typical row of short texts in one go.
 constexpr uint32 kFirstCapacity = 192;
+// Text inset from the column's edges.
+constexpr float kCellPadding = 4;
 
 uint32 CellSize(size_t length)
 {
@@ -315,26 +317,30 @@ void CLVEasyItem::Update(BView* owner, const BFont* font)
     Shrink();
 }
 
-void CLVEasyItem::DrawItemColumn(BView* owner, BRect cellRect, int32 column, bool /*complete*/)
+std::string_view CLVEasyItem::ShownText(ColumnListView* list, int32 column)
 {
     Cell cell;
     if (!FindCell(fBlock, column, &cell) || cell.text.empty())
-        return;
+        return std::string_view();
+    CLVColumn* col = list != nullptr ? list->ColumnAt(column) : nullptr;
+    if (col == nullptr || (cell.flags & kTruncate) == 0)
+        return cell.text;
+    return list->TruncatedText(this, column, cell.text, col->TruncationWidth() - 2 * kCellPadding);
+}
+
+void CLVEasyItem::DrawItemColumn(BView* owner, BRect cellRect, int32 column, bool /*complete*/)
+{
     auto* list = dynamic_cast<ColumnListView*>(owner);
-    const float padding = 4;
-    const float room = cellRect.Width() + 1 - 2 * padding;
-    std::string_view shown = cell.text;
-    if (list != nullptr && (cell.flags & kTruncate) != 0) {
-        CLVColumn* col = list->ColumnAt(column);
-        float width = col != nullptr ? std::min(room, col->TruncationWidth() - 2 * padding) : room;
-        shown = list->TruncatedText(this, column, cell.text, width);
-    }
+    std::string_view shown = ShownText(list, column);
+    if (shown.empty())
+        return;
+    const float padding = kCellPadding;
     font_height fh;
     owner->GetFontHeight(&fh);
     const float rowHeight = cellRect.Height() + 1;
     const float baseline = cellRect.top + floorf((rowHeight - (fh.ascent + fh.descent)) / 2 + fh.ascent);
     float x = cellRect.left + padding;
-    if ((cell.flags & kRightJustify) != 0)
+    if (ColumnRightJustified(column))
         x = cellRect.right + 1 - padding - owner->StringWidth(shown.data(), int32(shown.size()));
     owner->DrawString(shown.data(), int32(shown.size()), BPoint(x, baseline));
 }

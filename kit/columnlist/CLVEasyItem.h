@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <string_view>
 
+class ColumnListView;
+
 namespace clv_detail {
 struct TextBlock;
 }
@@ -35,6 +37,10 @@ public:
     bool ColumnRightJustified(int32 column) const;
     // Number of cells set so far (the highest column set, plus one).
     int32 CountColumnContents() const;
+
+    // The cell's text as `list` draws it: cut with an ellipsis to the column's
+    // truncation width when the cell truncates, else whole (and clipped).
+    std::string_view ShownText(ColumnListView* list, int32 column);
 
     void DrawItemColumn(BView* owner, BRect cellRect, int32 column, bool complete) override;
     void Update(BView* owner, const BFont* font) override;

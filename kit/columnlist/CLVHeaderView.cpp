@@ -87,13 +87,7 @@ void CLVHeaderView::Draw(BRect updateRect)
         StrokeLine(cell.RightTop(), cell.RightBottom());
 
         const bool sorted = fList->SortKey() == i;
-        float room = cell.Width() + 1 - 2 * kPadding - (sorted ? kMarkWidth + kPadding : 0);
-        std::string title = column->GetLabel();
-        if ((column->Flags() & CLV_HEADER_TRUNCATE) != 0 && StringWidth(title.c_str()) > room) {
-            BFont font;
-            GetFont(&font);
-            font.TruncateString(&title, B_TRUNCATE_END, std::max(room, 0.0f));
-        }
+        const std::string title = DisplayedTitle(i);
         PushState();
         BRegion clip(cell.InsetByCopy(1, 1));
         ConstrainClippingRegion(&clip);
@@ -122,6 +116,24 @@ void CLVHeaderView::Draw(BRect updateRect)
         SetHighColor(kShadow);
         StrokeLine(rest.LeftBottom(), rest.RightBottom());
     }
+}
+
+std::string CLVHeaderView::DisplayedTitle(int32 index) const
+{
+    CLVColumn* column = fList->ColumnAt(index);
+    if (column == nullptr)
+        return std::string();
+    std::string title = column->GetLabel();
+    if ((column->Flags() & CLV_HEADER_TRUNCATE) == 0)
+        return title;
+    const bool sorted = fList->SortKey() == index;
+    const float room = column->Width() - 2 * kPadding - (sorted ? kMarkWidth + kPadding : 0);
+    if (StringWidth(title.c_str()) > room) {
+        BFont font;
+        GetFont(&font);
+        font.TruncateString(&title, B_TRUNCATE_END, std::max(room, 0.0f));
+    }
+    return title;
 }
 
 void CLVHeaderView::MouseDown(BPoint where)

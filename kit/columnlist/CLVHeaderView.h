@@ -7,6 +7,8 @@
 
 #include <View.h>
 
+#include <string>
+
 class ColumnListView;
 
 class CLVHeaderView : public BView {
@@ -18,6 +20,9 @@ public:
     int32 ResizeEdgeAt(float x) const;
     // The column under x, -1 for none.
     int32 ColumnAt(float x) const;
+    // The title as drawn: cut to the room left in the column with
+    // CLV_HEADER_TRUNCATE, else whole (and clipped by the column's edge).
+    std::string DisplayedTitle(int32 column) const;
 
     void Draw(BRect updateRect) override;
     void MouseDown(BPoint where) override;

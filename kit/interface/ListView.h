@@ -115,6 +115,9 @@ public:
     void ScrollTo(BPoint where) override;
     using BView::ScrollTo;
 
+    // The font rows are sized and drawn with (the list's own).
+    const BFont& ItemFont() const { return fItemFont; }
+
     // The bars scrolling this list (from its BScrollView), null when none.
     BScrollBar* ScrollBarFor(orientation direction) const;
 
@@ -123,8 +126,6 @@ protected:
     void UpdateScrollBars();
     // Clamps a scroll position to what the rows and the bounds allow.
     BPoint ClampScroll(BPoint where) const;
-    // The font rows are sized with (the list's own).
-    const BFont& ItemFont() const { return fItemFont; }
     // First and last row that meet the vertical span [top, bottom]; first > last for none.
     void VisibleRange(float top, float bottom, int32* first, int32* last) const;
     // Moves the selection to `index` for the keyboard (extending with Shift in a

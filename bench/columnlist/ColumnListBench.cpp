@@ -1,0 +1,296 @@
+// The column list with a million rows of eight short texts, measured against
+// plain baselines in the same run (these machines are noisy; only ratios carry
+// over). Each figure is the median of several repetitions.
+//
+//   append: AddItem of rows built with SetColumnContent, vs building the same
+//           texts into a std::vector<std::string>;                goal <= 2
+//   memory: heap bytes per row beyond the bytes of its texts;     goal <= 160
+//   frame:  drawing the list scrolled anywhere in 1,000,000 rows, vs the same
+//           list with 100 rows;                                    goal <= 1.2
+//   sort:   sorting by a column, vs std::stable_sort of the same texts with the
+//           same comparison;                                       goal <= 3
+//
+// Usage: bench_columnlist [--rows N] [--repeat R]
+#include <CLVColumn.h>
+#include <CLVContainerView.h>
+#include <CLVEasyItem.h>
+#include <ColumnListView.h>
+#include <HeadlessDisplay.h>
+#include <Window.h>
+
+#include <malloc.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace kit::headless;
+
+namespace {
+
+constexpr int kColumns = 8;
+
+// The alert list's row type: eight texts, as the program's rows are.
+class BenchRow : public CLVEasyItem {
+public:
+    explicit BenchRow(const char* const* texts) : CLVEasyItem(0, false, false, 20.0f)
+    {
+        for (int c = 0; c < kColumns; ++c)
+            SetColumnContent(c, texts[c], true, false);
+    }
+};
+
+// All texts of all rows, made up front so that no measurement pays for them.
+struct Texts {
+    std::vector<char> pool;
+    std::vector<size_t> offsets; // rows * kColumns
+    size_t bytes = 0;            // sum of the texts' lengths
+    std::vector<const char*> pointers;
+
+    const char* const* Row(size_t row) const { return pointers.data() + row * kColumns; }
+};
+
+Texts MakeTexts(size_t rows)
+{
+    static const char* const kSignatures[] = {
+        "ICMP PING NMAP", "SCAN nmap XMAS", "WEB-IIS cmd.exe access", "ICMP Destination Unreachable Port Unreachable",
+        "BAD-TRAFFIC tcp port 0 traffic", "SNMP request udp", "DNS zone transfer TCP", "WEB-MISC robots.txt access",
+        "ATTACK-RESPONSES 403 Forbidden", "SCAN Proxy Port 8080 attempt", "ICMP Echo Reply", "SHELLCODE x86 NOOP",
+    };
+    static const char* const kTypes[] = {"TCP", "UDP", "ICMP", "RAW"};
+    std::mt19937 random(12345);
+    Texts texts;
+    texts.offsets.reserve(rows * kColumns);
+    char buffer[128];
+    auto add = [&](const char* text) {
+        const size_t length = strlen(text);
+        texts.offsets.push_back(texts.pool.size());
+        texts.pool.insert(texts.pool.end(), text, text + length + 1);
+        texts.bytes += length;
+    };
+    for (size_t i = 0; i < rows; ++i) {
+        snprintf(buffer, sizeof buffer, "%u", unsigned(random() % 3 + 1));
+        add(buffer);
+        add(kSignatures[random() % (sizeof kSignatures / sizeof *kSignatures)]);
+        add(kTypes[random() % 4]);
+        snprintf(buffer, sizeof buffer, "%u.%u.%u.%u", unsigned(random() % 223 + 1), unsigned(random() % 256),
+                 unsigned(random() % 256), unsigned(random() % 256));
+        add(buffer);
+        snprintf(buffer, sizeof buffer, "%u", unsigned(random() % 65536));
+        add(buffer);
+        snprintf(buffer, sizeof buffer, "192.168.%u.%u", unsigned(random() % 256), unsigned(random() % 256));
+        add(buffer);
+        snprintf(buffer, sizeof buffer, "%u", unsigned(random() % 1024));
+        add(buffer);
+        const unsigned second = unsigned(random() % (30 * 86400));
+        snprintf(buffer, sizeof buffer, "2026-11-%02u %02u:%02u:%02u", second / 86400 + 1, second / 3600 % 24,
+                 second / 60 % 60, second % 60);
+        add(buffer);
+    }
+    texts.pointers.reserve(texts.offsets.size());
+    for (size_t offset : texts.offsets)
+        texts.pointers.push_back(texts.pool.data() + offset);
+    return texts;
+}
+
+double Now()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+size_t HeapInUse()
+{
+    struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+// A list not in any window, for appending, memory and sorting.
+struct LooseList {
+    CLVContainerView* container = nullptr;
+    ColumnListView* list = nullptr;
+    LooseList()
+    {
+        list = new ColumnListView(BRect(0, 0, 599, 399), &container, nullptr, B_FOLLOW_NONE,
+                                  B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE, B_SINGLE_SELECTION_LIST, true, true,
+                                  true, true, B_FANCY_BORDER, be_plain_font);
+        static const char* const kLabels[] = {"SID", "Description", "Type", "Source", "Port", "Destination", "Port",
+                                              "Date/Time"};
+        static const float kWidths[] = {25, 150, 40, 90, 40, 90, 40, 120};
+        for (int c = 0; c < kColumns; ++c)
+            list->AddColumn(new CLVColumn(kLabels[c], kWidths[c], CLV_SORT_KEYABLE | CLV_TELL_ITEMS_WIDTH, 20));
+        list->SetSortFunction(CLVEasyItem::CompareItems);
+    }
+    ~LooseList() { delete container; }
+};
+
+void FreeRows(std::vector<BenchRow*>& rows)
+{
+    for (BenchRow* row : rows)
+        delete row;
+    rows.clear();
+}
+
+struct Figure {
+    const char* name;
+    double value;
+    double baseline;
+    double goal;
+    const char* unit;
+};
+
+void Print(const Figure& f)
+{
+    const double ratio = f.baseline > 0 ? f.value / f.baseline : f.value;
+    const bool met = ratio <= f.goal;
+    if (f.baseline > 0)
+        printf("%-44s %12.3f %-3s %12.3f %-3s %7.3f %7.2f  %s\n", f.name, f.value, f.unit, f.baseline, f.unit, ratio,
+               f.goal, met ? "met" : "NOT MET");
+    else
+        printf("%-44s %12.1f %-3s %16s %7.1f %7.0f  %s\n", f.name, f.value, f.unit, "-", ratio, f.goal,
+               met ? "met" : "NOT MET");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    size_t rows = 1000000;
+    int repeat = 5;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (strcmp(argv[i], "--rows") == 0)
+            rows = size_t(std::max(100L, atol(argv[i + 1])));
+        else if (strcmp(argv[i], "--repeat") == 0)
+            repeat = std::max(1, atoi(argv[i + 1]));
+    }
+    mallopt(M_MMAP_THRESHOLD, 1 << 30); // keep big blocks on the heap so the heap count sees them
+    const Texts texts = MakeTexts(rows);
+    printf("column list, %zu rows of %d texts (%.1f bytes of text a row), median of %d\n", rows, kColumns,
+           double(texts.bytes) / double(rows), repeat);
+    printf("%-44s %16s %16s %7s %7s  %s\n", "figure", "value", "baseline", "ratio", "goal", "");
+
+    // Appending, and the memory it takes.
+    std::vector<double> appendTimes, vectorTimes, memory;
+    for (int r = 0; r < repeat; ++r) {
+        {
+            const double start = Now();
+            std::vector<std::string> strings;
+            for (size_t i = 0; i < rows * kColumns; ++i)
+                strings.emplace_back(texts.pointers[i]);
+            vectorTimes.push_back(Now() - start);
+        }
+        LooseList loose;
+        std::vector<BenchRow*> made;
+        made.reserve(rows);
+        const size_t before = HeapInUse();
+        const double start = Now();
+        for (size_t i = 0; i < rows; ++i) {
+            auto* row = new BenchRow(texts.Row(i));
+            loose.list->AddItem(row);
+            made.push_back(row);
+        }
+        appendTimes.push_back(Now() - start);
+        memory.push_back((double(HeapInUse() - before) - double(texts.bytes)) / double(rows));
+        loose.list->MakeEmpty();
+        FreeRows(made);
+    }
+    Print({"append rows (vs vector<string>)", Median(appendTimes) * 1e3, Median(vectorTimes) * 1e3, 2.0, "ms"});
+    Print({"memory per row beyond its texts", Median(memory), 0, 160, "B"});
+
+    // Sorting, by the columns users sort most, each from the order rows came in.
+    double worstSort = 0, worstList = 0, worstBaseline = 0;
+    for (int column : {1, 3, 7}) {
+        std::vector<double> listTimes, baseTimes;
+        LooseList loose;
+        std::vector<BenchRow*> made;
+        for (size_t i = 0; i < rows; ++i) {
+            made.push_back(new BenchRow(texts.Row(i)));
+            loose.list->AddItem(made.back());
+        }
+        for (int r = 0; r < repeat; ++r) {
+            std::vector<std::string> strings;
+            strings.reserve(rows);
+            for (size_t i = 0; i < rows; ++i)
+                strings.emplace_back(texts.Row(i)[column]);
+            double start = Now();
+            std::stable_sort(strings.begin(), strings.end(), [](const std::string& a, const std::string& b) {
+                return CLVEasyItem::CompareTexts(a, b) < 0;
+            });
+            baseTimes.push_back(Now() - start);
+
+            loose.list->MakeEmpty();
+            for (BenchRow* row : made)
+                loose.list->AddItem(row);
+            start = Now();
+            loose.list->SetSortKey(column);
+            listTimes.push_back(Now() - start);
+        }
+        const double ratio = Median(listTimes) / Median(baseTimes);
+        if (ratio > worstSort) {
+            worstSort = ratio;
+            worstList = Median(listTimes);
+            worstBaseline = Median(baseTimes);
+        }
+        loose.list->MakeEmpty();
+        FreeRows(made);
+    }
+    Print({"sort by a column, worst (vs stable_sort)", worstList * 1e3, worstBaseline * 1e3, 3.0, "ms"});
+
+    // Frames: the list in a window, scrolled to spread-out places, with many rows and with 100.
+    {
+        TestApp app("application/x-vnd.brisvane-bench");
+        auto frameTime = [&](size_t count, std::vector<BenchRow*>& made) {
+            auto* window = new BWindow(BRect(50, 50, 836, 657), "Bench", B_TITLED_WINDOW, B_NOT_RESIZABLE);
+            CLVContainerView* container = nullptr;
+            auto* list = new ColumnListView(BRect(5, 5, 765, 580), &container, nullptr, B_FOLLOW_NONE,
+                                            B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE, B_SINGLE_SELECTION_LIST,
+                                            true, true, true, true, B_FANCY_BORDER, be_plain_font);
+            static const float kWidths[] = {25, 150, 40, 90, 40, 90, 40, 120};
+            for (int c = 0; c < kColumns; ++c)
+                list->AddColumn(new CLVColumn("Column", kWidths[c], CLV_SORT_KEYABLE | CLV_TELL_ITEMS_WIDTH, 20));
+            for (size_t i = 0; i < count; ++i) {
+                made.push_back(new BenchRow(texts.Row(i)));
+                list->AddItem(made.back());
+            }
+            window->AddChild(container);
+            window->Show();
+            WaitIdle(window);
+            std::mt19937 random(7);
+            const int frames = 60;
+            std::vector<double> times;
+            for (int r = 0; r < repeat; ++r) {
+                const double start = Now();
+                for (int f = 0; f < frames; ++f) {
+                    RunLocked(window, [&] {
+                        const float range = std::max(0.0f, float(count) * 20 - (list->Bounds().Height() + 1));
+                        list->ScrollTo(0, floorf(float(random() % 1000) / 1000 * range));
+                        list->Invalidate();
+                    });
+                    WaitIdle(window);
+                }
+                times.push_back((Now() - start) / frames);
+            }
+            window->PostMessage(B_QUIT_REQUESTED);
+            WaitGone(window);
+            return Median(times);
+        };
+        std::vector<BenchRow*> small, big;
+        const double smallTime = frameTime(100, small);
+        const double bigTime = frameTime(rows, big);
+        FreeRows(small);
+        FreeRows(big);
+        Print({"frame scrolled anywhere (vs 100 rows)", bigTime * 1e3, smallTime * 1e3, 1.2, "ms"});
+    }
+    return 0;
+}

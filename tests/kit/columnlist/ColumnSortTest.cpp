@@ -1,0 +1,167 @@
+// Sorting of the column list: the natural text order of CLVEasyItem and the
+// list's stable, reversible sort by a column, with the selection kept on its row.
+#include <CLVColumn.h>
+#include <CLVContainerView.h>
+#include <CLVEasyItem.h>
+#include <ColumnListView.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+int Sign(int value) { return (value > 0) - (value < 0); }
+
+struct OrderCase {
+    const char* what;
+    const char* less;
+    const char* more;
+};
+
+// Each pair must compare less one way and more the other.
+const OrderCase kOrder[] = {
+    {"case is ignored, letters still order", "apple", "Banana"},
+    {"digit runs by value", "7", "12"},
+    {"digit runs by value, three digits", "12", "100"},
+    {"port 80 before 443", "80", "443"},
+    {"numbers inside text", "item 9", "item 10"},
+    {"dotted quad, last part", "10.0.0.2", "10.0.0.10"},
+    {"dotted quad, middle part", "10.2.0.1", "10.10.0.1"},
+    {"dotted quad, first part", "9.255.255.255", "10.0.0.0"},
+    {"time stamps by day", "2026-12-09 10:00:00", "2026-12-10 09:00:00"},
+    {"time stamps by hour", "2026-12-10 09:59:59", "2026-12-10 10:00:00"},
+    {"fraction of a second is a decimal", "2026-12-10 10:00:00.25", "2026-12-10 10:00:00.5"},
+    {"whole second before its fractions", "2026-12-10 10:00:00", "2026-12-10 10:00:00.1"},
+    {"empty cell first", "", "0"},
+    {"prefix before longer text", "TCP", "TCP scan"},
+    {"long digit runs do not overflow", "99999999999999999999998", "99999999999999999999999"},
+};
+
+TEST(NaturalOrder, PairsCompareBothWays)
+{
+    for (const OrderCase& c : kOrder) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Sign(CLVEasyItem::CompareTexts(c.less, c.more)), -1) << c.less << " < " << c.more;
+        EXPECT_EQ(Sign(CLVEasyItem::CompareTexts(c.more, c.less)), 1) << c.more << " > " << c.less;
+    }
+}
+
+TEST(NaturalOrder, EqualTexts)
+{
+    const std::pair<const char*, const char*> equal[] = {
+        {"", ""},
+        {"ICMP", "icmp"},
+        {"007", "7"},
+        {"10:00:00.50", "10:00:00.5"},
+    };
+    for (const auto& [a, b] : equal)
+        EXPECT_EQ(CLVEasyItem::CompareTexts(a, b), 0) << a << " == " << b;
+}
+
+// A list with `texts` as column 0 (and their index as column 1), not in a window.
+struct SortFixture : ::testing::Test {
+    CLVContainerView* container = nullptr;
+    ColumnListView* list = nullptr;
+    std::vector<std::unique_ptr<CLVEasyItem>> rows;
+
+    void Build(const std::vector<const char*>& texts)
+    {
+        list = new ColumnListView(BRect(0, 0, 199, 99), &container, nullptr, B_FOLLOW_NONE,
+                                  B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE, B_SINGLE_SELECTION_LIST, true, true,
+                                  true, true, B_FANCY_BORDER, be_plain_font);
+        list->AddColumn(new CLVColumn("Text", 100, CLV_SORT_KEYABLE | CLV_TELL_ITEMS_WIDTH, 20));
+        list->AddColumn(new CLVColumn("Order", 50, CLV_SORT_KEYABLE, 20));
+        list->SetSortFunction(CLVEasyItem::CompareItems);
+        for (const char* text : texts)
+            Add(text);
+    }
+    CLVEasyItem* Add(const char* text)
+    {
+        auto row = std::make_unique<CLVEasyItem>(0, false, false, 20.0f);
+        row->SetColumnContent(0, text);
+        row->SetColumnContent(1, std::to_string(rows.size()).c_str());
+        EXPECT_TRUE(list->AddItem(row.get()));
+        rows.push_back(std::move(row));
+        return rows.back().get();
+    }
+    // Column `c` of every row, top to bottom.
+    std::vector<std::string> Column(int32 c) const
+    {
+        std::vector<std::string> out;
+        for (int32 i = 0; i < list->CountItems(); ++i)
+            out.emplace_back(static_cast<CLVEasyItem*>(list->ItemAt(i))->GetColumnContentText(c));
+        return out;
+    }
+    void TearDown() override
+    {
+        delete container; // deletes the list; the rows are ours
+    }
+};
+
+using Texts = std::vector<std::string>;
+
+TEST_F(SortFixture, SortsStablyAndReverses)
+{
+    Build({"b", "10", "A", "", "9", "a", "B", ""});
+    list->SetSortKey(0);
+    EXPECT_EQ(Column(0), (Texts{"", "", "9", "10", "A", "a", "b", "B"}));
+    // Ties keep the order in which they were added.
+    EXPECT_EQ(Column(1), (Texts{"3", "7", "4", "1", "2", "5", "0", "6"}));
+
+    list->ToggleSortKey(0); // the second click reverses
+    EXPECT_TRUE(list->SortDescending());
+    EXPECT_EQ(Column(0), (Texts{"b", "B", "A", "a", "10", "9", "", ""}));
+    EXPECT_EQ(Column(1), (Texts{"0", "6", "2", "5", "1", "4", "3", "7"}));
+
+    list->ToggleSortKey(1); // another column starts ascending
+    EXPECT_EQ(list->SortKey(), 1);
+    EXPECT_FALSE(list->SortDescending());
+    EXPECT_EQ(Column(1), (Texts{"0", "1", "2", "3", "4", "5", "6", "7"}));
+}
+
+TEST_F(SortFixture, AddItemAfterSortAppends)
+{
+    Build({"c", "a", "b"});
+    list->SetSortKey(0);
+    Add("0");
+    Add("z");
+    Add("aa");
+    EXPECT_EQ(Column(0), (Texts{"a", "b", "c", "0", "z", "aa"}));
+}
+
+TEST_F(SortFixture, SelectionStaysOnItsRow)
+{
+    Build({"d", "c", "b", "a"});
+    CLVEasyItem* selected = rows[1].get(); // "c"
+    list->Select(1);
+    list->SetSortKey(0);
+    EXPECT_EQ(list->CurrentSelection(), 2);
+    EXPECT_EQ(list->ItemAt(list->CurrentSelection()), selected);
+    EXPECT_EQ(list->CurrentSelection(1), -1);
+    list->ToggleSortKey(0);
+    EXPECT_EQ(list->ItemAt(list->CurrentSelection()), selected);
+}
+
+// A caller's own comparison is used as given, also stably.
+int ByLength(const CLVListItem* a, const CLVListItem* b, int32 key)
+{
+    auto la = static_cast<const CLVEasyItem*>(a)->ColumnText(key).size();
+    auto lb = static_cast<const CLVEasyItem*>(b)->ColumnText(key).size();
+    return (la > lb) - (la < lb);
+}
+
+TEST_F(SortFixture, CustomSortFunction)
+{
+    Build({"ccc", "a", "bb", "d"});
+    list->SetSortFunction(ByLength);
+    list->SetSortKey(0);
+    EXPECT_EQ(Column(0), (Texts{"a", "d", "bb", "ccc"}));
+    list->SetSortFunction(nullptr); // no function: a header click does not sort
+    list->SetSortKey(0, true);
+    EXPECT_EQ(Column(0), (Texts{"a", "d", "bb", "ccc"}));
+}
+
+} // namespace
