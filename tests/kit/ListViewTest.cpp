@@ -1,0 +1,254 @@
+// BListView with BStringItem rows on the headless display: selection by mouse
+// and keys in single and multiple lists, adding and removing around a
+// selection, emptying without deleting, scrolling to the selection, and rows
+// drawn by their own DrawItem.
+#include <HeadlessDisplay.h>
+#include <ListView.h>
+#include <ScrollBar.h>
+#include <ScrollView.h>
+#include <StringItem.h>
+#include <Window.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace kit::headless;
+
+namespace {
+
+// A row that paints itself a colour, to see that the list lets rows draw.
+class ColourItem : public BStringItem {
+public:
+    ColourItem(const char* text, rgb_color colour) : BStringItem(text), fColour(colour) {}
+    void DrawItem(BView* owner, BRect frame, bool complete) override
+    {
+        owner->SetHighColor(IsSelected() ? make_color(0, 0, 0) : fColour);
+        owner->FillRect(frame);
+        (void)complete;
+    }
+
+private:
+    rgb_color fColour;
+};
+
+struct ListViewFixture : ::testing::Test {
+    TestApp app;
+    BWindow* window = nullptr;
+    BListView* list = nullptr;
+    BScrollView* scrollView = nullptr;
+    std::vector<std::unique_ptr<BListItem>> rows;
+
+    void Build(list_view_type type, int32 count)
+    {
+        window = new BWindow(BRect(50, 50, 349, 349), "List", B_TITLED_WINDOW, B_NOT_RESIZABLE);
+        list = new BListView(BRect(10, 10, 209, 209), "list", type);
+        for (int32 i = 0; i < count; ++i) {
+            rows.push_back(std::make_unique<BStringItem>(("item " + std::to_string(i)).c_str()));
+            list->AddItem(rows.back().get());
+        }
+        scrollView = new BScrollView("scroller", list, B_FOLLOW_NONE, 0, false, true);
+        window->AddChild(scrollView);
+        window->Show();
+        ASSERT_TRUE(WaitIdle(window));
+    }
+    void TearDown() override
+    {
+        if (window != nullptr && IsAlive(window)) {
+            window->PostMessage(B_QUIT_REQUESTED);
+            EXPECT_TRUE(WaitGone(window));
+        }
+    }
+    BPoint RowPoint(int32 index)
+    {
+        return RunLocked(window, [&] {
+            BRect frame = list->ItemFrame(index);
+            return list->ConvertToWindow(BPoint(20, frame.top + frame.Height() / 2));
+        });
+    }
+    std::vector<int32> Selection()
+    {
+        return RunLocked(window, [&] {
+            std::vector<int32> out;
+            for (int32 n = 0; list->CurrentSelection(n) >= 0; ++n)
+                out.push_back(list->CurrentSelection(n));
+            return out;
+        });
+    }
+    bool RowVisible(int32 index)
+    {
+        return RunLocked(window, [&] {
+            BRect frame = list->ItemFrame(index);
+            return frame.top >= list->Bounds().top && frame.bottom <= list->Bounds().bottom;
+        });
+    }
+};
+
+using Rows = std::vector<int32>;
+
+TEST_F(ListViewFixture, SingleSelectionKeys)
+{
+    Build(B_SINGLE_SELECTION_LIST, 50);
+    RunLocked(window, [&] { list->MakeFocus(); });
+    const int32 page = RunLocked(window, [&] {
+        return int32((list->Bounds().Height() + 1) / list->ItemAt(0)->Height());
+    });
+    struct Step {
+        char key;
+        uint32 modifiers;
+        Rows expected;
+    };
+    const Step steps[] = {
+        {B_DOWN_ARROW, 0, {0}},                  // nothing selected: the first row
+        {B_DOWN_ARROW, 0, {1}},
+        {B_DOWN_ARROW, B_SHIFT_KEY, {2}},        // Shift does not extend a single list
+        {B_UP_ARROW, 0, {1}},
+        {B_PAGE_DOWN, 0, {1 + page}},
+        {B_END, 0, {49}},
+        {B_DOWN_ARROW, 0, {49}},
+        {B_PAGE_UP, 0, {49 - page}},
+        {B_HOME, 0, {0}},
+        {B_UP_ARROW, 0, {0}},
+    };
+    for (const Step& step : steps) {
+        Key(window, step.key, step.modifiers);
+        ASSERT_TRUE(WaitIdle(window));
+        EXPECT_EQ(Selection(), step.expected) << "key " << int(step.key);
+        EXPECT_TRUE(RowVisible(step.expected.front())) << "key " << int(step.key);
+    }
+    // The scroll bar followed the list.
+    Key(window, B_END);
+    ASSERT_TRUE(WaitIdle(window));
+    EXPECT_EQ(RunLocked(window, [&] { return scrollView->ScrollBar(B_VERTICAL)->Value(); }),
+              RunLocked(window, [&] { return list->Bounds().top; }));
+}
+
+TEST_F(ListViewFixture, MultipleSelectionByMouseAndKeys)
+{
+    Build(B_MULTIPLE_SELECTION_LIST, 20);
+    Click(window, RowPoint(3));
+    ASSERT_TRUE(WaitIdle(window));
+    EXPECT_EQ(Selection(), (Rows{3}));
+    EXPECT_TRUE(RunLocked(window, [&] { return list->IsFocus(); }));
+
+    SetModifiers(B_SHIFT_KEY);
+    Click(window, RowPoint(6));
+    SetModifiers(0);
+    ASSERT_TRUE(WaitIdle(window));
+    EXPECT_EQ(Selection(), (Rows{3, 4, 5, 6}));
+
+    SetModifiers(B_COMMAND_KEY | B_CONTROL_KEY);
+    Click(window, RowPoint(4)); // toggles one row
+    Click(window, RowPoint(10));
+    SetModifiers(0);
+    ASSERT_TRUE(WaitIdle(window));
+    EXPECT_EQ(Selection(), (Rows{3, 5, 6, 10}));
+
+    Click(window, RowPoint(8)); // a plain click selects only that row
+    ASSERT_TRUE(WaitIdle(window));
+    EXPECT_EQ(Selection(), (Rows{8}));
+    Key(window, B_DOWN_ARROW, B_SHIFT_KEY);
+    Key(window, B_DOWN_ARROW, B_SHIFT_KEY);
+    ASSERT_TRUE(WaitIdle(window));
+    EXPECT_EQ(Selection(), (Rows{8, 9, 10}));
+    Key(window, B_UP_ARROW, B_SHIFT_KEY);
+    ASSERT_TRUE(WaitIdle(window));
+    EXPECT_EQ(Selection(), (Rows{8, 9}));
+    Key(window, B_UP_ARROW);
+    ASSERT_TRUE(WaitIdle(window));
+    EXPECT_EQ(Selection(), (Rows{8}));
+}
+
+TEST_F(ListViewFixture, AddRemoveAroundTheSelection)
+{
+    Build(B_SINGLE_SELECTION_LIST, 5);
+    auto extra = std::make_unique<BStringItem>("extra");
+    RunLocked(window, [&] {
+        list->Select(2);
+        EXPECT_FALSE(list->AddItem(nullptr));
+        EXPECT_FALSE(list->AddItem(extra.get(), 7)); // past the end
+        EXPECT_TRUE(list->AddItem(extra.get(), 0));
+        EXPECT_FALSE(list->AddItem(rows[1].get(), 2)); // already in the list
+    });
+    EXPECT_EQ(Selection(), (Rows{3})) << "the selected row moved down with the insertion";
+    RunLocked(window, [&] {
+        EXPECT_EQ(list->IndexOf(rows[1].get()), 2);
+        EXPECT_EQ(list->RemoveItem(int32(0)), extra.get());
+        EXPECT_TRUE(list->RemoveItem(rows[2].get())); // the selected one
+        EXPECT_EQ(list->ItemAt(2), rows[3].get());
+        EXPECT_EQ(list->ItemAt(4), nullptr);
+        EXPECT_EQ(list->ItemAt(-1), nullptr);
+    });
+    EXPECT_EQ(Selection(), Rows{});
+    EXPECT_FALSE(rows[2]->IsSelected());
+}
+
+TEST_F(ListViewFixture, MakeEmptyKeepsTheRows)
+{
+    Build(B_SINGLE_SELECTION_LIST, 30);
+    RunLocked(window, [&] {
+        list->Select(29);
+        list->ScrollToSelection();
+        list->MakeEmpty();
+    });
+    ASSERT_TRUE(WaitIdle(window));
+    EXPECT_EQ(RunLocked(window, [&] { return list->CountItems(); }), 0);
+    EXPECT_EQ(RunLocked(window, [&] { return list->Bounds().top; }), 0);
+    EXPECT_EQ(Selection(), Rows{});
+    // Still ours, intact (the sanitizer build would catch a freed row).
+    EXPECT_STREQ(static_cast<BStringItem*>(rows[29].get())->Text(), "item 29");
+    EXPECT_FALSE(rows[29]->IsSelected());
+}
+
+TEST_F(ListViewFixture, RowsDrawThemselves)
+{
+    Build(B_SINGLE_SELECTION_LIST, 0);
+    auto red = std::make_unique<ColourItem>("red", make_color(255, 0, 0));
+    auto green = std::make_unique<ColourItem>("green", make_color(0, 255, 0));
+    RunLocked(window, [&] {
+        list->AddItem(red.get());
+        list->AddItem(green.get());
+        list->Select(1);
+    });
+    ASSERT_TRUE(WaitIdle(window));
+    const BPoint first = RowPoint(0), second = RowPoint(1);
+    EXPECT_EQ(Pixel(window, int32(first.x), int32(first.y)), make_color(255, 0, 0));
+    EXPECT_EQ(Pixel(window, int32(second.x), int32(second.y)), make_color(0, 0, 0)); // selected
+    RunLocked(window, [&] { list->MakeEmpty(); });
+}
+
+TEST_F(ListViewFixture, InvokesOnDoubleClickAndEnter)
+{
+    Build(B_SINGLE_SELECTION_LIST, 5);
+    struct Watcher : BHandler {
+        std::vector<int32> invoked;
+        void MessageReceived(BMessage* message) override
+        {
+            int32 index = -2;
+            message->FindInt32("index", &index);
+            invoked.push_back(index);
+        }
+    };
+    auto* watcher = new Watcher;
+    RunLocked(window, [&] {
+        window->AddHandler(watcher);
+        list->SetInvocationMessage(new BMessage(B_FOURCC('i', 'n', 'v', 'k')));
+        list->SetTarget(watcher);
+    });
+    DoubleClick(window, RowPoint(2));
+    ASSERT_TRUE(WaitIdle(window));
+    Key(window, B_DOWN_ARROW);
+    Key(window, B_ENTER);
+    ASSERT_TRUE(WaitIdle(window));
+    EXPECT_EQ(RunLocked(window, [&] { return watcher->invoked; }), (Rows{2, 3}));
+    RunLocked(window, [&] {
+        list->SetTarget(nullptr);
+        window->RemoveHandler(watcher);
+    });
+    delete watcher;
+}
+
+} // namespace
