@@ -84,6 +84,9 @@ protected:
     void _StartThread(const char* name);
     // Runs in the looper's thread after the loop ended: deletes the looper.
     virtual void _Finish();
+    // Removes the looper from the table of live loopers: posts fail from then on. Each destructor of a
+    // class that overrides _Woken calls it first.
+    void _Unregister();
 
 private:
     friend class BApplication;

@@ -62,9 +62,16 @@ public:
     void PresentFrame(int32 id, const uint8* pixels, int32 width, int32 height, int32 stride, BRect dirty);
     virtual BRect ScreenFrame() const;
     uint32 Modifiers() const;
+    uint32 _Buttons() const
+    {
+        std::lock_guard<std::mutex> l(fLock);
+        return fButtons;
+    }
 
     // Copies of the last frame / window state (for the headless harness and screenshots).
     bool GetFrame(int32 id, Frame* frame) const;
+    // One pixel of the last frame (ARGB32 premultiplied) and the frame count; false when out of range.
+    bool ReadPixel(int32 id, int32 x, int32 y, uint32* argb, int64* count = nullptr) const;
     bool GetSpec(int32 id, WindowSpec* spec) const;
     BWindow* WindowFor(int32 id) const;
     int32 IdFor(const BWindow* window) const;

@@ -79,7 +79,7 @@ public:
     void AddChild(BView* child, BView* before = nullptr);
     bool RemoveChild(BView* child);
     bool RemoveSelf();
-    BView* Parent() const { return fParent; }
+    BView* Parent() const; // null for a view added to the window itself
     BWindow* Window() const { return fWindow; }
     int32 CountChildren() const { return int32(fChildren.size()); }
     BView* ChildAt(int32 index) const;
@@ -242,6 +242,9 @@ private:
     void _CallAttached();
     void _CallAllAttached();
     void _Detach();
+    void _CallDetached();
+    void _CallAllDetached();
+    void _InvalidateInParent(BRect frame);
     void _ParentResized(float dw, float dh);
     void _SetFrame(BRect frame);
     void _FrameChanged(BRect oldFrame);

@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+class BButton;
 class BMenuBar;
 class BView;
 namespace kit {
@@ -123,6 +124,11 @@ public:
     void RemoveShortcut(uint32 key, uint32 modifiers);
     bool HasShortcut(uint32 key, uint32 modifiers) const;
 
+    // The default button takes B_ENTER when the focus view is none or the button itself (a focus view that
+    // wants Enter, such as a text control, gets it first and may pass it on).
+    void SetDefaultButton(BButton* button) { fDefaultButton = button; }
+    BButton* DefaultButton() const { return fDefaultButton; }
+
     // Pulse for views with B_PULSE_NEEDED; 0 (the default) stops it.
     void SetPulseRate(bigtime_t rate);
     bigtime_t PulseRate() const { return fPulseRate; }
@@ -139,6 +145,9 @@ public:
     void _ViewRemoved(BView* view);
     void _SetFocus(BView* view, bool focus);
     BView* _TopView() const { return fTopView; }
+    void _BeginDirectDraw(BView* view);
+    void _GetMouse(BPoint* where, uint32* buttons, bool checkQueue);
+    void _SetTracking(BView* view);
 
 protected:
     void _Loop() override;
@@ -159,6 +168,8 @@ private:
     void _ActivateViews(BView* view, bool active);
     void _EndDirectDraw();
     void _EnsureSurface();
+    void _WakeLoop();
+    void _MouseTransit(BView* view, BPoint windowWhere, BMessage* message);
 
     friend class BView;
     std::unique_ptr<kit::WindowCore> fWindowCore;
@@ -168,6 +179,7 @@ private:
     BView* fTrackingView = nullptr; // view that got the button-down (or asked with SetMouseEventMask)
     bool fTrackingInside = false;
     BMenuBar* fKeyMenuBar = nullptr;
+    BButton* fDefaultButton = nullptr;
     std::string fTitle;
     BRect fFrame;
     window_look fLook;

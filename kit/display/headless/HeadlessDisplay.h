@@ -103,6 +103,10 @@ void ActivateWindow(BWindow* window, bool active = true);
 bool WaitIdle(BWindow* window, bigtime_t timeout = kDefaultTimeout);
 // Waits until the application's queue (and the display's) are drained.
 bool WaitAppIdle(bigtime_t timeout = kDefaultTimeout);
+// Waits until every message posted to a plain looper so far has been handled.
+bool WaitLooperIdle(BLooper* looper, bigtime_t timeout = kDefaultTimeout);
+// Looper threads (windows included) that are still running.
+int32 CountLooperThreads();
 // Waits until the window has been deleted.
 bool WaitGone(const BWindow* window, bigtime_t timeout = kDefaultTimeout);
 

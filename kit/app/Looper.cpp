@@ -1,0 +1,527 @@
+#include <Looper.h>
+
+#include "LooperCore.h"
+
+#include <algorithm>
+#include <chrono>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace {
+
+struct Registry {
+    std::mutex lock;
+    std::unordered_set<const BLooper*> live;
+    std::unordered_map<thread_id, BLooper*> byThread;
+};
+
+Registry& TheRegistry()
+{
+    static Registry* registry = new Registry; // never destroyed: loopers may outlive static destruction
+    return *registry;
+}
+
+struct ThreadList {
+    std::mutex lock;
+    std::vector<std::pair<std::thread, std::shared_ptr<kit::LooperCore>>> threads;
+};
+
+ThreadList& TheThreads()
+{
+    static ThreadList* list = new ThreadList;
+    return *list;
+}
+
+std::chrono::steady_clock::time_point Deadline(bigtime_t deadline)
+{
+    return std::chrono::steady_clock::time_point(std::chrono::microseconds(deadline));
+}
+
+} // namespace
+
+namespace kit {
+
+bool Signal::Wait(bigtime_t timeout)
+{
+    std::unique_lock<std::mutex> l(lock);
+    cond.wait_until(l, Deadline(system_time() + timeout), [this] { return done; });
+    return done && ok;
+}
+
+bool LooperCore::Lock(bigtime_t timeout)
+{
+    std::unique_lock<std::mutex> l(lockMutex);
+    if (deleted)
+        return false;
+    const auto self = std::this_thread::get_id();
+    if (count > 0 && owner == self) {
+        count++;
+        return true;
+    }
+    auto free = [this] { return count == 0 || deleted; };
+    if (timeout < 0)
+        lockCond.wait(l, free);
+    else if (!lockCond.wait_until(l, Deadline(system_time() + timeout), free))
+        return false;
+    if (deleted)
+        return false;
+    owner = self;
+    count = 1;
+    return true;
+}
+
+void LooperCore::Unlock()
+{
+    std::lock_guard<std::mutex> l(lockMutex);
+    if (count == 0 || owner != std::this_thread::get_id())
+        return; // not ours: ignore rather than corrupt the count
+    if (--count == 0) {
+        owner = std::thread::id();
+        lockCond.notify_all();
+    }
+}
+
+bool LooperCore::HeldByCaller()
+{
+    std::lock_guard<std::mutex> l(lockMutex);
+    return count > 0 && owner == std::this_thread::get_id();
+}
+
+void LooperCore::MarkDone()
+{
+    std::lock_guard<std::mutex> l(doneLock);
+    done = true;
+    doneCond.notify_all();
+}
+
+void LooperCore::WaitDone()
+{
+    std::unique_lock<std::mutex> l(doneLock);
+    doneCond.wait(l, [this] { return done; });
+}
+
+void AdoptThread(std::thread thread, std::shared_ptr<LooperCore> core)
+{
+    ThreadList& list = TheThreads();
+    std::lock_guard<std::mutex> l(list.lock);
+    list.threads.emplace_back(std::move(thread), std::move(core));
+}
+
+void JoinThreads(bool all)
+{
+    ThreadList& list = TheThreads();
+    std::vector<std::pair<std::thread, std::shared_ptr<LooperCore>>> take;
+    {
+        std::lock_guard<std::mutex> l(list.lock);
+        for (auto it = list.threads.begin(); it != list.threads.end();) {
+            bool done;
+            {
+                std::lock_guard<std::mutex> d(it->second->doneLock);
+                done = it->second->done;
+            }
+            if (all || done) {
+                take.push_back(std::move(*it));
+                it = list.threads.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    for (auto& [thread, core] : take)
+        if (thread.joinable() && thread.get_id() != std::this_thread::get_id())
+            thread.join();
+        else if (thread.joinable())
+            thread.detach();
+}
+
+int32 CountLiveThreads()
+{
+    ThreadList& list = TheThreads();
+    std::lock_guard<std::mutex> l(list.lock);
+    int32 n = 0;
+    for (auto& entry : list.threads) {
+        std::lock_guard<std::mutex> d(entry.second->doneLock);
+        if (!entry.second->done)
+            n++;
+    }
+    return n;
+}
+
+} // namespace kit
+
+BLooper::BLooper(const char* name, int32, int32) : BHandler(name), fCore(std::make_shared<kit::LooperCore>())
+{
+    _SetLooper(this);
+    Registry& r = TheRegistry();
+    std::lock_guard<std::mutex> l(r.lock);
+    r.live.insert(this);
+}
+
+BLooper::~BLooper()
+{
+    _Unregister();
+    {
+        std::lock_guard<std::mutex> l(fCore->queueLock);
+        fCore->accepting = false;
+        fCore->quitNow = true;
+        fCore->queue.clear();
+    }
+    for (BHandler* h : fHandlers)
+        h->_SetLooper(nullptr);
+    fHandlers.clear();
+    _SetLooper(nullptr);
+    delete fCurrentMessage;
+    fCurrentMessage = nullptr;
+}
+
+void BLooper::_Unregister()
+{
+    Registry& r = TheRegistry();
+    std::lock_guard<std::mutex> l(r.lock);
+    r.live.erase(this);
+    for (auto it = r.byThread.begin(); it != r.byThread.end();)
+        it = it->second == this ? r.byThread.erase(it) : std::next(it);
+}
+
+bool BLooper::IsValid(const BLooper* looper)
+{
+    Registry& r = TheRegistry();
+    std::lock_guard<std::mutex> l(r.lock);
+    return r.live.count(looper) != 0;
+}
+
+BLooper* BLooper::LooperForThread(thread_id thread)
+{
+    Registry& r = TheRegistry();
+    std::lock_guard<std::mutex> l(r.lock);
+    auto it = r.byThread.find(thread);
+    return it == r.byThread.end() ? nullptr : it->second;
+}
+
+status_t BLooper::PostMessage(uint32 command)
+{
+    BMessage message(command);
+    return PostMessage(&message, nullptr, nullptr);
+}
+
+status_t BLooper::PostMessage(BMessage* message)
+{
+    return PostMessage(message, nullptr, nullptr);
+}
+
+status_t BLooper::PostMessage(uint32 command, BHandler* target, BHandler* replyTo)
+{
+    BMessage message(command);
+    return PostMessage(&message, target, replyTo);
+}
+
+status_t BLooper::PostMessage(BMessage* message, BHandler* target, BHandler*)
+{
+    if (message == nullptr)
+        return B_BAD_VALUE;
+    // The registry lock is held throughout, so the looper cannot be deleted under us: its destructor
+    // unregisters first.
+    Registry& r = TheRegistry();
+    std::lock_guard<std::mutex> l(r.lock);
+    if (r.live.count(this) == 0)
+        return B_BAD_PORT_ID;
+    if (target != nullptr && target->Looper() != this)
+        return B_MISMATCHED_VALUES;
+    {
+        std::lock_guard<std::mutex> q(fCore->queueLock);
+        if (!fCore->accepting)
+            return B_BAD_PORT_ID;
+        fCore->queue.push_back(kit::QueuedMessage{std::make_unique<BMessage>(*message), target});
+    }
+    fCore->queueCond.notify_all();
+    _Woken();
+    return B_OK;
+}
+
+BMessage* BLooper::_NextMessage(bigtime_t deadline, BHandler** target)
+{
+    std::unique_lock<std::mutex> l(fCore->queueLock);
+    for (;;) {
+        if (fCore->quitNow)
+            return nullptr;
+        if (fCore->woken) {
+            fCore->woken = false;
+            return nullptr;
+        }
+        if (!fCore->queue.empty()) {
+            kit::QueuedMessage m = std::move(fCore->queue.front());
+            fCore->queue.pop_front();
+            *target = m.target;
+            return m.message.release();
+        }
+        if (deadline >= 0 && deadline <= system_time())
+            return nullptr;
+        if (deadline < 0)
+            fCore->queueCond.wait(l);
+        else
+            fCore->queueCond.wait_until(l, Deadline(deadline));
+    }
+}
+
+bool BLooper::_QuitPending() const
+{
+    std::lock_guard<std::mutex> l(fCore->queueLock);
+    return fCore->quitNow;
+}
+
+void BLooper::_Dispatch(BMessage* message, BHandler* target)
+{
+    BMessage* previous = fCurrentMessage;
+    fCurrentMessage = message;
+    BHandler* handler = target;
+    if (handler == nullptr)
+        handler = fPreferred != nullptr ? fPreferred : this;
+    // A target that left this looper since the message was posted gets nothing.
+    if (handler == this || handler->Looper() == this)
+        DispatchMessage(message, handler);
+    if (fCurrentMessage == message)
+        delete message;
+    fCurrentMessage = previous;
+}
+
+void BLooper::DispatchMessage(BMessage* message, BHandler* target)
+{
+    if (message->what == B_QUIT_REQUESTED && target == this) {
+        if (QuitRequested())
+            Quit();
+        return;
+    }
+    if (message->what == kit::kMsgRun) {
+        void* p = nullptr;
+        if (message->FindPointer("call", &p) == B_OK && p != nullptr) {
+            auto* call = static_cast<std::shared_ptr<kit::Call>*>(p);
+            (*call)->fn();
+            (*call)->signal.Set(true);
+            delete call;
+        }
+        return;
+    }
+    if (message->what == kit::kMsgSync) {
+        void* p = nullptr;
+        if (message->FindPointer("signal", &p) == B_OK && p != nullptr) {
+            auto* signal = static_cast<std::shared_ptr<kit::Signal>*>(p);
+            (*signal)->Set(true);
+            delete signal;
+        }
+        return;
+    }
+    target->MessageReceived(message);
+}
+
+void BLooper::MessageReceived(BMessage* message)
+{
+    BHandler::MessageReceived(message);
+}
+
+BMessage* BLooper::CurrentMessage() const { return fCurrentMessage; }
+
+BMessage* BLooper::DetachCurrentMessage()
+{
+    BMessage* m = fCurrentMessage;
+    fCurrentMessage = nullptr;
+    return m;
+}
+
+void BLooper::_StartThread(const char*)
+{
+    std::lock_guard<std::mutex> l(fCore->queueLock);
+    if (fCore->started)
+        return;
+    fCore->started = true;
+    std::thread thread(&BLooper::_ThreadMain, this);
+    fCore->threadId = thread.get_id();
+    kit::AdoptThread(std::move(thread), fCore);
+}
+
+void BLooper::_ThreadMain(BLooper* looper)
+{
+    std::shared_ptr<kit::LooperCore> core = looper->fCore;
+    {
+        // Wait until _StartThread has recorded the thread.
+        std::lock_guard<std::mutex> l(core->queueLock);
+        core->threadNumber = find_thread();
+    }
+    {
+        Registry& r = TheRegistry();
+        std::lock_guard<std::mutex> l(r.lock);
+        r.byThread[find_thread()] = looper;
+    }
+    looper->_Loop();
+    looper->_Finish();
+    {
+        Registry& r = TheRegistry();
+        std::lock_guard<std::mutex> l(r.lock);
+        r.byThread.erase(find_thread());
+    }
+    core->MarkDone();
+}
+
+void BLooper::_Loop()
+{
+    for (;;) {
+        BHandler* target = nullptr;
+        BMessage* message = _NextMessage(-1, &target);
+        if (message == nullptr)
+            break;
+        if (!Lock()) {
+            delete message;
+            break;
+        }
+        _Dispatch(message, target);
+        bool quit = _QuitPending();
+        Unlock();
+        if (quit)
+            break;
+    }
+}
+
+void BLooper::_Finish()
+{
+    std::shared_ptr<kit::LooperCore> core = fCore;
+    core->Lock();
+    delete this;
+    std::lock_guard<std::mutex> l(core->lockMutex);
+    core->deleted = true;
+    core->count = 0;
+    core->owner = std::thread::id();
+    core->lockCond.notify_all();
+}
+
+thread_id BLooper::Run()
+{
+    _StartThread(Name());
+    return Thread();
+}
+
+void BLooper::Quit()
+{
+    std::shared_ptr<kit::LooperCore> core = fCore;
+    bool started;
+    {
+        std::lock_guard<std::mutex> l(core->queueLock);
+        core->accepting = false;
+        core->quitNow = true;
+        started = core->started;
+    }
+    core->queueCond.notify_all();
+    if (!started) {
+        // No thread: delete here, with the lock held as the looper's own thread would.
+        _Unregister();
+        core->Lock();
+        delete this;
+        std::lock_guard<std::mutex> l(core->lockMutex);
+        core->deleted = true;
+        core->count = 0;
+        core->owner = std::thread::id();
+        core->lockCond.notify_all();
+        return;
+    }
+    if (core->threadId == std::this_thread::get_id())
+        return; // the loop ends when the current message has been handled
+    _Woken();
+    // Give up our hold on the lock so that the thread can finish, then wait for it.
+    {
+        std::lock_guard<std::mutex> l(core->lockMutex);
+        if (core->count > 0 && core->owner == std::this_thread::get_id()) {
+            core->count = 0;
+            core->owner = std::thread::id();
+            core->lockCond.notify_all();
+        }
+    }
+    core->WaitDone();
+}
+
+bool BLooper::QuitRequested() { return true; }
+
+bool BLooper::Lock()
+{
+    std::shared_ptr<kit::LooperCore> core;
+    {
+        Registry& r = TheRegistry();
+        std::lock_guard<std::mutex> l(r.lock);
+        if (r.live.count(this) == 0)
+            return false;
+        core = fCore;
+    }
+    return core->Lock();
+}
+
+void BLooper::Unlock() { fCore->Unlock(); }
+
+status_t BLooper::LockWithTimeout(bigtime_t timeout)
+{
+    std::shared_ptr<kit::LooperCore> core;
+    {
+        Registry& r = TheRegistry();
+        std::lock_guard<std::mutex> l(r.lock);
+        if (r.live.count(this) == 0)
+            return B_BAD_VALUE;
+        core = fCore;
+    }
+    return core->Lock(timeout) ? B_OK : (core->deleted ? B_BAD_VALUE : B_TIMED_OUT);
+}
+
+bool BLooper::IsLocked() const { return fCore->HeldByCaller(); }
+
+thread_id BLooper::LockingThread() const
+{
+    std::lock_guard<std::mutex> l(fCore->lockMutex);
+    return fCore->count > 0 ? 1 : -1;
+}
+
+int32 BLooper::CountLocks() const
+{
+    std::lock_guard<std::mutex> l(fCore->lockMutex);
+    return fCore->count;
+}
+
+thread_id BLooper::Thread() const
+{
+    std::lock_guard<std::mutex> l(fCore->queueLock);
+    return fCore->threadNumber;
+}
+
+bool BLooper::IsRunning() const
+{
+    std::lock_guard<std::mutex> l(fCore->queueLock);
+    return fCore->started && !fCore->quitNow;
+}
+
+void BLooper::AddHandler(BHandler* handler)
+{
+    if (handler == nullptr || handler == this)
+        return;
+    if (handler->Looper() != nullptr && handler->Looper() != this)
+        handler->Looper()->RemoveHandler(handler);
+    if (std::find(fHandlers.begin(), fHandlers.end(), handler) == fHandlers.end())
+        fHandlers.push_back(handler);
+    handler->_SetLooper(this);
+}
+
+bool BLooper::RemoveHandler(BHandler* handler)
+{
+    auto it = std::find(fHandlers.begin(), fHandlers.end(), handler);
+    if (it == fHandlers.end())
+        return false;
+    fHandlers.erase(it);
+    handler->_SetLooper(nullptr);
+    if (fPreferred == handler)
+        fPreferred = nullptr;
+    return true;
+}
+
+int32 BLooper::CountHandlers() const { return int32(fHandlers.size()) + 1; }
+
+BHandler* BLooper::HandlerAt(int32 index) const
+{
+    if (index == 0)
+        return const_cast<BLooper*>(this);
+    if (index < 0 || size_t(index) > fHandlers.size())
+        return nullptr;
+    return fHandlers[size_t(index) - 1];
+}

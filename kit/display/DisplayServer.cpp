@@ -1,0 +1,340 @@
+#include "DisplayServer.h"
+
+#include <Message.h>
+#include <Window.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace kit {
+
+DisplayServer* CreateHeadlessServer(std::string* error); // headless/HeadlessDisplay.cpp
+DisplayServer* CreateSdlServer(std::string* error);      // sdl/SdlDisplay.cpp
+
+namespace {
+constexpr bigtime_t kDoubleClickTime = 500000;
+constexpr float kDoubleClickDistance = 4;
+} // namespace
+
+DisplayServer::~DisplayServer() = default;
+
+DisplayServer* DisplayServer::Create(std::string* error)
+{
+    const char* which = std::getenv("BRISVANE_DISPLAY");
+    if (which == nullptr || *which == '\0' || std::strcmp(which, "sdl") == 0)
+        return CreateSdlServer(error);
+    if (std::strcmp(which, "headless") == 0)
+        return CreateHeadlessServer(error);
+    *error = std::string("unknown BRISVANE_DISPLAY \"") + which + "\" (use sdl or headless)";
+    return nullptr;
+}
+
+int32 DisplayServer::AddWindow(BWindow* window, const WindowSpec& spec)
+{
+    std::lock_guard<std::mutex> l(fLock);
+    int32 id = fNextId++;
+    Entry& e = fWindows[id];
+    e.window = window;
+    e.spec = spec;
+    e.specChanged = true;
+    return id;
+}
+
+void DisplayServer::RemoveWindow(int32 id)
+{
+    {
+        std::lock_guard<std::mutex> l(fLock);
+        auto it = fWindows.find(id);
+        if (it == fWindows.end())
+            return;
+        WindowRemovedLocked(it->second);
+        fWindows.erase(it);
+    }
+    Wake();
+}
+
+void DisplayServer::UpdateWindow(int32 id, const WindowSpec& spec)
+{
+    {
+        std::lock_guard<std::mutex> l(fLock);
+        auto it = fWindows.find(id);
+        if (it == fWindows.end())
+            return;
+        bool wantActive = spec.wantActive || it->second.spec.wantActive;
+        it->second.spec = spec;
+        it->second.spec.wantActive = wantActive;
+        it->second.specChanged = true;
+    }
+    Wake();
+}
+
+void DisplayServer::PresentFrame(int32 id, const uint8* pixels, int32 width, int32 height, int32 stride,
+                                 BRect dirty)
+{
+    {
+        std::lock_guard<std::mutex> l(fLock);
+        auto it = fWindows.find(id);
+        if (it == fWindows.end())
+            return;
+        Frame& f = it->second.frame;
+        bool full = f.width != width || f.height != height;
+        if (full) {
+            f.width = width;
+            f.height = height;
+            f.pixels.assign(size_t(width) * size_t(height), 0);
+            dirty = BRect(0, 0, float(width - 1), float(height - 1));
+        }
+        int32 l0 = std::max(0, int32(dirty.left)), t0 = std::max(0, int32(dirty.top));
+        int32 r0 = std::min(width - 1, int32(dirty.right)), b0 = std::min(height - 1, int32(dirty.bottom));
+        for (int32 y = t0; y <= b0; y++)
+            std::memcpy(&f.pixels[size_t(y) * size_t(width) + size_t(l0)], pixels + size_t(y) * size_t(stride) + size_t(l0) * 4,
+                        size_t(r0 - l0 + 1) * 4);
+        f.count++;
+        it->second.frameChanged = true;
+        it->second.frameDirty = it->second.frameDirty | BRect(float(l0), float(t0), float(r0), float(b0));
+    }
+    Wake();
+}
+
+BRect DisplayServer::ScreenFrame() const { return BRect(0, 0, 1919, 1079); }
+
+uint32 DisplayServer::Modifiers() const
+{
+    std::lock_guard<std::mutex> l(fLock);
+    return fModifiers;
+}
+
+void DisplayServer::SetModifiers(uint32 modifiers)
+{
+    std::lock_guard<std::mutex> l(fLock);
+    fModifiers = modifiers;
+}
+
+bool DisplayServer::GetFrame(int32 id, Frame* frame) const
+{
+    std::lock_guard<std::mutex> l(fLock);
+    auto it = fWindows.find(id);
+    if (it == fWindows.end())
+        return false;
+    *frame = it->second.frame;
+    return true;
+}
+
+bool DisplayServer::ReadPixel(int32 id, int32 x, int32 y, uint32* argb, int64* count) const
+{
+    std::lock_guard<std::mutex> l(fLock);
+    auto it = fWindows.find(id);
+    if (it == fWindows.end())
+        return false;
+    const Frame& f = it->second.frame;
+    if (count)
+        *count = f.count;
+    if (x < 0 || y < 0 || x >= f.width || y >= f.height)
+        return false;
+    *argb = f.pixels[size_t(y) * size_t(f.width) + size_t(x)];
+    return true;
+}
+
+bool DisplayServer::GetSpec(int32 id, WindowSpec* spec) const
+{
+    std::lock_guard<std::mutex> l(fLock);
+    auto it = fWindows.find(id);
+    if (it == fWindows.end())
+        return false;
+    *spec = it->second.spec;
+    return true;
+}
+
+BWindow* DisplayServer::WindowFor(int32 id) const
+{
+    std::lock_guard<std::mutex> l(fLock);
+    auto it = fWindows.find(id);
+    return it == fWindows.end() ? nullptr : it->second.window;
+}
+
+int32 DisplayServer::IdFor(const BWindow* window) const
+{
+    std::lock_guard<std::mutex> l(fLock);
+    for (auto& [id, e] : fWindows)
+        if (e.window == window)
+            return id;
+    return 0;
+}
+
+std::vector<BWindow*> DisplayServer::Windows() const
+{
+    std::lock_guard<std::mutex> l(fLock);
+    std::vector<BWindow*> out;
+    for (auto& [id, e] : fWindows)
+        out.push_back(e.window);
+    return out;
+}
+
+bool DisplayServer::PostToWindow(int32 id, BMessage* message)
+{
+    // Holding fLock keeps the window from finishing its destructor meanwhile (it removes itself here).
+    std::lock_guard<std::mutex> l(fLock);
+    auto it = fWindows.find(id);
+    if (it == fWindows.end())
+        return false;
+    return it->second.window->PostMessage(message) == B_OK;
+}
+
+namespace {
+BMessage MouseMessage(uint32 what, BPoint where, BPoint screen, uint32 buttons, uint32 modifiers)
+{
+    BMessage m(what);
+    m.AddInt64("when", system_time());
+    m.AddPoint("where", where);
+    m.AddPoint("screen_where", screen);
+    m.AddInt32("buttons", int32(buttons));
+    m.AddInt32("modifiers", int32(modifiers));
+    return m;
+}
+} // namespace
+
+void DisplayServer::MouseMoved(int32 id, BPoint where, uint32 buttons)
+{
+    BPoint screen = where;
+    uint32 mods;
+    {
+        std::lock_guard<std::mutex> l(fLock);
+        auto it = fWindows.find(id);
+        if (it == fWindows.end())
+            return;
+        screen += it->second.spec.frame.LeftTop();
+        fButtons = buttons;
+        mods = fModifiers;
+    }
+    BMessage m = MouseMessage(B_MOUSE_MOVED, where, screen, buttons, mods);
+    PostToWindow(id, &m);
+}
+
+void DisplayServer::MouseButton(int32 id, BPoint where, uint32 button, bool down)
+{
+    BPoint screen = where;
+    uint32 mods, buttons;
+    int32 clicks = 1;
+    {
+        std::lock_guard<std::mutex> l(fLock);
+        auto it = fWindows.find(id);
+        if (it == fWindows.end())
+            return;
+        screen += it->second.spec.frame.LeftTop();
+        if (down)
+            fButtons |= button;
+        else
+            fButtons &= ~button;
+        buttons = fButtons;
+        mods = fModifiers;
+        if (down) {
+            bigtime_t now = system_time();
+            bool again = fLastClickWindow == id && fLastClickButton == button &&
+                         now - fLastClickTime <= kDoubleClickTime &&
+                         std::fabs(where.x - fLastClickWhere.x) <= kDoubleClickDistance &&
+                         std::fabs(where.y - fLastClickWhere.y) <= kDoubleClickDistance;
+            fClicks = again ? fClicks + 1 : 1;
+            clicks = fClicks;
+            fLastClickWindow = id;
+            fLastClickButton = button;
+            fLastClickTime = now;
+            fLastClickWhere = where;
+        }
+    }
+    BMessage m = MouseMessage(down ? B_MOUSE_DOWN : B_MOUSE_UP, where, screen, buttons, mods);
+    if (down)
+        m.AddInt32("clicks", clicks);
+    PostToWindow(id, &m);
+}
+
+void DisplayServer::MouseWheel(int32 id, BPoint where, float dx, float dy)
+{
+    BPoint screen = where;
+    uint32 mods, buttons;
+    {
+        std::lock_guard<std::mutex> l(fLock);
+        auto it = fWindows.find(id);
+        if (it == fWindows.end())
+            return;
+        screen += it->second.spec.frame.LeftTop();
+        mods = fModifiers;
+        buttons = fButtons;
+    }
+    BMessage m = MouseMessage(B_MOUSE_WHEEL_CHANGED, where, screen, buttons, mods);
+    m.AddFloat("be:wheel_delta_x", dx);
+    m.AddFloat("be:wheel_delta_y", dy);
+    PostToWindow(id, &m);
+}
+
+void DisplayServer::Key(int32 id, bool down, const std::string& bytes, int32 key, int32 rawChar,
+                        uint32 modifiers, bool repeat)
+{
+    BMessage m(down ? B_KEY_DOWN : B_KEY_UP);
+    m.AddInt64("when", system_time());
+    m.AddString("bytes", bytes);
+    m.AddInt8("byte", bytes.empty() ? int8(0) : int8(bytes[0]));
+    m.AddInt32("key", key);
+    m.AddInt32("raw_char", rawChar);
+    m.AddInt32("modifiers", int32(modifiers));
+    if (repeat)
+        m.AddInt32("be:key_repeat", 1);
+    PostToWindow(id, &m);
+}
+
+void DisplayServer::WindowResizedByUser(int32 id, float width, float height)
+{
+    {
+        std::lock_guard<std::mutex> l(fLock);
+        auto it = fWindows.find(id);
+        if (it == fWindows.end())
+            return;
+        BRect& f = it->second.spec.frame;
+        f.right = f.left + width;
+        f.bottom = f.top + height;
+    }
+    BMessage m(B_WINDOW_RESIZED);
+    m.AddInt64("when", system_time());
+    m.AddFloat("width", width);
+    m.AddFloat("height", height);
+    PostToWindow(id, &m);
+}
+
+void DisplayServer::WindowMovedByUser(int32 id, BPoint where)
+{
+    {
+        std::lock_guard<std::mutex> l(fLock);
+        auto it = fWindows.find(id);
+        if (it == fWindows.end())
+            return;
+        it->second.spec.frame.OffsetTo(where);
+    }
+    BMessage m(B_WINDOW_MOVED);
+    m.AddInt64("when", system_time());
+    m.AddPoint("where", where);
+    PostToWindow(id, &m);
+}
+
+void DisplayServer::WindowActivatedByUser(int32 id, bool active)
+{
+    BMessage m(B_WINDOW_ACTIVATED);
+    m.AddInt64("when", system_time());
+    m.AddBool("active", active);
+    PostToWindow(id, &m);
+}
+
+void DisplayServer::WindowMinimizedByUser(int32 id, bool minimized)
+{
+    BMessage m(B_MINIMIZE);
+    m.AddInt64("when", system_time());
+    m.AddBool("minimize", minimized);
+    PostToWindow(id, &m);
+}
+
+void DisplayServer::CloseRequested(int32 id)
+{
+    BMessage m(B_QUIT_REQUESTED);
+    PostToWindow(id, &m);
+}
+
+} // namespace kit

@@ -1,0 +1,193 @@
+#include <Font.h>
+
+#include "TextEngine.h"
+
+#include <glib.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+BFont MakeFont(const char* family, const char* style, float size)
+{
+    BFont font(static_cast<const BFont*>(nullptr));
+    font.SetFamilyAndStyle(family, style);
+    font.SetSize(size);
+    return font;
+}
+
+// Defined before use by BFont() so that be_plain_font is ready during static initialisation of others.
+const BFont& PlainFont()
+{
+    static const BFont font = MakeFont("Liberation Sans", "Regular", 12);
+    return font;
+}
+const BFont& BoldFont()
+{
+    static const BFont font = MakeFont("Liberation Sans", "Bold", 12);
+    return font;
+}
+const BFont& FixedFont()
+{
+    static const BFont font = MakeFont("Liberation Mono", "Regular", 12);
+    return font;
+}
+
+// Byte offsets of the character boundaries of valid UTF-8 text, the end included.
+std::vector<size_t> Boundaries(const std::string& text)
+{
+    std::vector<size_t> out;
+    const char* start = text.c_str();
+    const char* p = start;
+    const char* end = start + text.size();
+    while (p < end) {
+        out.push_back(size_t(p - start));
+        p = g_utf8_next_char(p);
+    }
+    out.push_back(text.size());
+    return out;
+}
+
+} // namespace
+
+const BFont* be_plain_font = &PlainFont();
+const BFont* be_bold_font = &BoldFont();
+const BFont* be_fixed_font = &FixedFont();
+
+BFont::BFont() : BFont(&PlainFont()) {}
+
+BFont::BFont(const BFont* font)
+{
+    if (font != nullptr) {
+        *this = *font;
+    } else {
+        fFamily = "Liberation Sans";
+        fStyle = "Regular";
+    }
+}
+
+bool BFont::operator==(const BFont& o) const
+{
+    return fFamily == o.fFamily && fStyle == o.fStyle && fSize == o.fSize && fShear == o.fShear &&
+           fRotation == o.fRotation && fSpacing == o.fSpacing && fFlags == o.fFlags;
+}
+
+status_t BFont::SetFamilyAndStyle(const char* family, const char* style)
+{
+    if (family != nullptr)
+        fFamily = family;
+    if (style != nullptr)
+        fStyle = style;
+    return B_OK;
+}
+
+void BFont::GetFamilyAndStyle(font_family* family, font_style* style) const
+{
+    if (family != nullptr) {
+        std::strncpy(*family, fFamily.c_str(), sizeof(font_family) - 1);
+        (*family)[sizeof(font_family) - 1] = 0;
+    }
+    if (style != nullptr) {
+        std::strncpy(*style, fStyle.c_str(), sizeof(font_style) - 1);
+        (*style)[sizeof(font_style) - 1] = 0;
+    }
+}
+
+void BFont::SetSize(float size) { fSize = std::clamp(size, 1.0f, 10000.0f); }
+
+void BFont::SetFace(uint16 face)
+{
+    bool bold = face & B_BOLD_FACE;
+    bool italic = face & B_ITALIC_FACE;
+    fStyle = bold ? (italic ? "Bold Italic" : "Bold") : (italic ? "Italic" : "Regular");
+}
+
+uint16 BFont::Face() const
+{
+    uint16 face = 0;
+    if (fStyle.find("Bold") != std::string::npos)
+        face |= B_BOLD_FACE;
+    if (fStyle.find("Italic") != std::string::npos || fStyle.find("Oblique") != std::string::npos)
+        face |= B_ITALIC_FACE;
+    return face ? face : uint16(B_REGULAR_FACE);
+}
+
+float BFont::StringWidth(const char* text) const
+{
+    return text ? kit::text::Width(*this, text, std::strlen(text)) : 0;
+}
+
+float BFont::StringWidth(const char* text, int32 length) const
+{
+    if (text == nullptr || length <= 0)
+        return 0;
+    return kit::text::Width(*this, text, size_t(length));
+}
+
+void BFont::GetStringWidths(const char* const strings[], const int32 lengths[], int32 count, float widths[]) const
+{
+    for (int32 i = 0; i < count; i++)
+        widths[i] = StringWidth(strings[i], lengths[i]);
+}
+
+void BFont::GetHeight(font_height* height) const
+{
+    if (height != nullptr)
+        kit::text::Height(*this, height);
+}
+
+std::string BFont::TruncatedString(const std::string& input, uint32 mode, float width) const
+{
+    std::string text = kit::text::Sanitize(input.data(), input.size());
+    if (StringWidth(text) <= width)
+        return text;
+    static const std::string ellipsis = "\xE2\x80\xA6";
+    if (StringWidth(ellipsis) > width)
+        return std::string();
+    std::vector<size_t> b = Boundaries(text);
+    size_t chars = b.size() - 1;
+    auto build = [&](size_t keep) -> std::string {
+        switch (mode) {
+        case B_TRUNCATE_BEGINNING:
+            return ellipsis + text.substr(b[chars - keep]);
+        case B_TRUNCATE_MIDDLE:
+        case B_TRUNCATE_SMART: {
+            size_t head = (keep + 1) / 2, tail = keep / 2;
+            return text.substr(0, b[head]) + ellipsis + text.substr(b[chars - tail]);
+        }
+        default:
+            return text.substr(0, b[keep]) + ellipsis;
+        }
+    };
+    // The largest number of kept characters that fits.
+    size_t lo = 0, hi = chars;
+    while (lo < hi) {
+        size_t mid = (lo + hi + 1) / 2;
+        if (StringWidth(build(mid)) <= width)
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    return build(lo);
+}
+
+void BFont::TruncateString(std::string* inOut, uint32 mode, float width) const
+{
+    if (inOut != nullptr)
+        *inOut = TruncatedString(*inOut, mode, width);
+}
+
+void BFont::PrintToStream() const
+{
+    std::printf("BFont(%s %s %.1f)\n", fFamily.c_str(), fStyle.c_str(), fSize);
+}
+
+std::string BFont::PangoDescription() const
+{
+    char size[32];
+    std::snprintf(size, sizeof size, " %gpx", double(fSize));
+    return fFamily + " " + fStyle + size;
+}

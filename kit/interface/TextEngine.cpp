@@ -1,0 +1,227 @@
+#include "TextEngine.h"
+
+#include <glib.h>
+#include <pango/pangocairo.h>
+
+#include <cmath>
+#include <cstring>
+#include <list>
+#include <memory>
+#include <unordered_map>
+
+namespace kit::text {
+
+namespace {
+
+// Fontconfig picks the first installed family of the list.
+std::string FamilyList(const std::string& family)
+{
+    if (family.empty() || family == "Liberation Sans" || family == "Swis721 BT" || family == "Helvetica" ||
+        family == "Sans" || family == "sans-serif")
+        return "Liberation Sans,DejaVu Sans,sans-serif";
+    if (family == "Liberation Mono" || family == "Courier10 BT" || family == "Monospace" || family == "monospace")
+        return "Liberation Mono,DejaVu Sans Mono,monospace";
+    return family + ",Liberation Sans,DejaVu Sans,sans-serif";
+}
+
+std::string FontKey(const BFont& font)
+{
+    char size[32];
+    std::snprintf(size, sizeof size, "|%.3f", font.Size());
+    return font.Family() + "|" + font.Style() + size;
+}
+
+struct ThreadCache {
+    PangoContext* context = nullptr;
+    std::unordered_map<std::string, PangoFontDescription*> descriptions;
+    std::unordered_map<std::string, font_height> heights;
+    struct Entry {
+        LayoutInfo info;
+        std::list<std::string>::iterator age;
+    };
+    std::unordered_map<std::string, Entry> layouts;
+    std::list<std::string> ages; // most recently used first
+    static constexpr size_t kMaxLayouts = 4096;
+
+    ThreadCache()
+    {
+        context = pango_font_map_create_context(pango_cairo_font_map_get_default());
+        cairo_font_options_t* options = cairo_font_options_create();
+        cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_SLIGHT);
+        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_ON);
+        pango_cairo_context_set_font_options(context, options);
+        cairo_font_options_destroy(options);
+    }
+    ~ThreadCache()
+    {
+        for (auto& [key, entry] : layouts)
+            g_object_unref(entry.info.layout);
+        for (auto& [key, desc] : descriptions)
+            pango_font_description_free(desc);
+        g_object_unref(context);
+    }
+
+    PangoFontDescription* Description(const BFont& font, const std::string& key)
+    {
+        auto it = descriptions.find(key);
+        if (it != descriptions.end())
+            return it->second;
+        PangoFontDescription* desc = pango_font_description_new();
+        pango_font_description_set_family(desc, FamilyList(font.Family()).c_str());
+        const std::string& style = font.Style();
+        bool bold = style.find("Bold") != std::string::npos || style.find("bold") != std::string::npos;
+        bool italic = style.find("Italic") != std::string::npos || style.find("Oblique") != std::string::npos;
+        pango_font_description_set_weight(desc, bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+        pango_font_description_set_style(desc, italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+        pango_font_description_set_absolute_size(desc, double(font.Size()) * PANGO_SCALE);
+        descriptions.emplace(key, desc);
+        return desc;
+    }
+};
+
+ThreadCache& Cache()
+{
+    thread_local ThreadCache cache;
+    return cache;
+}
+
+constexpr size_t kMeasureChunk = 4000; // characters per piece when measuring long text
+
+} // namespace
+
+size_t BoundedLength(const char* text, size_t length)
+{
+    if (text == nullptr)
+        return 0;
+    const void* nul = std::memchr(text, 0, length);
+    return nul ? size_t(static_cast<const char*>(nul) - text) : length;
+}
+
+bool IsValidUtf8(const char* text, size_t length)
+{
+    return g_utf8_validate(text, gssize(length), nullptr) == TRUE;
+}
+
+std::string Sanitize(const char* text, size_t length)
+{
+    length = BoundedLength(text, length);
+    if (length == 0)
+        return std::string();
+    const char* end = nullptr;
+    if (g_utf8_validate(text, gssize(length), &end))
+        return std::string(text, length);
+    std::string out;
+    out.reserve(length + 8);
+    const char* p = text;
+    const char* stop = text + length;
+    while (p < stop) {
+        const char* validEnd = nullptr;
+        g_utf8_validate(p, gssize(stop - p), &validEnd);
+        out.append(p, size_t(validEnd - p));
+        if (validEnd >= stop)
+            break;
+        out.append("\xEF\xBF\xBD");
+        // Skip one bad byte; the next round resumes at the following byte.
+        p = validEnd + 1;
+    }
+    return out;
+}
+
+std::string Clip(const std::string& validText, size_t maxChars)
+{
+    if (validText.size() <= maxChars)
+        return validText;
+    const char* start = validText.c_str();
+    const char* p = start;
+    const char* end = start + validText.size();
+    for (size_t n = 0; n < maxChars && p < end; n++)
+        p = g_utf8_next_char(p);
+    if (p > end)
+        p = end;
+    return std::string(start, size_t(p - start));
+}
+
+const LayoutInfo& Layout(const BFont& font, const std::string& validText)
+{
+    ThreadCache& cache = Cache();
+    std::string fontKey = FontKey(font);
+    std::string key = fontKey;
+    key.push_back('\0');
+    key.append(validText);
+    auto it = cache.layouts.find(key);
+    if (it != cache.layouts.end()) {
+        cache.ages.splice(cache.ages.begin(), cache.ages, it->second.age);
+        return it->second.info;
+    }
+    if (cache.layouts.size() >= ThreadCache::kMaxLayouts) {
+        const std::string& oldest = cache.ages.back();
+        auto old = cache.layouts.find(oldest);
+        g_object_unref(old->second.info.layout);
+        cache.layouts.erase(old);
+        cache.ages.pop_back();
+    }
+    PangoLayout* layout = pango_layout_new(cache.context);
+    pango_layout_set_single_paragraph_mode(layout, TRUE);
+    pango_layout_set_font_description(layout, cache.Description(font, fontKey));
+    pango_layout_set_text(layout, validText.data(), int(validText.size()));
+    PangoRectangle logical;
+    pango_layout_get_extents(layout, nullptr, &logical);
+    LayoutInfo info;
+    info.layout = layout;
+    info.width = float(logical.width) / PANGO_SCALE;
+    info.baseline = float(pango_layout_get_baseline(layout)) / PANGO_SCALE;
+    cache.ages.push_front(key);
+    auto inserted = cache.layouts.emplace(std::move(key), ThreadCache::Entry{info, cache.ages.begin()});
+    return inserted.first->second.info;
+}
+
+float Width(const BFont& font, const char* text, size_t length)
+{
+    std::string valid = Sanitize(text, length);
+    if (valid.empty())
+        return 0;
+    if (g_utf8_strlen(valid.c_str(), gssize(valid.size())) <= glong(kMeasureChunk))
+        return Layout(font, valid).width;
+    // Pango's widths overflow on very long lines: measure in pieces (without caching them).
+    ThreadCache& cache = Cache();
+    std::string fontKey = FontKey(font);
+    PangoLayout* layout = pango_layout_new(cache.context);
+    pango_layout_set_single_paragraph_mode(layout, TRUE);
+    pango_layout_set_font_description(layout, cache.Description(font, fontKey));
+    double total = 0;
+    const char* p = valid.c_str();
+    const char* end = p + valid.size();
+    while (p < end) {
+        const char* q = p;
+        for (size_t n = 0; n < kMeasureChunk && q < end; n++)
+            q = g_utf8_next_char(q);
+        pango_layout_set_text(layout, p, int(q - p));
+        PangoRectangle logical;
+        pango_layout_get_extents(layout, nullptr, &logical);
+        total += double(logical.width) / PANGO_SCALE;
+        p = q;
+    }
+    g_object_unref(layout);
+    return float(total);
+}
+
+void Height(const BFont& font, font_height* height)
+{
+    ThreadCache& cache = Cache();
+    std::string key = FontKey(font);
+    auto it = cache.heights.find(key);
+    if (it == cache.heights.end()) {
+        PangoFontMetrics* metrics = pango_context_get_metrics(cache.context, cache.Description(font, key), nullptr);
+        font_height h;
+        h.ascent = float(pango_font_metrics_get_ascent(metrics)) / PANGO_SCALE;
+        h.descent = float(pango_font_metrics_get_descent(metrics)) / PANGO_SCALE;
+        float lineHeight = float(pango_font_metrics_get_height(metrics)) / PANGO_SCALE;
+        h.leading = std::max(0.0f, lineHeight - h.ascent - h.descent);
+        pango_font_metrics_unref(metrics);
+        it = cache.heights.emplace(key, h).first;
+    }
+    *height = it->second;
+}
+
+} // namespace kit::text
