@@ -119,8 +119,9 @@ cmd_start() {
   local port="" attempt
   for attempt in $(seq 1 20); do
     port=$(( 20000 + (RANDOM * 32768 + RANDOM) % 40000 ))
-    port_busy "$port" && continue
+    if port_busy "$port"; then port=""; continue; fi
     echo "port = $port" >>"$pgdata/postgresql.conf"   # the last setting wins
+    [[ -f "$data/log" ]] && : >"$data/log"             # so the log tells of this attempt only
     if as_owner "$bindir/pg_ctl" -D "$pgdata" -l "$data/log" -w -t 60 start \
         >/dev/null 2>&1; then
       break
