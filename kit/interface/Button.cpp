@@ -108,10 +108,7 @@ void BButton::Draw(BRect)
     float x = std::floor(face.left + (face.Width() + 1 - width) / 2);
     float textHeight = std::ceil(fh.ascent + fh.descent);
     float y = std::floor(face.top + (face.Height() + 1 - textHeight) / 2) + std::ceil(fh.ascent);
-    if (pressed)
-        SetHighColor(IsEnabled() ? look::kLight : look::kDisabledText);
-    else
-        SetHighColor(_LabelColor());
+    SetHighColor(IsEnabled() ? high : look::kDisabledText);
     DrawString(label, BPoint(x, y));
     if (IsFocus() && Window() && Window()->IsActive()) {
         SetHighColor(look::kFocus);

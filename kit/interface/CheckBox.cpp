@@ -46,7 +46,7 @@ void BCheckBox::Draw(BRect)
     BRect b = Bounds();
     float textHeight = std::ceil(fh.ascent + fh.descent);
     float y = std::floor(b.top + (b.Height() + 1 - textHeight) / 2) + std::ceil(fh.ascent);
-    SetHighColor(_LabelColor());
+    SetHighColor(IsEnabled() ? high : look::kDisabledText);
     DrawString(Label(), BPoint(x, y));
     if (IsFocus() && Window() && Window()->IsActive()) {
         SetHighColor(look::kFocus);

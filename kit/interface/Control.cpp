@@ -58,10 +58,13 @@ void BControl::_FocusChanged()
 
 void BControl::MakeFocus(bool focused)
 {
-    bool was = IsFocus();
+    // The window calls MakeFocus(false) after it has moved the focus away, so
+    // compare with what the control knew, not with IsFocus before the call.
     BView::MakeFocus(focused);
-    if (was != IsFocus())
+    if (fHadFocus != IsFocus()) {
+        fHadFocus = IsFocus();
         _FocusChanged();
+    }
 }
 
 void BControl::WindowActivated(bool active)
@@ -94,7 +97,3 @@ status_t BControl::Invoke(BMessage* message)
     return BInvoker::Invoke(&copy);
 }
 
-rgb_color BControl::_LabelColor() const
-{
-    return IsEnabled() ? HighColor() : look::kDisabledText;
-}

@@ -50,8 +50,6 @@ protected:
     void _FocusChanged();
     // Subclasses call this at the end of Draw: the focus redraw is over.
     void _FocusDrawn() { fFocusChanging = false; }
-    // The colour for the label: the high colour, or grey when disabled.
-    rgb_color _LabelColor() const;
 
 private:
     std::string fLabel;
@@ -59,4 +57,5 @@ private:
     bool fEnabled = true;
     bool fTracking = false;
     bool fFocusChanging = false;
+    bool fHadFocus = false;
 };

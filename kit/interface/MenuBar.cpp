@@ -113,6 +113,7 @@ bool BMenuBar::OpenMenu(int32 index)
         window->MenusBeginning();
         fTracker = new kit::MenuTracker(this);
         window->AddChild(fTracker);
+        fTracker->TakeFocus();
     }
     fTracker->OpenTitle(index, false);
     return true;

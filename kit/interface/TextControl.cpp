@@ -1,6 +1,7 @@
 #include "TextControl.h"
 
 #include "controls/Look.h"
+#include "controls/MenuTracker.h"
 
 #include <Clipboard.h>
 #include <Message.h>
@@ -34,10 +35,12 @@ public:
 
     void MakeFocus(bool focus) override
     {
-        bool was = IsFocus();
+        // The window calls MakeFocus(false) once the focus has moved on.
         BTextView::MakeFocus(focus);
-        if (was != IsFocus())
-            fControl->_InputFocusChanged(IsFocus());
+        if (fHadFocus != IsFocus()) {
+            fHadFocus = IsFocus();
+            fControl->_InputFocusChanged(fHadFocus);
+        }
     }
 
     void Paste(BClipboard* clipboard) override
@@ -77,6 +80,7 @@ public:
 
 private:
     BTextControl* fControl;
+    bool fHadFocus = false;
 };
 
 BTextControl::BTextControl(BRect frame, const char* name, const char* label, const char* initialText,
@@ -229,6 +233,18 @@ void BTextControl::MakeFocus(bool focus)
 
 void BTextControl::_InputFocusChanged(bool focused)
 {
+    // An open menu borrows the focus: that is neither leaving nor arriving.
+    if (!focused && Window() && dynamic_cast<kit::MenuTracker*>(Window()->CurrentFocus())) {
+        fMenuPause = true;
+        Invalidate();
+        return;
+    }
+    if (focused && fMenuPause) {
+        fMenuPause = false;
+        Invalidate();
+        return;
+    }
+    fMenuPause = false;
     if (focused) {
         fPreviousText = fInput->Text();
         // Arriving by keyboard selects the whole text; a click places the caret afterwards.
@@ -275,7 +291,7 @@ void BTextControl::Draw(BRect)
         font_height ih;
         fInput->GetFontHeight(&ih);
         float baseline = fInput->Frame().top + fInput->TextRect().top + std::ceil(ih.ascent);
-        SetHighColor(_LabelColor());
+        SetHighColor(IsEnabled() ? high : look::kDisabledText);
         DrawString(label, BPoint(x, baseline));
     }
     SetHighColor(high);

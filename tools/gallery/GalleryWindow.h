@@ -5,6 +5,7 @@
 // Header only, so that a test can build the same window without a library.
 #pragma once
 
+#include <Application.h>
 #include <Box.h>
 #include <Button.h>
 #include <CheckBox.h>
@@ -20,6 +21,7 @@
 #include <Window.h>
 
 #include <cstdio>
+#include <string>
 
 namespace gallery {
 
@@ -205,7 +207,7 @@ private:
     }
     static BMenuItem* Item(const char* label, char shortcut = 0)
     {
-        return new BMenuItem(label, Action(kMenu, label), shortcut, shortcut ? B_COMMAND_KEY : 0);
+        return new BMenuItem(label, Action(kMenu, label), shortcut, shortcut ? uint32(B_COMMAND_KEY) : 0u);
     }
     template <class... A> static void Print(const char* format, A... args)
     {

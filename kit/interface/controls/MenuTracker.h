@@ -43,6 +43,8 @@ public:
     // Answers the chosen item.
     BMenuItem* Finish();
     void BarGone();
+    // Takes the keyboard focus while the menus are open, remembering who had it.
+    void TakeFocus();
 
     bool IsClosing() const { return fClosing; }
     BMenu* Deepest() const { return fOpen.empty() ? nullptr : fOpen.back(); }

@@ -1,0 +1,306 @@
+#include "ControlsFixture.h"
+
+#include <Clipboard.h>
+#include <TextView.h>
+
+#include <string>
+
+using namespace controls_test;
+
+namespace {
+
+class TextViewTest : public ControlsTest {
+protected:
+    void SetUp() override
+    {
+        ControlsTest::SetUp();
+        Build([&] {
+            view = new BTextView(BRect(10, 10, 389, 29), "line", BRect(2, 2, 377, 17), B_FOLLOW_NONE,
+                                 B_WILL_DRAW | B_NAVIGABLE);
+            view->SetWordWrap(false);
+            panel->AddChild(view);
+            other = new BTextView(BRect(10, 40, 389, 59), "other", BRect(2, 2, 377, 17), B_FOLLOW_NONE,
+                                  B_WILL_DRAW | B_NAVIGABLE);
+            other->SetWordWrap(false);
+            panel->AddChild(other);
+        });
+    }
+    std::string Text() { return Locked([&] { return std::string(view->Text()); }); }
+    std::pair<int32, int32> Selection()
+    {
+        return Locked([&] {
+            int32 s, e;
+            view->GetSelection(&s, &e);
+            return std::pair(s, e);
+        });
+    }
+    // The point of an offset in window coordinates, in the middle of the line.
+    BPoint At(BTextView* v, int32 offset)
+    {
+        return Locked([&] {
+            float h;
+            BPoint p = v->PointAt(offset, &h);
+            return v->ConvertToWindow(BPoint(p.x, p.y + h / 2));
+        });
+    }
+    BTextView* view = nullptr;
+    BTextView* other = nullptr;
+};
+
+// One step of input: typed text, or a key with modifiers.
+struct Input {
+    const char* typed;
+    char key;
+    uint32 modifiers;
+};
+constexpr Input Type(const char* text) { return {text, 0, 0}; }
+constexpr Input Press(char key, uint32 modifiers = 0) { return {nullptr, key, modifiers}; }
+constexpr uint32 kCtrl = B_COMMAND_KEY | B_CONTROL_KEY;
+
+TEST_F(TextViewTest, EditingSequences)
+{
+    struct Case {
+        const char* name;
+        const char* start;
+        int32 caret;
+        std::vector<Input> input;
+        const char* text;
+        int32 selStart, selEnd;
+        const char* clipboard;  // null: not looked at
+    } cases[] = {
+        {"typing", "", 0, {Type("abc")}, "abc", 3, 3, nullptr},
+        {"typing UTF-8", "", 0, {Type("Grüße")}, "Grüße", 7, 7, nullptr},
+        {"backspace across a two-byte character", "naïve", 4, {Press(B_BACKSPACE)}, "nave", 2, 2, nullptr},
+        {"backspace across a four-byte character", "a\xF0\x9F\x98\x80" "b", 5, {Press(B_BACKSPACE)}, "ab", 1, 1, nullptr},
+        {"delete a three-byte character", "\xE2\x82\xAC" "uro", 0, {Press(B_DELETE)}, "uro", 0, 0, nullptr},
+        {"backspace at the start", "abc", 0, {Press(B_BACKSPACE)}, "abc", 0, 0, nullptr},
+        {"delete at the end", "abc", 3, {Press(B_DELETE)}, "abc", 3, 3, nullptr},
+        {"arrows step whole characters", "a\xE2\x82\xAC" "b", 5, {Press(B_LEFT_ARROW), Press(B_LEFT_ARROW), Type("x")},
+         "ax\xE2\x82\xAC" "b", 2, 2, nullptr},
+        {"shift extends, typing replaces", "hello", 5,
+         {Press(B_LEFT_ARROW, B_SHIFT_KEY), Press(B_LEFT_ARROW, B_SHIFT_KEY), Type("p")}, "help", 4, 4, nullptr},
+        {"left collapses a selection", "hello", 5, {Press(B_HOME, B_SHIFT_KEY), Press(B_LEFT_ARROW)}, "hello", 0, 0,
+         nullptr},
+        {"home and end", "hello", 2, {Press(B_END), Type("!"), Press(B_HOME), Type("<")}, "<hello!", 1, 1, nullptr},
+        {"shift end selects to the end", "hello", 2, {Press(B_END, B_SHIFT_KEY)}, "hello", 2, 5, nullptr},
+        {"ctrl-a then typing", "hello", 2, {Press('a', kCtrl), Type("z")}, "z", 1, 1, nullptr},
+        {"copy and paste", "abc", 0, {Press('a', kCtrl), Press('c', kCtrl), Press(B_END), Press('v', kCtrl)},
+         "abcabc", 6, 6, "abc"},
+        {"cut and paste", "abcdef", 1,
+         {Press(B_RIGHT_ARROW, B_SHIFT_KEY), Press(B_RIGHT_ARROW, B_SHIFT_KEY), Press('x', kCtrl), Press(B_END),
+          Press('v', kCtrl)},
+         "adefbc", 6, 6, "bc"},
+        {"invalid bytes are characters of their own", "a\xFF" "b", 0,
+         {Press(B_RIGHT_ARROW), Press(B_RIGHT_ARROW), Press(B_BACKSPACE)}, "ab", 1, 1, nullptr},
+        {"a cut-off sequence is kept", "ab\xE2\x82", 4, {Press(B_LEFT_ARROW), Type("x")}, "ab\xE2x\x82", 4, 4,
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        be_clipboard->SetText("unchanged");
+        Locked([&] {
+            view->SetText(c.start);
+            view->MakeFocus(true);
+            view->Select(c.caret, c.caret);
+        });
+        for (const Input& in : c.input) {
+            if (in.typed) {
+                TypeText(window, in.typed);
+            } else {
+                char bytes[2] = {in.key, 0};
+                Key(window, bytes, in.modifiers);
+            }
+        }
+        Idle();
+        EXPECT_EQ(Text(), c.text);
+        EXPECT_EQ(Selection(), std::pair(c.selStart, c.selEnd));
+        if (c.clipboard) {
+            EXPECT_EQ(be_clipboard->Text(), c.clipboard);
+        }
+    }
+}
+
+TEST_F(TextViewTest, ProgramEditsKeepCharactersWhole)
+{
+    Locked([&] {
+        view->SetText("h\xC3\xA9llo");
+        view->Insert(2, "X", 1);  // inside the é: goes before it
+        view->Select(2, 3);       // inside it again: the ends move to its start
+    });
+    EXPECT_EQ(Text(), "hX\xC3\xA9llo");
+    EXPECT_EQ(Selection(), std::pair(2, 2));
+    Locked([&] {
+        view->Delete(0, 2);
+        view->Insert("<", 1);
+    });
+    EXPECT_EQ(Text(), "<\xC3\xA9llo");
+    EXPECT_EQ(Locked([&] { return view->TextLength(); }), 6);
+    Locked([&] { view->SetText(nullptr); });
+    EXPECT_EQ(Text(), "");
+}
+
+TEST_F(TextViewTest, MouseSelectsByDragAndWordByDoubleClick)
+{
+    Locked([&] { view->SetText("hello wide world"); });
+    MouseMove(window, At(view, 1));
+    MouseDown(window, At(view, 1));
+    MouseMove(window, At(view, 4));
+    MouseUp(window, At(view, 4));
+    Idle();
+    EXPECT_EQ(Selection(), std::pair(1, 4));
+    EXPECT_TRUE(Locked([&] { return view->IsFocus(); })) << "a click takes the focus";
+
+    DoubleClick(window, At(view, 8));
+    Idle();
+    EXPECT_EQ(Selection(), std::pair(6, 10));
+}
+
+TEST_F(TextViewTest, NotEditableTakesNoTyping)
+{
+    Locked([&] {
+        view->SetText("fixed");
+        view->MakeEditable(false);
+        view->MakeFocus(true);
+        view->Select(5, 5);
+    });
+    TypeText(window, "xyz");
+    Key(window, B_BACKSPACE);
+    Key(window, B_LEFT_ARROW);
+    Idle();
+    EXPECT_EQ(Text(), "fixed");
+    EXPECT_EQ(Selection(), std::pair(4, 4)) << "still selectable";
+}
+
+TEST_F(TextViewTest, HideTypingShowsPlaceholdersAndKeepsTheText)
+{
+    Locked([&] {
+        view->SetText("secret");
+        view->HideTyping(true);
+        other->SetText("\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2");
+    });
+    Idle();
+    EXPECT_EQ(Text(), "secret");
+    // The hidden view draws exactly what six placeholders draw.
+    BRect a = InWindow(view);
+    BRect b = InWindow(other);
+    int differing = 0;
+    int dark = 0;
+    for (int y = 0; y <= int(a.Height()); y++)
+        for (int x = 0; x <= int(a.Width()); x++) {
+            rgb_color pa = Pixel(window, int(a.left) + x, int(a.top) + y);
+            differing += pa != Pixel(window, int(b.left) + x, int(b.top) + y);
+            dark += IsDark(pa);
+        }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(dark, 6);
+
+    // Copying and cutting hidden text yield nothing.
+    be_clipboard->SetText("before");
+    Locked([&] { view->MakeFocus(true); });
+    Key(window, 'a', kCtrl);
+    Key(window, 'c', kCtrl);
+    Key(window, 'x', kCtrl);
+    Idle();
+    EXPECT_EQ(be_clipboard->Text(), "before");
+    EXPECT_EQ(Text(), "secret");
+    TypeText(window, "!");
+    Idle();
+    EXPECT_EQ(Text(), "!");
+}
+
+TEST_F(TextViewTest, ScrollsToKeepTheCaretVisible)
+{
+    Locked([&] {
+        view->SetText("");
+        view->MakeFocus(true);
+    });
+    TypeText(window, "the quick brown fox jumps over the lazy dog and keeps running far away");
+    Idle();
+    auto [left, caretX] = Locked([&] {
+        int32 s, e;
+        view->GetSelection(&s, &e);
+        return std::pair(view->Bounds().left, view->PointAt(e).x);
+    });
+    EXPECT_GT(left, 0);
+    BRect bounds = Locked([&] { return view->Bounds(); });
+    EXPECT_GE(caretX, bounds.left);
+    EXPECT_LE(caretX, bounds.right);
+    Key(window, B_HOME);
+    Idle();
+    EXPECT_EQ(Locked([&] { return view->Bounds().left; }), 0);
+}
+
+TEST_F(TextViewTest, VeryLongLineIsEditableAndDrawn)
+{
+    std::string line(200000, 'w');
+    line.replace(100000, 5, "MIDDL");
+    Locked([&] {
+        view->SetText(line.c_str());
+        view->MakeFocus(true);
+    });
+    Key(window, B_END);
+    TypeText(window, "!");
+    Idle();
+    EXPECT_EQ(Locked([&] { return view->TextLength(); }), 200001);
+    // Positions and hit-testing agree along the line.
+    for (int32 offset : {0, 1, 99999, 150000, 200001}) {
+        SCOPED_TRACE(offset);
+        EXPECT_EQ(Locked([&] {
+                      BPoint p = view->PointAt(offset);
+                      return view->OffsetAt(BPoint(p.x + 0.5f, p.y + 2));
+                  }),
+                  offset);
+    }
+    // The caret at the end is in view, and the text there is drawn.
+    BRect r = InWindow(view);
+    int dark = 0;
+    for (int y = int(r.top); y <= int(r.bottom); y++)
+        for (int x = int(r.left); x <= int(r.right); x++)
+            dark += IsDark(Pixel(window, x, y));
+    EXPECT_GT(dark, 50);
+}
+
+TEST_F(TextViewTest, InvalidBytesAreDrawnButNotChanged)
+{
+    const char bad[] = "ok\xFF\xFEok";
+    Locked([&] { view->SetText(bad); });
+    Idle();
+    EXPECT_EQ(Text(), bad);
+    EXPECT_EQ(Locked([&] { return view->TextLength(); }), 6);
+    EXPECT_LT(Locked([&] { return view->PointAt(2).x; }), Locked([&] { return view->PointAt(4).x; }))
+        << "each bad byte takes room as a replacement character";
+}
+
+TEST_F(TextViewTest, MultiLineWrapsAndMovesByLines)
+{
+    BTextView* multi = nullptr;
+    Locked([&] {
+        multi = new BTextView(BRect(10, 70, 109, 189), "multi", BRect(2, 2, 97, 117), B_FOLLOW_NONE,
+                              B_WILL_DRAW);
+        panel->AddChild(multi);
+        multi->SetText("one two three four five six seven\nlast");
+        multi->MakeFocus(true);
+        multi->Select(0, 0);
+    });
+    Idle();
+    float lineHeight = Locked([&] { return multi->LineHeight(); });
+    EXPECT_GT(Locked([&] { return multi->PointAt(20).y; }), lineHeight) << "the first line wraps";
+    Key(window, B_DOWN_ARROW);
+    Idle();
+    int32 caret = Locked([&] {
+        int32 s, e;
+        multi->GetSelection(&s, &e);
+        return e;
+    });
+    EXPECT_GT(caret, 0);
+    EXPECT_LT(caret, 34);
+    Key(window, B_END, B_COMMAND_KEY | B_CONTROL_KEY);
+    Key(window, B_ENTER);
+    TypeText(window, "more");
+    Idle();
+    EXPECT_STREQ(Locked([&] { return std::string(multi->Text()); }).c_str(),
+                 "one two three four five six seven\nlast\nmore");
+    EXPECT_EQ(Locked([&] { return multi->CountLines(); }), 3);
+}
+
+}  // namespace
