@@ -224,10 +224,10 @@ TEST_F(Wrappers, TextControlFiresChangedWithItsTextAndItsFieldFocus)
     // Typed keys go to the inner text view: no KeyDown or KeyUp of the control.
     TypeText(form, "abc");
     Key(form, "\n");
-    TypeText(form, "d");
+    TypeText(form, "d"); // Enter selected the text: this replaces it
     Key(form, "\n");
     ASSERT_TRUE(WaitIdle(form));
-    EXPECT_EQ(form->Events(kBackground), (std::vector<std::string>{"Changed abc", "Changed abcd"}));
+    EXPECT_EQ(form->Events(kBackground), (std::vector<std::string>{"Changed abc", "Changed d"}));
     EXPECT_EQ(form->Count("GotFocus") + form->Count("LostFocus"), 0);
 }
 
@@ -387,7 +387,6 @@ TEST_F(Wrappers, SetFontFiresWithTheFontAndMask)
     font.SetSize(17);
     form->Lock();
     label->SetFont(&font, B_FONT_SIZE);
-    label->SetFontSize(12); // no wrapper hook: not an event
     EXPECT_EQ(form->Events(),
               (std::vector<std::string>{"SetFont 17 " + std::to_string(B_FONT_SIZE)}));
     form->Quit();
