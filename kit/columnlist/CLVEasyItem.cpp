@@ -186,6 +186,48 @@ int CLVEasyItem::CompareTexts(std::string_view a, std::string_view b)
     return int(i < na) - int(j < nb);
 }
 
+// Tokens as CompareTexts sees them: a folded byte, or a digit run as a digit
+// (so it orders against other bytes as any digit does), then for an integer
+// its significant length and digits, for a fraction its digits without
+// trailing zeros and a 0 byte.
+void CLVEasyItem::AppendSortKey(std::string_view text, std::string* key)
+{
+    const size_t n = text.size();
+    size_t i = 0;
+    while (i < n) {
+        const unsigned char c = text[i];
+        if (!IsDigit(c)) {
+            key->push_back(char(Fold(c)));
+            ++i;
+            continue;
+        }
+        size_t end = i;
+        while (end < n && IsDigit(text[end]))
+            ++end;
+        std::string_view run = text.substr(i, end - i);
+        key->push_back('0');
+        if (IsFraction(text, i)) {
+            size_t last = run.find_last_not_of('0');
+            if (last != std::string_view::npos)
+                key->append(run.substr(0, last + 1));
+            key->push_back('\0');
+        } else {
+            size_t first = run.find_first_not_of('0');
+            run = first == std::string_view::npos ? run.substr(run.size() - 1) : run.substr(first);
+            if (run.size() < 255) {
+                key->push_back(char(uint8(run.size())));
+            } else {
+                const uint32 length = uint32(run.size());
+                key->push_back(char(255));
+                for (int shift = 24; shift >= 0; shift -= 8)
+                    key->push_back(char(uint8(length >> shift)));
+            }
+            key->append(run);
+        }
+        i = end;
+    }
+}
+
 CLVEasyItem::CLVEasyItem(uint32 level, bool superitem, bool expanded, float minHeight)
     : CLVListItem(level, superitem, expanded, minHeight)
 {

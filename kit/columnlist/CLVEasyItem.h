@@ -9,6 +9,7 @@
 #include <CLVListItem.h>
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 class ColumnListView;
@@ -55,6 +56,11 @@ public:
     // everything else compares case-insensitively byte by byte. Two empty
     // texts are equal; an empty text comes before any other.
     static int CompareTexts(std::string_view a, std::string_view b);
+
+    // Appends to `key` a byte string whose plain byte order (memcmp, shorter
+    // first on a tie) is exactly the order of CompareTexts, so that long lists
+    // sort by cheap byte comparisons.
+    static void AppendSortKey(std::string_view text, std::string* key);
 
 private:
     void Rebuild(int32 column, std::string_view text, uint8 cellFlags);

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <unordered_map>
 
 // Truncated texts of the cells drawn lately. Keyed by row and column and
@@ -191,25 +192,48 @@ void ColumnListView::SortRows()
     const bool descending = fSortDescending;
     // Stable either way: rows that compare equal keep the order they had.
     if (fCompare == &CLVEasyItem::CompareItems) {
-        // Text rows: take each row's text once, then sort (text, row) pairs.
+        // Text rows: turn each row's text into a byte key once (same order as
+        // CompareItems), then sort (key, row) pairs, mostly on the key's first
+        // eight bytes held in the pair itself.
         struct Entry {
-            std::string_view text;
+            uint64 head;
+            uint32 offset;
+            uint32 length;
             BListItem* item;
         };
+        std::string keys;
+        keys.reserve(items.size() * 16);
         std::vector<Entry> entries;
         entries.reserve(items.size());
         for (BListItem* item : items) {
             auto* easy = dynamic_cast<CLVEasyItem*>(item);
-            entries.push_back({easy != nullptr ? easy->ColumnText(key) : std::string_view(), item});
+            const size_t offset = keys.size();
+            if (easy != nullptr)
+                CLVEasyItem::AppendSortKey(easy->ColumnText(key), &keys);
+            entries.push_back({0, uint32(offset), uint32(keys.size() - offset), item});
         }
+        const char* base = keys.data();
+        for (Entry& entry : entries) {
+            uint64 head = 0;
+            for (uint32 b = 0; b < 8; ++b)
+                head = (head << 8) | (b < entry.length ? uint8(base[entry.offset + b]) : 0);
+            entry.head = head;
+        }
+        auto less = [base](const Entry& a, const Entry& b) {
+            if (a.head != b.head)
+                return a.head < b.head;
+            const uint32 n = std::min(a.length, b.length);
+            if (n > 8) {
+                const int r = memcmp(base + a.offset + 8, base + b.offset + 8, n - 8);
+                if (r != 0)
+                    return r < 0;
+            }
+            return a.length < b.length;
+        };
         if (descending)
-            std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-                return CLVEasyItem::CompareTexts(b.text, a.text) < 0;
-            });
+            std::stable_sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) { return less(b, a); });
         else
-            std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-                return CLVEasyItem::CompareTexts(a.text, b.text) < 0;
-            });
+            std::stable_sort(entries.begin(), entries.end(), less);
         for (size_t i = 0; i < entries.size(); ++i)
             items[i] = entries[i].item;
     } else {

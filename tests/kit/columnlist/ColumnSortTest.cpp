@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,38 @@ TEST(NaturalOrder, EqualTexts)
     };
     for (const auto& [a, b] : equal)
         EXPECT_EQ(CLVEasyItem::CompareTexts(a, b), 0) << a << " == " << b;
+}
+
+int KeyOrder(std::string_view a, std::string_view b)
+{
+    std::string ka, kb;
+    CLVEasyItem::AppendSortKey(a, &ka);
+    CLVEasyItem::AppendSortKey(b, &kb);
+    return Sign(ka.compare(kb));
+}
+
+// Long lists sort by byte keys: their order must be the text order, always.
+TEST(NaturalOrder, SortKeysAgreeWithTheComparison)
+{
+    for (const OrderCase& c : kOrder) {
+        EXPECT_EQ(KeyOrder(c.less, c.more), -1) << c.what;
+        EXPECT_EQ(KeyOrder(c.more, c.less), 1) << c.what;
+    }
+    // Random texts made of the pieces that matter: digits, zeros, dots, colons, letters of both cases.
+    const char alphabet[] = "0012789..::aAbZ -";
+    std::mt19937 random(2024);
+    std::vector<std::string> texts;
+    for (int i = 0; i < 400; ++i) {
+        std::string text;
+        for (int n = int(random() % 12); n > 0; --n)
+            text += alphabet[random() % (sizeof alphabet - 1)];
+        texts.push_back(text);
+    }
+    texts.push_back(std::string(300, '7'));
+    texts.push_back(std::string(299, '7') + "8");
+    for (const std::string& a : texts)
+        for (const std::string& b : texts)
+            ASSERT_EQ(KeyOrder(a, b), Sign(CLVEasyItem::CompareTexts(a, b))) << '"' << a << "\" vs \"" << b << '"';
 }
 
 // A list with `texts` as column 0 (and their index as column 1), not in a window.
