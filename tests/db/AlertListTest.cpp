@@ -142,7 +142,7 @@ TEST_F(AlertList, NoBoxCheckedSendsNoneAndReportsTheRejection)
     EXPECT_EQ(capture.Out(), "The SQL was None ok\nThe message was PGRES_FATAL_ERROR ok\n");
     EXPECT_EQ(capture.Err(), "SELECT command failed\n");
     EXPECT_EQ(Status(), "PGRES_FATAL_ERROR");
-    EXPECT_EQ(LoggedStatements(BackendPid()), std::vector<std::string> {"None"});
+    EXPECT_EQ(Sent(), std::vector<std::string> {"None"});
 }
 
 TEST_F(AlertList, NothingRunsWithoutAConnection)

@@ -24,6 +24,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -59,28 +61,62 @@ inline bool Server(const char* action)
     return std::system(command.c_str()) == 0;
 }
 
-// The statements that the server received from one backend, read from the
-// server's own log (every connection of these tests logs its statements).
-inline std::vector<std::string> LoggedStatements(int backendPid)
+// The server's log file (tools/pg.sh keeps it in the cluster's folder).
+inline std::string ServerLogPath()
+{
+    const char* data = std::getenv("BRISVANE_PGDATA");
+    return data != nullptr ? std::string(data) + "/log" : std::string();
+}
+
+inline std::streamoff ServerLogSize()
+{
+    std::ifstream log(ServerLogPath(), std::ios::ate);
+    return log ? std::streamoff(log.tellg()) : 0;
+}
+
+// The statements that the server received from one backend after the log
+// held `from` bytes, read from the server's own log (every connection of
+// these tests logs its statements). The offset keeps out an earlier backend
+// that had the same process id.
+inline std::vector<std::string> LoggedStatements(int backendPid, std::streamoff from)
 {
     std::vector<std::string> statements;
-    const char* data = std::getenv("BRISVANE_PGDATA");
-    if (data == nullptr) {
+    if (ServerLogPath().empty()) {
         ADD_FAILURE() << "BRISVANE_PGDATA is not set: run the db tests through tools/pg.sh";
         return statements;
     }
-    std::ifstream log(std::string(data) + "/log");
-    const std::string tag = "[" + std::to_string(backendPid) + "] LOG:  statement: ";
-    bool inStatement = false;
+    // Entries of the log: "<time> <zone> [pid] KIND:  text", further lines of
+    // the text indented by a tab.
+    struct Entry {
+        int pid;
+        std::string kind, text;
+    };
+    std::vector<Entry> entries;
+    std::ifstream log(ServerLogPath());
+    log.seekg(from);
+    static const std::regex head(R"(^\S+ \S+ \S+ \[(\d+)\] (\w+):  (.*)$)");
     for (std::string line; std::getline(log, line);) {
-        if (size_t at = line.find(tag); at != std::string::npos) {
-            statements.push_back(line.substr(at + tag.size()));
-            inStatement = true;
-        } else if (inStatement && !line.empty() && line[0] == '\t') {
-            // The server writes the further lines of a statement indented by a tab.
-            statements.back() += "\n" + line.substr(1);
-        } else {
-            inStatement = false;
+        std::smatch m;
+        if (std::regex_match(line, m, head))
+            entries.push_back({std::stoi(m[1]), m[2], m[3]});
+        else if (!entries.empty() && !line.empty() && line[0] == '\t')
+            entries.back().text += "\n" + line.substr(1);
+    }
+    // log_statement logs a statement once it has been parsed; one that does
+    // not parse shows only in the "STATEMENT" entry after its error. One that
+    // failed later has both, and counts once.
+    const std::string prefix = "statement: ";
+    std::optional<std::string> lastLogged;
+    for (const Entry& e : entries) {
+        if (e.pid != backendPid)
+            continue;
+        if (e.kind == "LOG" && e.text.starts_with(prefix)) {
+            statements.push_back(e.text.substr(prefix.size()));
+            lastLogged = statements.back();
+        } else if (e.kind == "STATEMENT") {
+            if (lastLogged != e.text)
+                statements.push_back(e.text);
+            lastLogged.reset();
         }
     }
     return statements;
@@ -103,6 +139,7 @@ protected:
     {
         db = std::make_unique<testdb::SnortDb>();
         db->Reset();
+        logStart = ServerLogSize();
         form = new TForm1();
         form->Show();
         ASSERT_TRUE(kit::headless::WaitIdle(form));
@@ -165,10 +202,25 @@ protected:
     {
         return Run([] { return PQbackendPID(conn); });
     }
+    // What the window's current connection has sent since the test began
+    // (without the markers of earlier calls). A
+    // backend may write its log entry of a failed statement only after the
+    // client has its answer; a marker query on the same connection makes sure
+    // the entries before it are written, and is left out.
+    std::vector<std::string> Sent()
+    {
+        const std::string marker = "SELECT 'end of what the window sent'";
+        Run([&] { PQclear(PQexec(conn, marker.c_str())); });
+        auto statements = LoggedStatements(BackendPid(), logStart);
+        EXPECT_TRUE(!statements.empty() && statements.back() == marker) << "the marker query was not logged";
+        std::erase(statements, marker);
+        return statements;
+    }
 
     kit::headless::TestApp app;
     std::unique_ptr<testdb::SnortDb> db;
     TForm1* form = nullptr;
+    std::streamoff logStart = 0;
 };
 
 }  // namespace form1test

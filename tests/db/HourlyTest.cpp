@@ -31,7 +31,7 @@ protected:
     {
         ASSERT_TRUE(db->Exec("INSERT INTO event (sid, cid, signature, timestamp) SELECT 1, "
                              + std::to_string(fNextCid) + " + g, 1, '" + hour
-                             + "'::timestamptz + g * interval '1 second' FROM generate_series(0, "
+                             + "'::timestamptz + g * interval '1 millisecond' FROM generate_series(0, "
                              + std::to_string(count - 1) + ") g"));
         fNextCid += count;
     }

@@ -66,7 +66,7 @@ TEST_F(WholeRefresh, InvalidRowLimitSendsNothingAndSessionOnlySelects)
                             "SELECT command failed\nThe message was PGRES_FATAL_ERROR ok\n"
                             "SELECT command failed\nThe message was PGRES_FATAL_ERROR ok\n");
     EXPECT_EQ(Status(), "Ready.");
-    EXPECT_EQ(LoggedStatements(pid), std::vector<std::string> {}) << "the server received nothing";
+    EXPECT_EQ(Sent(), std::vector<std::string> {}) << "the server received nothing";
 
     // The same session with valid limits, every box, and no box at all.
     SetRows(" 5 ");
@@ -76,7 +76,8 @@ TEST_F(WholeRefresh, InvalidRowLimitSendsNothingAndSessionOnlySelects)
     Refresh();
     SetBoxes(false, false, false, false);
     Refresh();
-    auto statements = LoggedStatements(pid);
+    auto statements = Sent();
+    EXPECT_EQ(BackendPid(), pid);
     EXPECT_EQ(statements.size(), 9u);
     for (const std::string& s : statements) {
         EXPECT_TRUE(s.starts_with("(SELECT ") || s == "None") << s;
