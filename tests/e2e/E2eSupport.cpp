@@ -713,7 +713,14 @@ Brisvane::Brisvane(const XServer& x, const Env& env) : fX(x)
     all["SDL_VIDEODRIVER"] = "x11";
     fProc = std::make_unique<Process>(std::vector<std::string> {ProgramPath()}, all);
     // Each test program has its own display, so the one main window is ours.
-    fWindow = x.FindWindow("^Brisvane 0\\.05", 30s);
+    WaitUntil(
+        [&] {
+            auto ids = x.Windows("^Brisvane 0\\.05");
+            if (!ids.empty())
+                fWindow = ids.front();
+            return fWindow.has_value() || !fProc->Running();
+        },
+        30s, 50ms);
     if (!fWindow) {
         ADD_FAILURE() << "no main window; stderr: " << fProc->Text(Process::Err);
         return;

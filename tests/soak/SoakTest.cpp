@@ -194,6 +194,8 @@ TEST_F(Soak, ThousandRefreshesKeepMemoryThreadsAndDescriptorsFlat)
             at50 = ResidentKiB();
     }
     long at1000 = ResidentKiB();
+    RecordProperty("rss_kib_after_50", int(at50));
+    RecordProperty("rss_kib_after_1000", int(at1000));
     EXPECT_EQ(AlertRows(), 1000);
     EXPECT_EQ(out.Count(true, "SELECT command failed"), 0);
     EXPECT_LE(std::labs(at1000 - at50), 1024) << "RSS after Refresh 50: " << at50 << " kB, after 1000: " << at1000
