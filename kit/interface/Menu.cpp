@@ -209,7 +209,7 @@ void BMenu::_LayoutItems()
     float textHeight = std::ceil(fh.ascent) + std::ceil(fh.descent);
     if (fLayout == B_ITEMS_IN_ROW) {
         BRect b = Bounds();
-        float height = fResizeToFit ? textHeight + 4 : b.Height();
+        float height = fResizeToFit ? textHeight + 5 : b.Height();
         float x = b.left + 2;
         for (BMenuItem* item : fItems) {
             float w, h;

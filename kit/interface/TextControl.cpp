@@ -85,8 +85,9 @@ private:
 
 BTextControl::BTextControl(BRect frame, const char* name, const char* label, const char* initialText,
                            BMessage* message, uint32 resizingMode, uint32 flags)
-    : BControl(frame, name, label, message, resizingMode, flags | B_WILL_DRAW)
+    : BControl(frame, name, label, message, resizingMode, (flags | B_WILL_DRAW) & ~B_NAVIGABLE)
 {
+    // Keyboard navigation stops at the field, not at the control around it.
     fDivider = label && *label ? std::floor(StringWidth(label) + 6) : 0;
     fInput = new Input(this, BRect(0, 0, 10, 10));
     AddChild(fInput);
