@@ -103,7 +103,7 @@ void BRegion::Exclude(BRect r)
         if (a.right > r.right)
             out.emplace_back(r.right + 1, top, a.right, bottom);
     }
-    fRects.erase(std::remove_if(out.begin(), out.end(), [](const BRect& x) { return !x.IsValid(); }), out.end());
+    out.erase(std::remove_if(out.begin(), out.end(), [](const BRect& x) { return !x.IsValid(); }), out.end());
     fRects.swap(out);
 }
 
