@@ -8,9 +8,20 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 using namespace kit::headless;
 
 namespace {
+
+// The application ends on its own here; there is no event to wait on but its end.
+bool WaitQuit(const TestApp& app)
+{
+    for (int i = 0; i < 10000 && !app.HasQuit(); i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return app.HasQuit();
+}
 
 TForm1* MainWindow()
 {
@@ -63,8 +74,7 @@ TEST(Application, CloseBoxOfTheMainWindowEndsItEvenWithAboutOpen)
     RunLockedVoid(form, [&] { form->mAboutInvoked(); });
     CloseBox(form);
     ASSERT_TRUE(WaitGone(form));
-    ASSERT_TRUE(WaitAppIdle());
-    EXPECT_TRUE(app.HasQuit());
+    EXPECT_TRUE(WaitQuit(app));
 }
 
 TEST(Application, QuitFromTheMenuClosesTheConnectionThenEndsTheApplication)
@@ -80,8 +90,7 @@ TEST(Application, QuitFromTheMenuClosesTheConnectionThenEndsTheApplication)
     RunLockedVoid(form, [&] { form->mQuitInvoked(); });
     EXPECT_EQ(conn, nullptr);
     ASSERT_TRUE(WaitGone(form));
-    ASSERT_TRUE(WaitAppIdle());
-    EXPECT_TRUE(app.HasQuit());
+    EXPECT_TRUE(WaitQuit(app));
 }
 
 } // namespace
