@@ -36,7 +36,7 @@ constexpr uint8 kRightJustify = 0x02;
 // Room of a new block: enough for a typical row of short texts in one go.
 constexpr uint32 kFirstCapacity = 192;
 // Text inset from the column's edges.
-constexpr float kCellPadding = 4;
+constexpr float kCellPadding = 2;
 
 uint32 CellSize(size_t length)
 {

@@ -189,7 +189,7 @@ TEST_F(ListFixture, RowTextsFollowWidthOnlyWithTellItemsFlag)
     };
     const std::string wide0 = shown(0), wide2 = shown(2);
     EXPECT_TRUE(endsCut(wide0)) << wide0;
-    EXPECT_LE(width(wide0), 120 - 8);
+    EXPECT_LE(width(wide0), 120 - 4);
     EXPECT_EQ(shown(1), "42");
 
     RunLocked(window, [&] {
@@ -199,7 +199,7 @@ TEST_F(ListFixture, RowTextsFollowWidthOnlyWithTellItemsFlag)
     const std::string narrow0 = shown(0);
     EXPECT_TRUE(endsCut(narrow0)) << narrow0;
     EXPECT_LT(narrow0.size(), wide0.size());
-    EXPECT_LE(width(narrow0), 60 - 8);
+    EXPECT_LE(width(narrow0), 60 - 4);
     // Column 2 lacks CLV_TELL_ITEMS_WIDTH: its rows keep the cut of the width they started with.
     EXPECT_EQ(shown(2), wide2);
     RunLocked(window, [&] { list->MakeEmpty(); });
