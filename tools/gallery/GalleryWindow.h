@@ -9,11 +9,14 @@
 #include <Box.h>
 #include <Button.h>
 #include <CheckBox.h>
+#include <ListView.h>
 #include <Menu.h>
 #include <MenuBar.h>
 #include <MenuItem.h>
 #include <Message.h>
+#include <ScrollView.h>
 #include <StatusBar.h>
+#include <StringItem.h>
 #include <StringView.h>
 #include <TextControl.h>
 #include <TextView.h>
@@ -34,16 +37,16 @@ enum : uint32 {
 
 // Where things are, in window coordinates, for the tests.
 inline constexpr BRect kPushButton(20, 62, 110, 87);
-inline constexpr BRect kMenuBarFrame(0, 0, 559, 19);
+inline constexpr BRect kMenuBarFrame(0, 0, 729, 19);
 
 class GalleryWindow : public BWindow {
 public:
     explicit GalleryWindow(BPoint where = BPoint(100, 100), bool quitAppOnClose = true)
-        : BWindow(BRect(where.x, where.y, where.x + 559, where.y + 399), "Kit Gallery", B_TITLED_WINDOW,
+        : BWindow(BRect(where.x, where.y, where.x + 729, where.y + 399), "Kit Gallery", B_TITLED_WINDOW,
                   B_NOT_RESIZABLE | B_NOT_ZOOMABLE),
           fQuitApp(quitAppOnClose)
     {
-        auto* bar = new BMenuBar(BRect(0, 0, 559, 19), "menubar");
+        auto* bar = new BMenuBar(BRect(0, 0, 729, 19), "menubar");
         auto* file = new BMenu("File");
         file->AddItem(Item("New", 'N'));
         file->AddItem(Item("Open", 'O'));
@@ -68,7 +71,7 @@ public:
         AddChild(bar);
         SetKeyMenuBar(bar);
 
-        auto* panel = new BView(BRect(0, 20, 559, 399), "panel", B_FOLLOW_ALL, B_WILL_DRAW);
+        auto* panel = new BView(BRect(0, 20, 729, 399), "panel", B_FOLLOW_ALL, B_WILL_DRAW);
         panel->SetViewColor(B_PANEL_GREY);
         AddChild(panel);
 
@@ -131,14 +134,12 @@ public:
         rows->SetDivider(35);
         text->AddChild(rows);
 
-        auto* frame = new BBox(BRect(10, 100, 295, 215), "editorframe", B_FOLLOW_LEFT | B_FOLLOW_TOP,
-                               B_WILL_DRAW, B_PLAIN_BORDER);
-        text->AddChild(frame);
-        auto* editor = new BTextView(BRect(2, 2, 282, 112), "editor", BRect(4, 4, 276, 106),
+        auto* editor = new BTextView(BRect(12, 102, 278, 213), "editor", BRect(4, 4, 262, 107),
                                      B_FOLLOW_NONE, B_WILL_DRAW | B_NAVIGABLE);
         editor->SetText("A multi-line text view.\nIt wraps long lines at the edge of its text rectangle, "
-                        "keeps UTF-8 whole (Grüße, 東京) and shows bad bytes as \xff replacement marks.");
-        frame->AddChild(editor);
+                        "keeps UTF-8 whole (Grüße, 東京) and shows bad bytes as \xff replacement marks.\n"
+                        "More lines scroll.\nAnd more.");
+        text->AddChild(new BScrollView("editorscroll", editor, B_FOLLOW_NONE, 0, false, true));
 
         auto* left = new BStringView(BRect(10, 225, 295, 240), "left", "String view, aligned left");
         text->AddChild(left);
@@ -159,6 +160,21 @@ public:
                               B_NO_BORDER);
         none->SetLabel("A box without a border");
         text->AddChild(none);
+
+        // Lists: a list view in a scroll view.
+        auto* lists = new BBox(BRect(560, 8, 720, 370), "lists");
+        lists->SetLabel("Lists");
+        panel->AddChild(lists);
+        auto* list = new BListView(BRect(12, 22, 132, 338), "list");
+        const char* sources[] = {"10.0.0.1", "10.0.0.7", "192.168.1.2", "192.168.1.5", "172.16.4.20",
+                                 "172.16.4.21", "10.1.2.3", "10.9.8.7", "192.168.7.1", "203.0.113.9",
+                                 "198.51.100.4", "192.0.2.44", "10.10.10.10", "10.20.30.40", "172.31.0.1",
+                                 "192.168.100.1", "10.0.5.5", "10.0.6.6", "10.0.7.7", "10.0.8.8",
+                                 "10.0.9.9", "10.0.10.10"};
+        for (const char* source : sources)
+            list->AddItem(new BStringItem(source));
+        list->Select(2);
+        lists->AddChild(new BScrollView("listscroll", list, B_FOLLOW_NONE, 0, false, true));
     }
 
     bool QuitRequested() override
