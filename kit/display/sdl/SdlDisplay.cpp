@@ -1,9 +1,597 @@
+// The real display: SDL2 windows. Every SDL call happens in the application thread (WaitForEvents and
+// DispatchEvents); other threads only queue requests and wake that thread with an SDL user event.
 #include "DisplayServer.h"
 
+#include <Application.h>
+#include <Clipboard.h>
+#include <InterfaceDefs.h>
+
+#include <SDL.h>
+
+#include <atomic>
+#include <cmath>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <map>
+
 namespace kit {
+
+namespace {
+
+struct Native {
+    SDL_Window* window = nullptr;
+    uint32 sdlId = 0;
+    BRect shownFrame;     // the frame last given to SDL
+    std::string title;
+    bool visible = false;
+    bool minimized = false;
+    BPoint mouse{0, 0};
+};
+
+uint32 ButtonFor(uint8 sdlButton)
+{
+    switch (sdlButton) {
+    case SDL_BUTTON_LEFT:
+        return B_PRIMARY_MOUSE_BUTTON;
+    case SDL_BUTTON_RIGHT:
+        return B_SECONDARY_MOUSE_BUTTON;
+    case SDL_BUTTON_MIDDLE:
+        return B_TERTIARY_MOUSE_BUTTON;
+    default:
+        return 0;
+    }
+}
+
+uint32 ButtonsFor(uint32 state)
+{
+    uint32 b = 0;
+    if (state & SDL_BUTTON(SDL_BUTTON_LEFT))
+        b |= B_PRIMARY_MOUSE_BUTTON;
+    if (state & SDL_BUTTON(SDL_BUTTON_RIGHT))
+        b |= B_SECONDARY_MOUSE_BUTTON;
+    if (state & SDL_BUTTON(SDL_BUTTON_MIDDLE))
+        b |= B_TERTIARY_MOUSE_BUTTON;
+    return b;
+}
+
+uint32 ModifiersFor(uint16 mod)
+{
+    uint32 m = 0;
+    if (mod & KMOD_LSHIFT)
+        m |= B_SHIFT_KEY | B_LEFT_SHIFT_KEY;
+    if (mod & KMOD_RSHIFT)
+        m |= B_SHIFT_KEY | B_RIGHT_SHIFT_KEY;
+    // Ctrl is the shortcut key on this desktop: it gives B_COMMAND_KEY as well.
+    if (mod & KMOD_LCTRL)
+        m |= B_CONTROL_KEY | B_LEFT_CONTROL_KEY | B_COMMAND_KEY | B_LEFT_COMMAND_KEY;
+    if (mod & KMOD_RCTRL)
+        m |= B_CONTROL_KEY | B_RIGHT_CONTROL_KEY | B_COMMAND_KEY | B_RIGHT_COMMAND_KEY;
+    if (mod & KMOD_LALT)
+        m |= B_OPTION_KEY | B_LEFT_OPTION_KEY;
+    if (mod & KMOD_RALT)
+        m |= B_OPTION_KEY | B_RIGHT_OPTION_KEY;
+    if (mod & KMOD_CAPS)
+        m |= B_CAPS_LOCK;
+    if (mod & KMOD_NUM)
+        m |= B_NUM_LOCK;
+    return m;
+}
+
+// The key code bytes of the keys that do not type text; 0 for the others.
+char SpecialKey(SDL_Keycode sym, int32* functionKey)
+{
+    *functionKey = 0;
+    switch (sym) {
+    case SDLK_BACKSPACE: return char(B_BACKSPACE);
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return char(B_ENTER);
+    case SDLK_TAB: return char(B_TAB);
+    case SDLK_ESCAPE: return char(B_ESCAPE);
+    case SDLK_LEFT: return char(B_LEFT_ARROW);
+    case SDLK_RIGHT: return char(B_RIGHT_ARROW);
+    case SDLK_UP: return char(B_UP_ARROW);
+    case SDLK_DOWN: return char(B_DOWN_ARROW);
+    case SDLK_HOME: return char(B_HOME);
+    case SDLK_END: return char(B_END);
+    case SDLK_PAGEUP: return char(B_PAGE_UP);
+    case SDLK_PAGEDOWN: return char(B_PAGE_DOWN);
+    case SDLK_DELETE: return char(B_DELETE);
+    case SDLK_INSERT: return char(B_INSERT);
+    default: break;
+    }
+    if (sym >= SDLK_F1 && sym <= SDLK_F12) {
+        *functionKey = B_F1_KEY + int32(sym - SDLK_F1);
+        return char(B_FUNCTION_KEY);
+    }
+    return 0;
+}
+
+} // namespace
+
+class SdlServer : public DisplayServer, public BClipboard::Backend {
+public:
+    ~SdlServer() override
+    {
+        if (be_clipboard != nullptr)
+            be_clipboard->_SetBackend(nullptr);
+        for (auto& [id, e] : fWindows)
+            _Destroy(static_cast<Native*>(e.native));
+        for (Native* n : fDoomed)
+            _Destroy(n);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_Quit();
+    }
+
+    bool Open(std::string* error)
+    {
+        SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+        SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+        SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+            *error = SDL_GetError();
+            if (error->empty())
+                *error = "no video device";
+            return false;
+        }
+        fWakeEvent = SDL_RegisterEvents(1);
+        fAppThread = std::this_thread::get_id();
+        SDL_StartTextInput();
+        if (be_clipboard != nullptr)
+            be_clipboard->_SetBackend(this);
+        return true;
+    }
+
+    const char* Name() const override { return "sdl"; }
+
+    BRect ScreenFrame() const override
+    {
+        SDL_Rect r;
+        if (SDL_GetDisplayBounds(0, &r) != 0)
+            return DisplayServer::ScreenFrame();
+        return BRect(float(r.x), float(r.y), float(r.x + r.w - 1), float(r.y + r.h - 1));
+    }
+
+    void Wake() override
+    {
+        if (fWakePending.exchange(true))
+            return;
+        SDL_Event event;
+        SDL_zero(event);
+        event.type = fWakeEvent;
+        SDL_PushEvent(&event); // thread-safe
+    }
+
+    void WaitForEvents(bigtime_t timeout) override
+    {
+        int ms = int(std::min<bigtime_t>(timeout, 1000000) / 1000);
+        if (ms <= 0)
+            SDL_PumpEvents();
+        else
+            SDL_WaitEventTimeout(nullptr, ms);
+    }
+
+    void DispatchEvents() override
+    {
+        fWakePending = false;
+        _RunRequests();
+        _ApplySpecs();
+        SDL_Event event;
+        while (SDL_PollEvent(&event))
+            _Translate(event);
+        _ApplySpecs();
+        _Present();
+    }
+
+    // Clipboard, through the application thread.
+    void SetText(const std::string& text) override
+    {
+        _OnAppThread([text] { SDL_SetClipboardText(text.c_str()); });
+    }
+
+    bool GetText(std::string* text) override
+    {
+        bool ok = false;
+        std::string result;
+        bool ran = _OnAppThread([&] {
+            if (SDL_HasClipboardText()) {
+                char* t = SDL_GetClipboardText();
+                if (t != nullptr) {
+                    result = t;
+                    ok = true;
+                    SDL_free(t);
+                }
+            }
+        }, true);
+        if (ran && ok)
+            *text = result;
+        return ran && ok;
+    }
+
+protected:
+    void WindowRemovedLocked(Entry& entry) override
+    {
+        if (entry.native != nullptr)
+            fDoomed.push_back(static_cast<Native*>(entry.native));
+        entry.native = nullptr;
+    }
+
+private:
+    // Runs fn in the application thread; with wait, blocks (at most half a second) until it ran.
+    bool _OnAppThread(std::function<void()> fn, bool wait = false)
+    {
+        if (std::this_thread::get_id() == fAppThread) {
+            fn();
+            return true;
+        }
+        auto done = std::make_shared<std::pair<std::mutex, std::condition_variable>>();
+        auto flag = std::make_shared<bool>(false);
+        {
+            std::lock_guard<std::mutex> l(fRequestLock);
+            if (wait) {
+                fRequests.push_back([fn, done, flag] {
+                    fn();
+                    std::lock_guard<std::mutex> g(done->first);
+                    *flag = true;
+                    done->second.notify_all();
+                });
+            } else {
+                fRequests.push_back(fn);
+            }
+        }
+        Wake();
+        if (!wait)
+            return true;
+        std::unique_lock<std::mutex> l(done->first);
+        return done->second.wait_for(l, std::chrono::milliseconds(500), [&] { return *flag; });
+    }
+
+    void _RunRequests()
+    {
+        std::deque<std::function<void()>> requests;
+        {
+            std::lock_guard<std::mutex> l(fRequestLock);
+            requests.swap(fRequests);
+        }
+        for (auto& r : requests)
+            r();
+    }
+
+    static void _Destroy(Native* n)
+    {
+        if (n == nullptr)
+            return;
+        if (n->window != nullptr)
+            SDL_DestroyWindow(n->window);
+        delete n;
+    }
+
+    static int W(BRect f) { return std::max(1, int(std::lround(f.Width())) + 1); }
+    static int H(BRect f) { return std::max(1, int(std::lround(f.Height())) + 1); }
+
+    void _ApplySpecs()
+    {
+        std::vector<Native*> doomed;
+        {
+            std::lock_guard<std::mutex> l(fLock);
+            doomed.swap(fDoomed);
+            for (auto& [id, e] : fWindows) {
+                if (!e.specChanged)
+                    continue;
+                e.specChanged = false;
+                _ApplySpec(id, e);
+            }
+        }
+        for (Native* n : doomed) {
+            fBySdlId.erase(n->sdlId);
+            _Destroy(n);
+        }
+    }
+
+    // With fLock held.
+    void _ApplySpec(int32 id, Entry& e)
+    {
+        const WindowSpec& s = e.spec;
+        auto* n = static_cast<Native*>(e.native);
+        if (n == nullptr) {
+            if (!s.visible)
+                return; // created at the first Show
+            uint32 flags = SDL_WINDOW_HIDDEN;
+            if ((s.flags & B_NOT_RESIZABLE) == 0 && (s.flags & (B_NOT_H_RESIZABLE | B_NOT_V_RESIZABLE)) !=
+                                                         (B_NOT_H_RESIZABLE | B_NOT_V_RESIZABLE))
+                flags |= SDL_WINDOW_RESIZABLE;
+            if (s.look == B_NO_BORDER_WINDOW_LOOK || s.look == B_BORDERED_WINDOW_LOOK)
+                flags |= SDL_WINDOW_BORDERLESS;
+            if (s.feel == B_FLOATING_SUBSET_WINDOW_FEEL || s.feel == B_FLOATING_APP_WINDOW_FEEL ||
+                s.feel == B_FLOATING_ALL_WINDOW_FEEL)
+                flags |= SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_UTILITY;
+            n = new Native;
+            n->window = SDL_CreateWindow(s.title.c_str(), int(std::lround(s.frame.left)),
+                                         int(std::lround(s.frame.top)), W(s.frame), H(s.frame), flags);
+            if (n->window == nullptr) {
+                std::fprintf(stderr, "brisvane: cannot create a window: %s\n", SDL_GetError());
+                delete n;
+                return;
+            }
+            n->sdlId = SDL_GetWindowID(n->window);
+            n->shownFrame = s.frame;
+            n->title = s.title;
+            e.native = n;
+            e.created = true;
+            fBySdlId[n->sdlId] = id;
+            e.frameChanged = e.frame.width > 0;
+            e.frameDirty = BRect(0, 0, float(e.frame.width - 1), float(e.frame.height - 1));
+        }
+        if (n->title != s.title) {
+            SDL_SetWindowTitle(n->window, s.title.c_str());
+            n->title = s.title;
+        }
+        if (s.frame.LeftTop() != n->shownFrame.LeftTop())
+            SDL_SetWindowPosition(n->window, int(std::lround(s.frame.left)), int(std::lround(s.frame.top)));
+        if (W(s.frame) != W(n->shownFrame) || H(s.frame) != H(n->shownFrame))
+            SDL_SetWindowSize(n->window, W(s.frame), H(s.frame));
+        n->shownFrame = s.frame;
+        if (s.visible != n->visible) {
+            if (s.visible) {
+                SDL_ShowWindow(n->window);
+                SDL_SetWindowPosition(n->window, int(std::lround(s.frame.left)), int(std::lround(s.frame.top)));
+            } else {
+                SDL_HideWindow(n->window);
+            }
+            n->visible = s.visible;
+        }
+        if (s.visible && s.minimized != n->minimized) {
+            if (s.minimized)
+                SDL_MinimizeWindow(n->window);
+            else
+                SDL_RestoreWindow(n->window);
+            n->minimized = s.minimized;
+        }
+        if (s.wantActive && s.visible)
+            SDL_RaiseWindow(n->window);
+        e.spec.wantActive = false;
+    }
+
+    int32 _IdFor(uint32 sdlId)
+    {
+        std::lock_guard<std::mutex> l(fLock);
+        auto it = fBySdlId.find(sdlId);
+        return it == fBySdlId.end() ? 0 : it->second;
+    }
+
+    Native* _NativeFor(int32 id)
+    {
+        std::lock_guard<std::mutex> l(fLock);
+        auto it = fWindows.find(id);
+        return it == fWindows.end() ? nullptr : static_cast<Native*>(it->second.native);
+    }
+
+    void _SendKey(int32 id, bool down, const std::string& bytes, int32 key, uint16 mod, bool repeat)
+    {
+        uint32 mods = ModifiersFor(mod);
+        SetModifiers(mods);
+        int32 raw = bytes.empty() ? 0 : int32(uint8(bytes[0]));
+        Key(id, down, bytes, key, raw, mods, repeat);
+    }
+
+    void _Translate(const SDL_Event& ev)
+    {
+        if (ev.type == fWakeEvent)
+            return;
+        switch (ev.type) {
+        case SDL_QUIT:
+            if (be_app != nullptr)
+                be_app->PostMessage(B_QUIT_REQUESTED);
+            break;
+        case SDL_MOUSEMOTION: {
+            int32 id = _IdFor(ev.motion.windowID);
+            if (id == 0)
+                break;
+            if (Native* n = _NativeFor(id))
+                n->mouse = BPoint(float(ev.motion.x), float(ev.motion.y));
+            MouseMoved(id, BPoint(float(ev.motion.x), float(ev.motion.y)), ButtonsFor(ev.motion.state));
+            break;
+        }
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            int32 id = _IdFor(ev.button.windowID);
+            uint32 button = ButtonFor(ev.button.button);
+            if (id == 0 || button == 0)
+                break;
+            SetModifiers(ModifiersFor(uint16(SDL_GetModState())));
+            MouseButton(id, BPoint(float(ev.button.x), float(ev.button.y)), button,
+                        ev.type == SDL_MOUSEBUTTONDOWN);
+            break;
+        }
+        case SDL_MOUSEWHEEL: {
+            int32 id = _IdFor(ev.wheel.windowID);
+            if (id == 0)
+                break;
+            Native* n = _NativeFor(id);
+            float dy = float(-ev.wheel.y), dx = float(ev.wheel.x);
+            if (ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) {
+                dy = -dy;
+                dx = -dx;
+            }
+            MouseWheel(id, n ? n->mouse : BPoint(0, 0), dx, dy);
+            break;
+        }
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            int32 id = _IdFor(ev.key.windowID);
+            if (id == 0)
+                break;
+            bool down = ev.type == SDL_KEYDOWN;
+            uint16 mod = ev.key.keysym.mod;
+            SetModifiers(ModifiersFor(mod));
+            int32 functionKey = 0;
+            char special = SpecialKey(ev.key.keysym.sym, &functionKey);
+            if (special != 0) {
+                _SendKey(id, down, std::string(1, special), functionKey, mod, ev.key.repeat != 0);
+                break;
+            }
+            SDL_Keycode sym = ev.key.keysym.sym;
+            if (sym <= 0 || sym >= 128)
+                break;
+            // Text comes with SDL_TEXTINPUT; with Ctrl (shortcuts) there is none, so the key is sent here.
+            bool ctrl = (mod & KMOD_CTRL) != 0;
+            if (ctrl && down)
+                _SendKey(id, true, std::string(1, char(sym)), 0, mod, ev.key.repeat != 0);
+            else if (!down)
+                _SendKey(id, false, std::string(1, char(sym)), 0, mod, false);
+            break;
+        }
+        case SDL_TEXTINPUT: {
+            int32 id = _IdFor(ev.text.windowID);
+            if (id == 0)
+                break;
+            // One key per character.
+            const char* p = ev.text.text;
+            uint16 mod = uint16(SDL_GetModState());
+            while (*p) {
+                int len = 1;
+                unsigned char c = static_cast<unsigned char>(*p);
+                if (c >= 0xf0)
+                    len = 4;
+                else if (c >= 0xe0)
+                    len = 3;
+                else if (c >= 0xc0)
+                    len = 2;
+                len = int(strnlen(p, size_t(len)));
+                _SendKey(id, true, std::string(p, size_t(len)), 0, mod, false);
+                p += len;
+            }
+            break;
+        }
+        case SDL_WINDOWEVENT: {
+            int32 id = _IdFor(ev.window.windowID);
+            if (id == 0)
+                break;
+            switch (ev.window.event) {
+            case SDL_WINDOWEVENT_CLOSE:
+                CloseRequested(id);
+                break;
+            case SDL_WINDOWEVENT_SIZE_CHANGED: {
+                float w = float(ev.window.data1 - 1), h = float(ev.window.data2 - 1);
+                bool changed = false;
+                {
+                    std::lock_guard<std::mutex> l(fLock);
+                    auto it = fWindows.find(id);
+                    if (it != fWindows.end()) {
+                        BRect f = it->second.spec.frame;
+                        changed = std::lround(f.Width()) != std::lround(w) || std::lround(f.Height()) != std::lround(h);
+                        if (auto* n = static_cast<Native*>(it->second.native)) {
+                            n->shownFrame.right = n->shownFrame.left + w;
+                            n->shownFrame.bottom = n->shownFrame.top + h;
+                        }
+                    }
+                }
+                if (changed)
+                    WindowResizedByUser(id, w, h);
+                break;
+            }
+            case SDL_WINDOWEVENT_MOVED: {
+                BPoint where(float(ev.window.data1), float(ev.window.data2));
+                bool changed = false;
+                {
+                    std::lock_guard<std::mutex> l(fLock);
+                    auto it = fWindows.find(id);
+                    if (it != fWindows.end()) {
+                        changed = it->second.spec.frame.LeftTop() != where;
+                        if (auto* n = static_cast<Native*>(it->second.native))
+                            n->shownFrame.OffsetTo(where);
+                    }
+                }
+                if (changed)
+                    WindowMovedByUser(id, where);
+                break;
+            }
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+                WindowActivatedByUser(id, true);
+                break;
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+                WindowActivatedByUser(id, false);
+                break;
+            case SDL_WINDOWEVENT_MINIMIZED:
+                if (Native* n = _NativeFor(id))
+                    n->minimized = true;
+                WindowMinimizedByUser(id, true);
+                break;
+            case SDL_WINDOWEVENT_RESTORED:
+                if (Native* n = _NativeFor(id)) {
+                    if (n->minimized) {
+                        n->minimized = false;
+                        WindowMinimizedByUser(id, false);
+                    }
+                }
+                break;
+            case SDL_WINDOWEVENT_EXPOSED: {
+                std::lock_guard<std::mutex> l(fLock);
+                auto it = fWindows.find(id);
+                if (it != fWindows.end() && it->second.frame.width > 0) {
+                    it->second.frameChanged = true;
+                    it->second.frameDirty = BRect(0, 0, float(it->second.frame.width - 1),
+                                                  float(it->second.frame.height - 1));
+                }
+                break;
+            }
+            case SDL_WINDOWEVENT_LEAVE:
+                break;
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+
+    void _Present()
+    {
+        std::lock_guard<std::mutex> l(fLock);
+        for (auto& [id, e] : fWindows) {
+            auto* n = static_cast<Native*>(e.native);
+            if (!e.frameChanged || n == nullptr || !n->visible || e.frame.width == 0)
+                continue;
+            e.frameChanged = false;
+            SDL_Surface* target = SDL_GetWindowSurface(n->window);
+            if (target == nullptr)
+                continue;
+            SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(e.frame.pixels.data(), e.frame.width,
+                                                                     e.frame.height, 32, e.frame.width * 4,
+                                                                     SDL_PIXELFORMAT_ARGB8888);
+            if (source == nullptr)
+                continue;
+            SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
+            BRect d = e.frameDirty & BRect(0, 0, float(e.frame.width - 1), float(e.frame.height - 1));
+            if (!d.IsValid())
+                d = BRect(0, 0, float(e.frame.width - 1), float(e.frame.height - 1));
+            SDL_Rect r{int(d.left), int(d.top), int(d.Width()) + 1, int(d.Height()) + 1};
+            SDL_Rect dst = r;
+            SDL_BlitSurface(source, &r, target, &dst);
+            SDL_FreeSurface(source);
+            SDL_UpdateWindowSurfaceRects(n->window, &r, 1);
+            e.frameDirty = BRect();
+        }
+    }
+
+    uint32 fWakeEvent = 0;
+    std::atomic<bool> fWakePending{false};
+    std::thread::id fAppThread;
+    std::map<uint32, int32> fBySdlId;
+    std::vector<Native*> fDoomed;
+    std::mutex fRequestLock;
+    std::deque<std::function<void()>> fRequests;
+};
+
 DisplayServer* CreateSdlServer(std::string* error)
 {
-    *error = "the SDL display is not available";
-    return nullptr;
+    auto* server = new SdlServer;
+    if (!server->Open(error)) {
+        delete server;
+        return nullptr;
+    }
+    return server;
 }
+
 } // namespace kit
