@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <functional>
@@ -126,6 +127,20 @@ public:
 
     bool Open(std::string* error)
     {
+        // Without a desktop SDL would fall back to drivers that draw to no screen (or the console).
+        const char* driver = std::getenv("SDL_VIDEODRIVER");
+        bool chosen = driver != nullptr && *driver != '\0';
+        const char* x11 = std::getenv("DISPLAY");
+        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        if (!chosen && (x11 == nullptr || *x11 == '\0') && (wayland == nullptr || *wayland == '\0')) {
+            *error = "no desktop to show windows on (DISPLAY and WAYLAND_DISPLAY are not set)";
+            return false;
+        }
+        if (!chosen) {
+            bool hasX11 = x11 != nullptr && *x11 != '\0';
+            bool hasWayland = wayland != nullptr && *wayland != '\0';
+            SDL_SetHint(SDL_HINT_VIDEODRIVER, hasWayland ? (hasX11 ? "wayland,x11" : "wayland") : "x11");
+        }
         SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
         SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
         SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
@@ -133,6 +148,12 @@ public:
             *error = SDL_GetError();
             if (error->empty())
                 *error = "no video device";
+            return false;
+        }
+        const char* current = SDL_GetCurrentVideoDriver();
+        if (!chosen && (current == nullptr || (std::strcmp(current, "x11") != 0 && std::strcmp(current, "wayland") != 0))) {
+            *error = std::string("no desktop to show windows on (video driver ") + (current ? current : "none") + ")";
+            SDL_Quit();
             return false;
         }
         fWakeEvent = SDL_RegisterEvents(1);
