@@ -1,51 +1,174 @@
 #!/usr/bin/env bash
-# Runs Brisvane on a ready demo database: installs what is missing, builds, starts a private
-# PostgreSQL (tools/pg.sh) filled with sample alerts (tools/snortgen: 50,000 alerts from three
-# sensors over the last three days) and launches the program with that server's environment.
-# Closing the program (or Ctrl-C) stops the demo server and removes it.
+# Runs Brisvane on a live demo database:
+#   tools/demo.sh [--reset]
+# Installs what is missing (tools/deps.sh), builds, starts a private PostgreSQL holding the
+# database "snort", fills it on the first run with 50,000 sample alerts from three sensors over the
+# last three days (tools/snortgen), starts the feeder (tools/feeder) that keeps adding alerts as a
+# live sensor would, and opens Brisvane with that server's port and user in its environment.
+# When the program ends (or on Ctrl-C) the feeder and the server stop. The demo data stays for
+# the next run; --reset throws it away and makes new data.
+#
+# Environment:
+#   BRISVANE_DEMO_DIR   where the demo keeps its state (default ~/.local/state/brisvane/demo)
+#   BRISVANE_BUILD_DIR  build folder to use instead of the "default" preset's build/default
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 
+die() { echo "demo.sh: $*" >&2; exit 1; }
+
+reset=false
+for arg in "$@"; do
+  case $arg in
+    --reset) reset=true ;;
+    -h|--help) sed -n '2,13p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    *) die "unknown argument: $arg (see --help)" ;;
+  esac
+done
+
 tools/deps.sh
 
-cmake --preset default >/dev/null
-targets=(snortgen)
-if cmake --build build/default --target help | grep -qw brisvane; then
-  targets+=(brisvane)
+# Build the program, the sample alert generator and the feeder.
+build=${BRISVANE_BUILD_DIR:-}
+if [[ -z "$build" ]]; then
+  cmake --preset default >/dev/null
+  build=$root/build/default
+elif [[ ! -f "$build/CMakeCache.txt" ]]; then
+  cmake -S "$root" -B "$build" >/dev/null
 fi
-cmake --build --preset default -j"$(nproc)" --target "${targets[@]}"
+cmake --build "$build" -j"$(nproc)" --target brisvane snortgen brisvane-feeder
+program=$build/app/brisvane
+snortgen=$build/tools/snortgen/snortgen
+feeder=$build/tools/feeder/brisvane-feeder
 
-waiter=""
+state=${BRISVANE_DEMO_DIR:-${XDG_STATE_HOME:-$HOME/.local/state}/brisvane/demo}
+mkdir -p "$state"
+state=$(cd "$state" && pwd)
+# One demo at a time per state folder: both would use the same cluster.
+exec 9>"$state/lock"
+flock -n 9 || die "another demo runs on $state; close its Brisvane window first"
+
+marker=.brisvane-private-cluster
+cluster=""          # the cluster folder (as tools/pg.sh makes it: marker, db/, log)
+cluster_new=false   # made in this run and not yet filled
+feeder_pid=""
+
+bindir() {
+  if [[ -n "${PG_BINDIR:-}" ]]; then echo "$PG_BINDIR"; return; fi
+  local d best=""
+  for d in /usr/lib/postgresql/*/bin; do [[ -x "$d/pg_ctl" ]] && best=$d; done
+  [[ -n "$best" ]] || best=$(dirname "$(command -v pg_ctl)")
+  echo "$best"
+}
+
+# pg_ctl as the cluster's owner (PostgreSQL will not run as root).
+pg_ctl_as_owner() {
+  local owner
+  owner=$(stat -c %U "$cluster")
+  if [[ $(id -u) -eq 0 && "$owner" != root ]]; then
+    (cd / && runuser -u "$owner" -- "$(bindir)/pg_ctl" "$@")
+  else
+    "$(bindir)/pg_ctl" "$@"
+  fi
+}
+
+server_running() { pg_ctl_as_owner -D "$cluster/db" status >/dev/null 2>&1; }
+
+port_busy() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
+
+stop_feeder() {
+  [[ -n "$feeder_pid" ]] || return 0
+  kill -TERM "$feeder_pid" 2>/dev/null || true
+  wait "$feeder_pid" 2>/dev/null || true
+  feeder_pid=""
+}
+
 cleanup() {
-  [[ -n "$waiter" ]] && kill "$waiter" 2>/dev/null
-  [[ -n "${BRISVANE_PGDATA:-}" ]] && tools/pg.sh stop
+  stop_feeder
+  [[ -n "$cluster" ]] || return 0
+  if $cluster_new; then
+    # A first run that did not get as far as filling the database: remove the cluster.
+    BRISVANE_PGDATA=$cluster tools/pg.sh stop >/dev/null 2>&1 || true
+    rm -f "$state/cluster"
+  elif server_running; then
+    pg_ctl_as_owner -D "$cluster/db" -m fast -w -t 30 stop >/dev/null 2>&1 || {
+      # The server does not answer: end it by the pid it recorded.
+      local pid
+      pid=$(head -1 "$cluster/db/postmaster.pid" 2>/dev/null || true)
+      [[ "$pid" =~ ^[0-9]+$ ]] && kill -KILL "$pid" 2>/dev/null || true
+    }
+  fi
 }
 trap cleanup EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
+trap 'exit 129' HUP
 
-eval "$(tools/pg.sh start)"
-export PGHOST PGPORT PGUSER BRISVANE_PGDATA
-
-build/default/tools/snortgen/snortgen --alerts 50000 --sensors 3 --span 3d --mix 60/30/8/2 --no-class 10
-
-cat <<EOF
-
-The demo database "snort" is on 127.0.0.1 port $PGPORT (user $PGUSER, no password).
-From another terminal:  PGPORT=$PGPORT psql -h 127.0.0.1 -U $PGUSER snort
-EOF
-
-program=build/default/app/brisvane
-if [[ -x "$program" ]]; then
-  echo "Starting Brisvane: press Connect (Server \"localhost\"), then Refresh. Close it to end the demo."
-  status=0
-  "$program" || status=$?
-  exit "$status"
+# The cluster of an earlier run, if it is still whole.
+if [[ -f "$state/cluster" ]]; then
+  old=$(cat "$state/cluster")
+  if [[ -f "$old/$marker" && -f "$old/db/PG_VERSION" ]]; then
+    cluster=$old
+  else
+    echo "demo.sh: the demo data of an earlier run is gone; making new data" >&2
+    rm -f "$state/cluster"
+  fi
+fi
+if $reset && [[ -n "$cluster" ]]; then
+  echo "demo.sh: removing the demo data of earlier runs" >&2
+  BRISVANE_PGDATA=$cluster tools/pg.sh stop >/dev/null
+  rm -f "$state/cluster"
+  cluster=""
 fi
 
-echo "Brisvane itself is not built yet; the demo database stays up until Ctrl-C."
-sleep infinity &
-waiter=$!
-wait "$waiter"
+unset BRISVANE_PGDATA
+if [[ -z "$cluster" ]]; then
+  # A new cluster in the state folder (tools/pg.sh uses /tmp when the server's user cannot
+  # reach it), filled with the demo's history.
+  env_lines=$(TMPDIR=$state tools/pg.sh start) || die "the demo server did not start"
+  eval "$env_lines"
+  export PGHOST PGPORT PGUSER
+  cluster=$BRISVANE_PGDATA
+  cluster_new=true
+  echo "Making the demo data: 50,000 alerts from three sensors over the last three days..."
+  "$snortgen" --alerts 50000 --sensors 3 --span 3d --mix 60/30/8/2 --no-class 10 --sources 2000 --skew 1.0 --seed 1 --quiet
+  echo "$cluster" >"$state/cluster"
+  cluster_new=false
+else
+  # Start the kept cluster on a free port (one left running by a killed demo is stopped first).
+  if server_running; then
+    pg_ctl_as_owner -D "$cluster/db" -m fast -w -t 30 stop >/dev/null
+  fi
+  started=false
+  for attempt in $(seq 1 20); do
+    PGPORT=$(( 20000 + (RANDOM * 32768 + RANDOM) % 40000 ))
+    port_busy "$PGPORT" && continue
+    if pg_ctl_as_owner -D "$cluster/db" -l "$cluster/log" -o "-p $PGPORT" -w -t 60 start >/dev/null 2>&1; then
+      started=true
+      break
+    fi
+    grep -q "Address already in use" "$cluster/log" 2>/dev/null || break
+  done
+  $started || { tail -20 "$cluster/log" >&2 || true; die "the demo server did not start (its log: $cluster/log)"; }
+  PGHOST=127.0.0.1 PGUSER=postgres
+fi
+export PGHOST PGPORT PGUSER
+unset BRISVANE_PGDATA
+
+"$feeder" >>"$state/feeder.log" 2>&1 &
+feeder_pid=$!
+
+alerts=$(psql -X -q -w -At -h 127.0.0.1 -p "$PGPORT" -U "$PGUSER" -d snort -c "SELECT count(*) FROM event" 2>/dev/null || echo "?")
+cat <<EOF
+
+Brisvane demo: $alerts alerts in "snort" on 127.0.0.1 port $PGPORT (user $PGUSER, no password),
+and a feeder adding new ones every few seconds. In the window press Connect (Server stays
+"localhost"), then Refresh; each later Refresh shows the newest alerts. The boxes choose the
+protocols and "Last" how many rows to show. Close the window to end the demo.
+
+EOF
+
+status=0
+"$program" || status=$?
+exit "$status"
