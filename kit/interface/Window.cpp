@@ -461,6 +461,8 @@ void BWindow::_ViewRemoved(BView* view)
         fMouseView = nullptr;
     if (inside(fTrackingView))
         fTrackingView = nullptr;
+    if (inside(fKeyGrab))
+        fKeyGrab = nullptr;
     if (fDefaultButton != nullptr && inside(static_cast<BView*>(fDefaultButton)))
         fDefaultButton = nullptr;
     kit::WindowCore* core = fWindowCore.get();
@@ -773,6 +775,13 @@ void BWindow::_HandleKey(BMessage* message)
         bytes = "";
     int32 length = int32(std::strlen(bytes));
     uint32 mods = uint32(message->GetInt32("modifiers", 0));
+    if (fKeyGrab != nullptr) {
+        if (message->what == B_KEY_DOWN)
+            fKeyGrab->KeyDown(bytes, length);
+        else
+            fKeyGrab->KeyUp(bytes, length);
+        return;
+    }
     if (message->what == B_KEY_DOWN) {
         if (bytes[0] == B_TAB && (mods & (B_COMMAND_KEY | B_CONTROL_KEY | B_OPTION_KEY)) == 0) {
             _Navigate((mods & B_SHIFT_KEY) != 0);

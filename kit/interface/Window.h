@@ -145,6 +145,9 @@ public:
     void _ViewRemoved(BView* view);
     void _SetFocus(BView* view, bool focus);
     BView* _TopView() const { return fTopView; }
+    // While set, every key goes to this view (open menus take the keys without taking the focus).
+    void _SetKeyGrab(BView* view) { fKeyGrab = view; }
+    BView* _KeyGrab() const { return fKeyGrab; }
     void _BeginDirectDraw(BView* view);
     void _GetMouse(BPoint* where, uint32* buttons, bool checkQueue);
     void _SetTracking(BView* view);
@@ -180,6 +183,7 @@ private:
     bool fTrackingInside = false;
     BMenuBar* fKeyMenuBar = nullptr;
     BButton* fDefaultButton = nullptr;
+    BView* fKeyGrab = nullptr;
     std::string fTitle;
     BRect fFrame;
     window_look fLook;
