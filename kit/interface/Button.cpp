@@ -5,32 +5,6 @@
 #include <Window.h>
 
 #include <cmath>
-#include <map>
-#include <mutex>
-
-namespace {
-
-// The default button of each window. FIXME: the window does not route Enter to it yet.
-std::mutex sDefaultLock;
-std::map<const BWindow*, BButton*> sDefaults;
-
-void SetDefault(const BWindow* window, BButton* button)
-{
-    std::lock_guard<std::mutex> lock(sDefaultLock);
-    if (button)
-        sDefaults[window] = button;
-    else
-        sDefaults.erase(window);
-}
-
-BButton* DefaultOf(const BWindow* window)
-{
-    std::lock_guard<std::mutex> lock(sDefaultLock);
-    auto it = sDefaults.find(window);
-    return it == sDefaults.end() ? nullptr : it->second;
-}
-
-}  // namespace
 
 BButton::BButton(BRect frame, const char* name, const char* label, BMessage* message, uint32 resizingMode,
                  uint32 flags)
@@ -44,13 +18,13 @@ void BButton::AttachedToWindow()
 {
     BControl::AttachedToWindow();
     if (fDefault && Window())
-        SetDefault(Window(), this);
+        Window()->SetDefaultButton(this);
 }
 
 void BButton::DetachedFromWindow()
 {
-    if (fDefault && Window() && DefaultOf(Window()) == this)
-        SetDefault(Window(), nullptr);
+    if (fDefault && Window() && Window()->DefaultButton() == this)
+        Window()->SetDefaultButton(nullptr);
     BControl::DetachedFromWindow();
 }
 
@@ -61,9 +35,9 @@ void BButton::MakeDefault(bool flag)
     fDefault = flag;
     if (BWindow* window = Window()) {
         if (flag)
-            SetDefault(window, this);
-        else if (DefaultOf(window) == this)
-            SetDefault(window, nullptr);
+            window->SetDefaultButton(this);
+        else if (window->DefaultButton() == this)
+            window->SetDefaultButton(nullptr);
     }
     Invalidate();
 }

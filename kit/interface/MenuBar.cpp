@@ -113,7 +113,7 @@ bool BMenuBar::OpenMenu(int32 index)
         window->MenusBeginning();
         fTracker = new kit::MenuTracker(this);
         window->AddChild(fTracker);
-        fTracker->TakeFocus();
+        fTracker->GrabKeys();
     }
     fTracker->OpenTitle(index, false);
     return true;

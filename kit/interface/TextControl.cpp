@@ -1,7 +1,6 @@
 #include "TextControl.h"
 
 #include "controls/Look.h"
-#include "controls/MenuTracker.h"
 
 #include <Clipboard.h>
 #include <Message.h>
@@ -234,18 +233,6 @@ void BTextControl::MakeFocus(bool focus)
 
 void BTextControl::_InputFocusChanged(bool focused)
 {
-    // An open menu borrows the focus: that is neither leaving nor arriving.
-    if (!focused && Window() && dynamic_cast<kit::MenuTracker*>(Window()->CurrentFocus())) {
-        fMenuPause = true;
-        Invalidate();
-        return;
-    }
-    if (focused && fMenuPause) {
-        fMenuPause = false;
-        Invalidate();
-        return;
-    }
-    fMenuPause = false;
     if (focused) {
         fPreviousText = fInput->Text();
         // Arriving by keyboard selects the whole text; a click places the caret afterwards.

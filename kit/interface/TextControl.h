@@ -60,6 +60,5 @@ private:
     float fDivider;
     alignment fLabelAlign = B_ALIGN_LEFT;
     std::string fPreviousText;
-    bool fMenuPause = false;  // the focus is with an open menu for now
     std::unique_ptr<BMessage> fModificationMessage;
 };

@@ -106,6 +106,20 @@ TEST_F(ButtonTest, SpaceAndEnterFireTheFocusedButton)
     EXPECT_EQ(Locked([&] { return button->Value(); }), B_CONTROL_OFF);
 }
 
+TEST_F(ButtonTest, DefaultButtonTakesEnter)
+{
+    Locked([&] { button->MakeDefault(true); });
+    EXPECT_EQ(Locked([&] { return window->DefaultButton(); }), button);
+    Key(window, B_ENTER);
+    Idle();
+    EXPECT_EQ(Count(kFired), 1u);
+    Locked([&] { button->MakeDefault(false); });
+    EXPECT_EQ(Locked([&] { return window->DefaultButton(); }), nullptr);
+    Key(window, B_ENTER);
+    Idle();
+    EXPECT_EQ(Count(kFired), 1u);
+}
+
 TEST_F(ButtonTest, FocusChangeRedrawsAreMarked)
 {
     Locked([&] {

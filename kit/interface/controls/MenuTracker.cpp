@@ -287,45 +287,17 @@ void MenuTracker::Close(BMenuItem* chosen)
         fBar->Window()->PostMessage(kMenuTrackingDone, fBar);
 }
 
-void MenuTracker::TakeFocus()
+void MenuTracker::GrabKeys()
 {
-    if (!Window())
-        return;
-    fPreviousFocus = Window()->CurrentFocus();
-    MakeFocus(true);
+    if (Window())
+        Window()->_SetKeyGrab(this);
 }
-
-namespace {
-
-bool Holds(BView* parent, const BView* view)
-{
-    for (int32 i = 0; i < parent->CountChildren(); i++) {
-        BView* child = parent->ChildAt(i);
-        if (child == view || Holds(child, view))
-            return true;
-    }
-    return false;
-}
-
-}  // namespace
 
 BMenuItem* MenuTracker::Finish()
 {
     _CloseFrom(0);
-    // Give the focus back to the view that had it, if it is still in the window.
-    if (BWindow* window = Window()) {
-        BView* previous = fPreviousFocus;
-        fPreviousFocus = nullptr;
-        bool present = false;
-        for (int32 i = 0; previous && !present && i < window->CountChildren(); i++) {
-            BView* top = window->ChildAt(i);
-            present = top != this && (top == previous || Holds(top, previous));
-        }
-        if (present)
-            previous->MakeFocus(true);
-        else if (IsFocus())
-            MakeFocus(false);
-    }
+    if (Window() && Window()->_KeyGrab() == this)
+        Window()->_SetKeyGrab(nullptr);
     if (fBar)
         fBar->_Select(nullptr);
     BMenuItem* chosen = fChosen;

@@ -1,7 +1,7 @@
 // The open state of a menu bar's menus. While a menu is open the tracker is
 // the topmost view of the window, covering all of it: it takes every click
 // (a click outside the menus closes them), holds the open menus as its
-// children, and gets the keys. Closing hides the menus at once and finishes
+// children, and gets the keys (the focus view keeps the focus). Closing hides the menus at once and finishes
 // in a later message to the bar (removing the tracker, MenusEnded, invoking
 // the chosen item), so that no view is deleted inside its own hook.
 #pragma once
@@ -39,12 +39,12 @@ public:
     void OpenTitle(int32 index, bool pressed);
     // Hides the menus and asks the bar to finish; chosen (may be null) is invoked then.
     void Close(BMenuItem* chosen);
-    // Runs in the bar's message: removes the menus and the tracker, restores the focus.
+    // Runs in the bar's message: removes the menus and lets the keys go.
     // Answers the chosen item.
     BMenuItem* Finish();
     void BarGone();
-    // Takes the keyboard focus while the menus are open, remembering who had it.
-    void TakeFocus();
+    // Takes every key while the menus are open; the focus stays where it was.
+    void GrabKeys();
 
     bool IsClosing() const { return fClosing; }
     BMenu* Deepest() const { return fOpen.empty() ? nullptr : fOpen.back(); }
@@ -63,7 +63,6 @@ private:
     bool fSticky = false;       // the menu stays open after the button came up
     bool fPressOpened = false;  // the current press opened the menu
     bool fClosing = false;
-    BView* fPreviousFocus = nullptr;
     BMenuItem* fChosen = nullptr;
 };
 
