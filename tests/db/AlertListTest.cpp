@@ -22,7 +22,7 @@ protected:
     Rows Load(OutputCapture& capture)
     {
         Run([&] {
-            form->clvAlerts->MakeEmpty();
+            EmptyList(form->clvAlerts);
             form->AddBigCLVItems(form->clvAlerts);
         });
         capture.Stop();

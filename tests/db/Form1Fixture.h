@@ -47,6 +47,17 @@ inline Rows ListRows(ColumnListView* list, int columns)
     return rows;
 }
 
+// Empties a list as Refresh does, and releases the rows the list gives up.
+inline void EmptyList(ColumnListView* list)
+{
+    std::vector<BListItem*> rows;
+    for (int32 i = 0; i < list->CountItems(); ++i)
+        rows.push_back(list->ItemAt(i));
+    list->MakeEmpty();
+    for (BListItem* row : rows)
+        delete row;
+}
+
 // tools/pg-faults/server.sh, found from this file's place in the tree.
 inline std::string ServerScript()
 {

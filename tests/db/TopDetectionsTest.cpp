@@ -25,7 +25,7 @@ protected:
     Rows Load(OutputCapture& capture)
     {
         Run([&] {
-            form->clvTop->MakeEmpty();
+            EmptyList(form->clvTop);
             form->topDetections();
         });
         capture.Stop();
