@@ -143,9 +143,11 @@ TEST_F(SnortGenTest, EndsTheSpanWhereAskedInEveryTimeForm) {
 
 TEST_F(SnortGenTest, RefusesBadOptionsWithoutTouchingTheDatabase) {
     const char* bad[] = {
-        "--mix 50/50/50",   "--mix 60/30",      "--mix 60/30/x",    "--alerts -1",       "--alerts 12abc",
-        "--sensors 0",      "--span 0d",        "--span 3w",        "--end 2026-13-01",  "--end '2026-02-30 10:00'",
-        "--no-class 101",   "--skew -1",        "--sources 0",      "--frobnicate",      "--alerts",
+        "--mix 50/50/50",     "--mix 60/30",       "--mix 60/30/x",  "--alerts -1",
+        "--alerts 12abc",     "--alerts 100000001", "--sensors 0",   "--span 0d",
+        "--span 3w",          "--end 2026-13-01",  "--end '2026-02-30 10:00'",
+        "--no-class 101",     "--skew -1",         "--sources 0",    "--frobnicate",
+        "--alerts",
     };
     for (const char* args : bad) {
         RunResult r = RunSnortgen(args);

@@ -10,6 +10,9 @@ namespace snortgen {
 
 namespace {
 
+// The alerts' times are held in memory (8 bytes each) to be sorted.
+constexpr std::int64_t kMaxAlerts = 100000000;
+
 template <typename T>
 bool ParseNumber(const std::string& text, T* out) {
     const char* first = text.data();
@@ -119,7 +122,7 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string* error) {
                 return std::nullopt;
         } else if (arg == "--alerts") {
             if (!value(&v)) return std::nullopt;
-            if (!ParseNumber(v, &o.alerts) || o.alerts < 0) { *error = "bad --alerts: " + v; return std::nullopt; }
+            if (!ParseNumber(v, &o.alerts) || o.alerts < 0 || o.alerts > kMaxAlerts) { *error = "bad --alerts (0 to 100000000): " + v; return std::nullopt; }
         } else if (arg == "--sensors") {
             if (!value(&v)) return std::nullopt;
             if (!ParseNumber(v, &o.sensors) || o.sensors < 1 || o.sensors > 1000) { *error = "bad --sensors: " + v; return std::nullopt; }
