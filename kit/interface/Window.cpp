@@ -791,10 +791,12 @@ void BWindow::_HandleKey(BMessage* message)
             uint32 key = uint8(bytes[0]);
             auto it = fShortcuts.find({ShortcutKey(key), mods & kShortcutModifiers});
             if (it != fShortcuts.end()) {
+                // Handled at once, so that it keeps its place among the keys.
                 BHandler* target = it->second.target;
-                if (target != nullptr && target->Looper() != this)
-                    target = nullptr;
-                PostMessage(it->second.message.get(), target);
+                if (target == nullptr || target->Looper() != this)
+                    target = this;
+                BMessage copy(*it->second.message);
+                DispatchMessage(&copy, target);
                 return;
             }
         }

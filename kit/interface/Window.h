@@ -119,7 +119,8 @@ public:
     void SetKeyMenuBar(BMenuBar* bar) { fKeyMenuBar = bar; }
     BMenuBar* KeyMenuBar() const { return fKeyMenuBar; }
     // Shortcuts: key (a lower-case character) with B_COMMAND_KEY and the given extra modifiers
-    // (B_SHIFT_KEY, B_OPTION_KEY, B_CONTROL_KEY) posts a copy of message to target (null: the window).
+    // (B_SHIFT_KEY, B_OPTION_KEY) hands a copy of message to target (null: the window) at once, in the
+    // window thread, before the focus view would see the key.
     void AddShortcut(uint32 key, uint32 modifiers, BMessage* message, BHandler* target = nullptr);
     void RemoveShortcut(uint32 key, uint32 modifiers);
     bool HasShortcut(uint32 key, uint32 modifiers) const;
