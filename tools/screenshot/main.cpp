@@ -1,0 +1,195 @@
+// brisvane-screenshot: runs Brisvane on the headless display against a Snort database and plays a
+// short session as a user would, with real clicks and keys: Connect, Refresh, the other protocol
+// boxes, a smaller number in "Last", the About window. After each step it writes the windows as
+// PNG files into the output folder:
+//   main-1-start.png  main-2-connected.png  main-3-refresh.png  main-4-protocols.png
+//   main-5-last.png   about.png
+//   brisvane-screenshot [--server NAME] [--last N] <folder>
+// The server's port and user come from libpq's environment (PGPORT, PGUSER, ...), as for the
+// program itself. Exits with 1 when a step does not do what it should (no connection, an empty
+// alert list), so that an empty window is never taken for a screenshot of data.
+#include "Brisvane.h"
+#include "Form1.h"
+
+#include <Button.h>
+#include <ColumnListView.h>
+#include <CheckBox.h>
+#include <HeadlessDisplay.h>
+#include <ListView.h>
+#include <TextControl.h>
+#include <TextView.h>
+#include <View.h>
+#include <Window.h>
+
+#include <libpq-fe.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+
+#include "TButton.h"
+#include "TCheckBox.h"
+#include "TTextControl.h"
+
+using namespace kit::headless;
+
+namespace {
+
+// Database work runs on the window's thread; a query on a large database may take a while.
+constexpr bigtime_t kStepTimeout = 120000000;
+
+struct Options {
+    std::string server = "localhost";
+    std::string last = "25";
+    std::string folder;
+};
+
+bool ParseArgs(int argc, char** argv, Options* o)
+{
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if ((a == "--server" || a == "--last") && i + 1 < argc) {
+            (a == "--server" ? o->server : o->last) = argv[++i];
+        } else if (!a.empty() && a[0] != '-' && o->folder.empty()) {
+            o->folder = a;
+        } else {
+            return false;
+        }
+    }
+    if (o->last.empty() || o->last.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    return !o->folder.empty() && !o->server.empty();
+}
+
+// The middle of a view in its window's coordinates.
+BPoint Middle(BWindow* window, BView* view)
+{
+    return RunLocked(window, [&] {
+        BRect r = view->Bounds();
+        BPoint p((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        for (BView* v = view; v != nullptr; v = v->Parent())
+            p = v->ConvertToParent(p);
+        return p;
+    });
+}
+
+class Session {
+public:
+    Session(TForm1* form, std::string folder) : fForm(form), fFolder(std::move(folder)) {}
+
+    bool Shot(BWindow* window, const char* name)
+    {
+        const std::string path = fFolder + "/" + name;
+        if (!WaitIdle(window, kStepTimeout) || Snapshot(window, path.c_str()) != B_OK) {
+            std::fprintf(stderr, "brisvane-screenshot: cannot write %s\n", path.c_str());
+            return false;
+        }
+        std::printf("%s\n", path.c_str());
+        std::fflush(stdout);
+        return true;
+    }
+
+    void ClickOn(BView* view)
+    {
+        Click(fForm, Middle(fForm, view));
+        WaitIdle(fForm, kStepTimeout);
+    }
+
+    void SetBox(BCheckBox* box, bool on)
+    {
+        if (RunLocked(fForm, [&] { return box->Value() == B_CONTROL_ON; }) != on)
+            ClickOn(box);
+    }
+
+    // Replaces the text of a text control by typing, as a user would.
+    void TypeInto(BTextControl* control, const std::string& text)
+    {
+        ClickOn(control->TextView());
+        const int32 length = RunLocked(fForm, [&] { return int32(std::string(control->Text()).size()); });
+        Key(fForm, B_END);
+        for (int32 i = 0; i < length; ++i)
+            Key(fForm, B_BACKSPACE);
+        TypeText(fForm, text.c_str());
+        WaitIdle(fForm, kStepTimeout);
+    }
+
+    int32 AlertRows() { return RunLocked(fForm, [&] { return fForm->clvAlerts->CountItems(); }); }
+    int32 TopRows() { return RunLocked(fForm, [&] { return fForm->clvTop->CountItems(); }); }
+
+    TForm1* fForm;
+    std::string fFolder;
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    Options o;
+    if (!ParseArgs(argc, argv, &o)) {
+        std::fprintf(stderr, "usage: %s [--server NAME] [--last N] <folder>\n", argv[0]);
+        return 2;
+    }
+    mkdir(o.folder.c_str(), 0755);
+
+    TestApp app([] { return new TBrisvane; });
+    TForm1* form = nullptr;
+    for (BWindow* w : Windows()) {
+        if ((form = dynamic_cast<TForm1*>(w)) != nullptr)
+            break;
+    }
+    if (form == nullptr) {
+        std::fprintf(stderr, "brisvane-screenshot: the main window did not open\n");
+        return 1;
+    }
+    Session s(form, o.folder);
+    if (!s.Shot(form, "main-1-start.png"))
+        return 1;
+
+    if (o.server != "localhost")
+        s.TypeInto(form->tcServerName, o.server);
+    s.ClickOn(form->cbConnect);
+    if (conn == nullptr || PQstatus(conn) != CONNECTION_OK) {
+        std::fprintf(stderr, "brisvane-screenshot: Connect did not connect to %s: %s\n", o.server.c_str(),
+            conn != nullptr ? PQerrorMessage(conn) : "no connection");
+        return 1;
+    }
+    if (!s.Shot(form, "main-2-connected.png"))
+        return 1;
+
+    s.ClickOn(form->cbRefresh);
+    if (s.AlertRows() == 0 || s.TopRows() == 0) {
+        std::fprintf(stderr, "brisvane-screenshot: Refresh showed no alerts (%d alert rows, %d sources)\n",
+            int(s.AlertRows()), int(s.TopRows()));
+        return 1;
+    }
+    if (!s.Shot(form, "main-3-refresh.png"))
+        return 1;
+
+    s.SetBox(form->cboxUDP, true);
+    s.SetBox(form->cboxICMP, true);
+    s.SetBox(form->cboxPortScans, true);
+    s.ClickOn(form->cbRefresh);
+    if (!s.Shot(form, "main-4-protocols.png"))
+        return 1;
+
+    s.TypeInto(form->tcRows, o.last);
+    s.ClickOn(form->cbRefresh);
+    if (!s.Shot(form, "main-5-last.png"))
+        return 1;
+    std::printf("alert rows %d, sources %d\n", int(s.AlertRows()), int(s.TopRows()));
+
+    // About, as the File menu's item calls it.
+    RunLockedVoid(form, [form] { form->mAboutInvoked(); });
+    BWindow* aboutWindow = nullptr;
+    for (int i = 0; i < 500 && aboutWindow == nullptr; ++i) {
+        WaitAppIdle();
+        WaitIdle(form);
+        aboutWindow = FindWindow("About Brisvane");
+    }
+    if (aboutWindow == nullptr || !s.Shot(aboutWindow, "about.png")) {
+        std::fprintf(stderr, "brisvane-screenshot: the About window did not open\n");
+        return 1;
+    }
+    return 0;
+}
