@@ -51,9 +51,9 @@ void BMenuBar::_AddShortcuts(BMenu* menu)
         uint32 mods = 0;
         char key = item->Shortcut(&mods);
         if (key) {
-            auto* message = new BMessage(kit::kMenuShortcut);
-            message->AddPointer("item", item);
-            window->AddShortcut(uint32(std::tolower(uint8(key))), mods & (B_SHIFT_KEY | B_OPTION_KEY), message,
+            BMessage message(kit::kMenuShortcut);
+            message.AddPointer("item", item);
+            window->AddShortcut(uint32(std::tolower(uint8(key))), mods & (B_SHIFT_KEY | B_OPTION_KEY), &message,
                                 this);
         }
         if (item->Submenu())
@@ -84,9 +84,9 @@ void BMenuBar::_ItemAdded(BMenuItem* item)
     uint32 mods = 0;
     char key = item->Shortcut(&mods);
     if (key) {
-        auto* message = new BMessage(kit::kMenuShortcut);
-        message->AddPointer("item", item);
-        Window()->AddShortcut(uint32(std::tolower(uint8(key))), mods & (B_SHIFT_KEY | B_OPTION_KEY), message, this);
+        BMessage message(kit::kMenuShortcut);
+        message.AddPointer("item", item);
+        Window()->AddShortcut(uint32(std::tolower(uint8(key))), mods & (B_SHIFT_KEY | B_OPTION_KEY), &message, this);
     }
     if (item->Submenu())
         _AddShortcuts(item->Submenu());

@@ -6,6 +6,7 @@
 
 #include <Clipboard.h>
 #include <Message.h>
+#include <ScrollBar.h>
 #include <Window.h>
 
 #include <algorithm>
@@ -61,6 +62,7 @@ textview::TextLayout& BTextView::_Layout() const
 void BTextView::AttachedToWindow()
 {
     BView::AttachedToWindow();
+    _UpdateScrollBars();
     // The caret blinks on Pulse; give the window a pulse if it has none.
     if ((Flags() & B_PULSE_NEEDED) && Window() && Window()->PulseRate() == 0)
         Window()->SetPulseRate(kBlinkRate);
@@ -106,7 +108,28 @@ void BTextView::_Changed()
     _Layout().Update(fText);
     fGoalX = -1;
     _ResetCaret();
+    _UpdateScrollBars();
     Invalidate();
+}
+
+void BTextView::_UpdateScrollBars()
+{
+    // Scroll bars targeting the view cover the text plus the margins around the text rectangle.
+    BRect b = Bounds();
+    if (BScrollBar* bar = ScrollBar(B_VERTICAL)) {
+        float total = fTextRect.top + _Layout().Height() + (b.Height() - fTextRect.bottom);
+        float extra = std::max(0.0f, total - b.Height() - 1);
+        bar->SetRange(0, extra);
+        bar->SetProportion(total > 0 ? std::min(1.0f, (b.Height() + 1) / total) : 1.0f);
+        bar->SetSteps(LineHeight(), std::max(LineHeight(), b.Height() - LineHeight()));
+    }
+    if (BScrollBar* bar = ScrollBar(B_HORIZONTAL)) {
+        float total = fTextRect.left + _Layout().Width() + (b.Width() - fTextRect.right);
+        float extra = std::max(0.0f, total - b.Width() - 1);
+        bar->SetRange(0, extra);
+        bar->SetProportion(total > 0 ? std::min(1.0f, (b.Width() + 1) / total) : 1.0f);
+        bar->SetSteps(8, std::max(8.0f, b.Width() - 8));
+    }
 }
 
 void BTextView::SetText(const char* text, const text_run_array* runs)
@@ -427,8 +450,15 @@ void BTextView::ScrollToSelection()
 
 void BTextView::FrameResized(float width, float height)
 {
+    _UpdateScrollBars();
     Invalidate();
     BView::FrameResized(width, height);
+}
+
+void BTextView::TargetedByScrollView(BScrollView* scrollView)
+{
+    BView::TargetedByScrollView(scrollView);
+    _UpdateScrollBars();
 }
 
 void BTextView::GetPreferredSize(float* width, float* height)

@@ -53,6 +53,7 @@ public:
     void KeyDown(const char* bytes, int32 numBytes) override;
     void Pulse() override;
     void FrameResized(float width, float height) override;
+    void TargetedByScrollView(BScrollView* scrollView) override;
     void MakeFocus(bool focus = true) override;
     void WindowActivated(bool active) override;
     void MessageReceived(BMessage* message) override;
@@ -123,6 +124,7 @@ private:
     // The layout, moved to the calling thread first when needed.
     textview::TextLayout& _Layout() const;
     void _Changed();
+    void _UpdateScrollBars();
     void _ReplaceSelection(const char* text, int32 length);
     void _MoveCaret(int32 offset, bool extend);
     void _SetSelection(int32 anchor, int32 caret);

@@ -3,6 +3,7 @@
 #include <Clipboard.h>
 #include <TextView.h>
 
+#include <cmath>
 #include <string>
 
 using namespace controls_test;
@@ -118,6 +119,30 @@ TEST_F(TextViewTest, EditingSequences)
             EXPECT_EQ(be_clipboard->Text(), c.clipboard);
         }
     }
+}
+
+TEST_F(TextViewTest, CaretBlinksOnPulse)
+{
+    EXPECT_GT(Locked([&] { return window->PulseRate(); }), 0) << "the text view gives its window a pulse";
+    Locked([&] {
+        view->SetText("a  b");
+        view->MakeFocus(true);
+        view->Select(2, 2);
+    });
+    Idle();
+    // The caret column between the two spaces.
+    BPoint caret = At(view, 2);
+    int x = int(std::floor(caret.x));
+    EXPECT_TRUE(Locked([&] { return view->IsCaretVisible(); }));
+    EXPECT_TRUE(IsDark(Pixel(window, x, int(caret.y))));
+    Locked([&] { view->Pulse(); });
+    Idle();
+    EXPECT_FALSE(Locked([&] { return view->IsCaretVisible(); }));
+    EXPECT_EQ(Pixel(window, x, int(caret.y)), make_color(255, 255, 255));
+    // Typing shows it again at once.
+    TypeText(window, "x");
+    Idle();
+    EXPECT_TRUE(Locked([&] { return view->IsCaretVisible(); }));
 }
 
 TEST_F(TextViewTest, ProgramEditsKeepCharactersWhole)

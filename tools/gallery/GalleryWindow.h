@@ -165,7 +165,7 @@ public:
         auto* lists = new BBox(BRect(560, 8, 720, 370), "lists");
         lists->SetLabel("Lists");
         panel->AddChild(lists);
-        auto* list = new BListView(BRect(12, 22, 132, 338), "list");
+        auto* list = fList = new BListView(BRect(12, 22, 132, 338), "list");
         const char* sources[] = {"10.0.0.1", "10.0.0.7", "192.168.1.2", "192.168.1.5", "172.16.4.20",
                                  "172.16.4.21", "10.1.2.3", "10.9.8.7", "192.168.7.1", "203.0.113.9",
                                  "198.51.100.4", "192.0.2.44", "10.10.10.10", "10.20.30.40", "172.31.0.1",
@@ -175,6 +175,13 @@ public:
             list->AddItem(new BStringItem(source));
         list->Select(2);
         lists->AddChild(new BScrollView("listscroll", list, B_FOLLOW_NONE, 0, false, true));
+    }
+
+    ~GalleryWindow() override
+    {
+        // A list view leaves its rows to their owner.
+        while (fList && fList->CountItems() > 0)
+            delete fList->RemoveItem(fList->CountItems() - 1);
     }
 
     bool QuitRequested() override
@@ -232,6 +239,7 @@ private:
     }
 
     bool fQuitApp;
+    BListView* fList = nullptr;
 };
 
 }  // namespace gallery
