@@ -24,7 +24,7 @@ std::string FamilyList(const std::string& family)
     return family + ",Liberation Sans,DejaVu Sans,sans-serif";
 }
 
-std::string FontKey(const BFont& font)
+std::string MakeFontKey(const BFont& font)
 {
     char size[32];
     std::snprintf(size, sizeof size, "|%.3f", font.Size());
@@ -86,6 +86,23 @@ ThreadCache& Cache()
     return cache;
 }
 
+// The key of the font used last in this thread is kept: views draw many strings in one font.
+const std::string& FontKey(const BFont& font)
+{
+    struct Last {
+        std::string family, style, key;
+        float size = -1;
+    };
+    thread_local Last last;
+    if (font.Size() != last.size || font.Family() != last.family || font.Style() != last.style) {
+        last.family = font.Family();
+        last.style = font.Style();
+        last.size = font.Size();
+        last.key = MakeFontKey(font);
+    }
+    return last.key;
+}
+
 constexpr size_t kMeasureChunk = 4000; // characters per piece when measuring long text
 
 } // namespace
@@ -142,13 +159,14 @@ std::string Clip(const std::string& validText, size_t maxChars)
     return std::string(start, size_t(p - start));
 }
 
-const LayoutInfo& Layout(const BFont& font, const std::string& validText)
+const LayoutInfo& Layout(const BFont& font, const char* validText, size_t length)
 {
     ThreadCache& cache = Cache();
-    std::string fontKey = FontKey(font);
-    std::string key = fontKey;
+    const std::string& fontKey = FontKey(font);
+    thread_local std::string key;
+    key.assign(fontKey);
     key.push_back('\0');
-    key.append(validText);
+    key.append(validText, length);
     auto it = cache.layouts.find(key);
     if (it != cache.layouts.end()) {
         cache.ages.splice(cache.ages.begin(), cache.ages, it->second.age);
@@ -164,7 +182,7 @@ const LayoutInfo& Layout(const BFont& font, const std::string& validText)
     PangoLayout* layout = pango_layout_new(cache.context);
     pango_layout_set_single_paragraph_mode(layout, TRUE);
     pango_layout_set_font_description(layout, cache.Description(font, fontKey));
-    pango_layout_set_text(layout, validText.data(), int(validText.size()));
+    pango_layout_set_text(layout, validText, int(length));
     PangoRectangle logical;
     pango_layout_get_extents(layout, nullptr, &logical);
     LayoutInfo info;
@@ -172,7 +190,7 @@ const LayoutInfo& Layout(const BFont& font, const std::string& validText)
     info.width = float(logical.width) / PANGO_SCALE;
     info.baseline = float(pango_layout_get_baseline(layout)) / PANGO_SCALE;
     cache.ages.push_front(key);
-    auto inserted = cache.layouts.emplace(std::move(key), ThreadCache::Entry{info, cache.ages.begin()});
+    auto inserted = cache.layouts.emplace(key, ThreadCache::Entry{info, cache.ages.begin()});
     return inserted.first->second.info;
 }
 
@@ -185,7 +203,7 @@ float Width(const BFont& font, const char* text, size_t length)
         return Layout(font, valid).width;
     // Pango's widths overflow on very long lines: measure in pieces (without caching them).
     ThreadCache& cache = Cache();
-    std::string fontKey = FontKey(font);
+    const std::string& fontKey = FontKey(font);
     PangoLayout* layout = pango_layout_new(cache.context);
     pango_layout_set_single_paragraph_mode(layout, TRUE);
     pango_layout_set_font_description(layout, cache.Description(font, fontKey));
@@ -209,7 +227,7 @@ float Width(const BFont& font, const char* text, size_t length)
 void Height(const BFont& font, font_height* height)
 {
     ThreadCache& cache = Cache();
-    std::string key = FontKey(font);
+    const std::string& key = FontKey(font);
     auto it = cache.heights.find(key);
     if (it == cache.heights.end()) {
         PangoFontMetrics* metrics = pango_context_get_metrics(cache.context, cache.Description(font, key), nullptr);

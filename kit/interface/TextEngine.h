@@ -25,7 +25,11 @@ struct LayoutInfo {
 };
 
 // A laid-out single line of text (already valid UTF-8, at most a few thousand characters), cached.
-const LayoutInfo& Layout(const BFont& font, const std::string& validText);
+const LayoutInfo& Layout(const BFont& font, const char* validText, size_t length);
+inline const LayoutInfo& Layout(const BFont& font, const std::string& validText)
+{
+    return Layout(font, validText.data(), validText.size());
+}
 // Width of any text (sanitised, measured in pieces when very long).
 float Width(const BFont& font, const char* text, size_t length);
 void Height(const BFont& font, font_height* height);

@@ -916,9 +916,15 @@ void BView::DrawString(const char* text, int32 length, BPoint where)
     double visibleWidth = x2 - where.x;
     size_t maxChars = size_t(std::max(0.0, visibleWidth)) * 2 + 64;
     size_t bytes = kit::text::BoundedLength(text, size_t(length));
-    std::string valid = kit::text::Sanitize(text, std::min(bytes, maxChars * 4 + 16));
-    valid = kit::text::Clip(valid, maxChars);
-    const kit::text::LayoutInfo& info = kit::text::Layout(fState.font, valid);
+    const kit::text::LayoutInfo* layout;
+    if (bytes <= maxChars && kit::text::IsValidUtf8(text, bytes)) {
+        layout = &kit::text::Layout(fState.font, text, bytes); // the common case: no copy
+    } else {
+        std::string valid = kit::text::Sanitize(text, std::min(bytes, maxChars * 4 + 16));
+        valid = kit::text::Clip(valid, maxChars);
+        layout = &kit::text::Layout(fState.font, valid);
+    }
+    const kit::text::LayoutInfo& info = *layout;
     OpScope scope(cr);
     _ApplyClip(cr);
     _ApplyState(cr, fState.high);
