@@ -2,11 +2,14 @@
 
 #include "controls/Look.h"
 
+#include <AppDefs.h>
 #include <Clipboard.h>
 #include <Message.h>
 #include <Window.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 // The field: a text view that keeps to one line and reports to its control.
 class BTextControl::Input : public BTextView {
@@ -220,8 +223,47 @@ status_t BTextControl::Invoke(BMessage* message)
     return BControl::Invoke(message);
 }
 
+namespace {
+
+// The views that Tab stops at, in the window's order.
+void Navigable(BView* view, std::vector<BView*>* out)
+{
+    for (int32 i = 0; i < view->CountChildren(); i++) {
+        BView* child = view->ChildAt(i);
+        if (child->IsHidden())
+            continue;
+        if (child->Flags() & B_NAVIGABLE)
+            out->push_back(child);
+        Navigable(child, out);
+    }
+}
+
+bool IsShiftTab(BMessage* message)
+{
+    const char* bytes = nullptr;
+    int32 mods = 0;
+    return message && message->what == B_KEY_DOWN && message->FindString("bytes", &bytes) == B_OK && bytes
+           && bytes[0] == B_TAB && message->FindInt32("modifiers", &mods) == B_OK && (mods & B_SHIFT_KEY);
+}
+
+}  // namespace
+
 void BTextControl::MakeFocus(bool focus)
 {
+    // A control that is itself navigable is reached by Shift-Tab from its own field: the
+    // focus goes on to the view before the control instead of back into the field.
+    if (focus && fInput->IsFocus() && Window() && IsShiftTab(Window()->CurrentMessage())) {
+        std::vector<BView*> views;
+        Navigable(Window()->_TopView(), &views);
+        auto it = std::find(views.begin(), views.end(), this);
+        if (it != views.end() && views.size() > 2) {
+            size_t i = size_t(it - views.begin());
+            BView* previous = views[(i + views.size() - 1) % views.size()];
+            if (previous != fInput)
+                previous->MakeFocus(true);
+        }
+        return;
+    }
     // The field takes the focus for the control.
     if (focus)
         fInput->MakeFocus(true);

@@ -161,6 +161,25 @@ TEST_F(TextControlTest, DividerAndAlignment)
     EXPECT_GT(lastDark, int(r.left) + 60);
 }
 
+TEST_F(TextControlTest, TabAndShiftTabPassNavigableControls)
+{
+    // As the program's layout does: the controls themselves are navigable too.
+    Locked([&] {
+        rows->SetFlags(rows->Flags() | B_NAVIGABLE);
+        server->SetFlags(server->Flags() | B_NAVIGABLE);
+        rows->MakeFocus(true);
+    });
+    Key(window, B_TAB);
+    Idle();
+    EXPECT_TRUE(Locked([&] { return server->TextView()->IsFocus(); }));
+    Key(window, B_TAB, B_SHIFT_KEY);
+    Idle();
+    EXPECT_TRUE(Locked([&] { return rows->TextView()->IsFocus(); })) << "back past the server control";
+    Key(window, B_TAB, B_SHIFT_KEY);
+    Idle();
+    EXPECT_TRUE(Locked([&] { return server->TextView()->IsFocus(); })) << "round to the last field";
+}
+
 TEST_F(TextControlTest, HiddenField)
 {
     Locked([&] {

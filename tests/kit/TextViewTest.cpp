@@ -296,6 +296,26 @@ TEST_F(TextViewTest, InvalidBytesAreDrawnButNotChanged)
         << "each bad byte takes room as a replacement character";
 }
 
+TEST_F(TextViewTest, AlignmentAndTextRect)
+{
+    auto start = [&] { return Locked([&] { return view->PointAt(0).x; }); };
+    Locked([&] { view->SetText("short"); });
+    float left = start();
+    EXPECT_NEAR(left, 2, 1) << "at the left of the text rectangle";
+    Locked([&] { view->SetAlignment(B_ALIGN_RIGHT); });
+    float right = start();
+    EXPECT_NEAR(right + Locked([&] { return view->StringWidth("short"); }), 378, 3);
+    Locked([&] { view->SetAlignment(B_ALIGN_CENTER); });
+    EXPECT_NEAR(start(), (left + right) / 2, 2);
+    EXPECT_EQ(Locked([&] { return view->Alignment(); }), B_ALIGN_CENTER);
+    Locked([&] {
+        view->SetAlignment(B_ALIGN_LEFT);
+        view->SetTextRect(BRect(40, 2, 377, 17));
+    });
+    EXPECT_NEAR(start(), 40, 1);
+    EXPECT_EQ(Locked([&] { return view->TextRect(); }), BRect(40, 2, 377, 17));
+}
+
 TEST_F(TextViewTest, MultiLineWrapsAndMovesByLines)
 {
     BTextView* multi = nullptr;
