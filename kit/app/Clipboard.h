@@ -1,8 +1,7 @@
 // BClipboard: the system clipboard for text. be_clipboard exists for the life of the process.
-// On the real display it is the desktop clipboard (set and read through the application thread); on the
-// headless display it is kept in memory. SetText and Text are safe from any thread, but Text must not be
-// called from the application's own thread while it waits for itself (it is not: the app thread reads
-// directly).
+// On the real display it is the desktop clipboard (set and read through the application thread, so other
+// programs see it and it sees theirs); on the headless display, or before an application exists, it is
+// kept in memory. SetText and Text are safe from any thread.
 //
 //   be_clipboard->SetText("copied");
 //   std::string text = be_clipboard->Text();
