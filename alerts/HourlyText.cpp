@@ -1,6 +1,5 @@
 #include "HourlyText.h"
 
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
