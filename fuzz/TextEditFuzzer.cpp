@@ -16,8 +16,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 
 using namespace kit::headless;
 
@@ -65,6 +67,17 @@ struct Reader {
     int32 Int() { return int32(int8_t(Byte())) * 7 + int32(Byte()) % 7; }
 };
 
+// The display takes the modifiers asynchronously; wait until they hold, so that
+// the next key sees them.
+void SetMods(uint32 mods)
+{
+    const uint32 mask = B_SHIFT_KEY | B_COMMAND_KEY | B_CONTROL_KEY;
+    SetModifiers(mods);
+    for (int spins = 0; (modifiers() & mask) != mods && spins < 10000000; ++spins)
+        std::this_thread::yield();
+    FUZZ_CHECK((modifiers() & mask) == mods);
+}
+
 const char kSpecial[] = {B_BACKSPACE, B_DELETE, B_LEFT_ARROW, B_RIGHT_ARROW, B_UP_ARROW, B_DOWN_ARROW, B_HOME,
     B_END, B_PAGE_UP, B_PAGE_DOWN, B_ENTER, B_TAB};
 
@@ -86,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     Reader in {data, size};
     gWindow->Lock();
-    SetModifiers(0);
+    SetMods(0);
     gView->SetMaxBytes(INT32_MAX);
     gView->HideTyping(false);
     gView->SetText("");
@@ -100,16 +113,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     while (in.More()) {
         uint8_t op = in.Byte();
-        if (op < 0x60) {
-            // A printable ASCII character.
+        if (op < 0x5F) {
+            // A printable ASCII character (0x20 to 0x7E).
             char c[2] = {char(0x20 + op), 0};
             gView->KeyDown(c, 1);
             if (modifiers == 0)
                 model.insert(caret++, 1, c[0]);
             else
                 simple = false;  // a shortcut, or a character typed with Shift
-        } else if (op < 0x60 + sizeof kSpecial) {
-            char key[2] = {kSpecial[op - 0x60], 0};
+        } else if (op < 0x5F + sizeof kSpecial) {
+            char key[2] = {kSpecial[op - 0x5F], 0};
             gView->KeyDown(key, 1);
             if (modifiers != 0) {
                 simple = false;
@@ -135,8 +148,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 gView->KeyDown(bytes, n);
                 break;
             }
-            case 1: modifiers ^= B_SHIFT_KEY; SetModifiers(modifiers); break;
-            case 2: modifiers ^= B_COMMAND_KEY | B_CONTROL_KEY; SetModifiers(modifiers); break;
+            case 1: modifiers ^= B_SHIFT_KEY; SetMods(modifiers); break;
+            case 2: modifiers ^= B_COMMAND_KEY | B_CONTROL_KEY; SetMods(modifiers); break;
             case 3: {  // raw bytes inserted at an offset, NUL bytes included
                 int n = in.Byte() % 8;
                 std::string bytes;
@@ -180,11 +193,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             FUZZ_CHECK(OnBoundary(text, start) && OnBoundary(text, finish));
         }
         if (simple) {
+            if (text != model)
+                std::fprintf(stderr, "after op 0x%02x: text \"%s\", model \"%s\"\n", op, text.c_str(), model.c_str());
             FUZZ_CHECK(text == model);
             FUZZ_CHECK(start == finish && size_t(start) == caret);
         }
     }
-    SetModifiers(0);
+    SetMods(0);
     gWindow->Unlock();
     return 0;
 }

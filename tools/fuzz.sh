@@ -18,14 +18,22 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${FUZZ_BUILD_DIR:-$root/build/fuzz}
 jobs=${FUZZ_JOBS:-6}
 
-# Executions per target: a million for our own parsing code; the drawing target goes
-# through pango and is slow, so it runs fewer.
+# Executions per target: a million for our own parsing code. The text view's editing
+# lays its text out with pango after every key (about 1,500 inputs a second here, a third
+# of that with the per-input leak check) and drawing goes through pango and cairo (about
+# 300 a second), so those two run fewer; FUZZ_SECONDS runs them longer.
 declare -A runs=(
   [row_limit]=1000000
   [address]=1000000
   [hour_label]=1000000
-  [text_edit]=1000000
+  [text_edit]=100000
   [draw_text]=30000
+)
+# Extra libFuzzer flags per target. The editing target skips the leak check after each
+# input (it would cost two thirds of its time); leaks in the text view show in the kit's
+# tests under the address sanitizer.
+declare -A flags=(
+  [text_edit]="-detect_leaks=0"
 )
 # Longest input per target (bytes).
 declare -A max_len=(
@@ -60,6 +68,7 @@ mkdir -p "$build/artifacts"
 # UI targets draw on the in-memory display.
 export BRISVANE_DISPLAY=headless
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
+export LSAN_OPTIONS="suppressions=$root/fuzz/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
 
 status=0
@@ -76,7 +85,7 @@ for t in "${wanted[@]}"; do
   log=$build/$t.log
   start=$(date +%s)
   if timeout "${FUZZ_TIMEOUT:-900}" "$build/fuzz/fuzz_$t" "${limit[@]}" -max_len="${max_len[$t]}" \
-      -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+      -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 ${flags[$t]:-} \
       -artifact_prefix="$build/artifacts/$t-" "$scratch" "$corpus" >"$log" 2>&1; then
     done_runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo "?")
     echo "fuzz $t: $done_runs executions, no finding ($(( $(date +%s) - start )) s)"
