@@ -642,7 +642,13 @@ void XServer::Type(const std::string& text) const
 
 void XServer::Key(const std::string& keys) const
 {
-    Xdo({"key", "--delay", "30", keys});
+    // xdotool takes one key (or chord) per argument.
+    std::vector<std::string> args = {"key", "--delay", "30"};
+    std::istringstream in(keys);
+    std::string key;
+    while (in >> key)
+        args.push_back(key);
+    Xdo(args);
 }
 
 Image XServer::Screenshot() const
