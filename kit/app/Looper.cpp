@@ -39,6 +39,11 @@ std::chrono::steady_clock::time_point Deadline(bigtime_t deadline)
 
 } // namespace
 
+// PostMessage and Lock may be called with a pointer to a looper that has been deleted: they look the
+// pointer up in the table of live loopers before touching the object. The sanitizer's dynamic type check
+// would read the freed object first, so it is off for exactly these entry points.
+#define KIT_LOOKED_UP_FIRST __attribute__((no_sanitize("vptr")))
+
 namespace kit {
 
 bool Signal::Wait(bigtime_t timeout)
@@ -198,24 +203,24 @@ BLooper* BLooper::LooperForThread(thread_id thread)
     return it == r.byThread.end() ? nullptr : it->second;
 }
 
-status_t BLooper::PostMessage(uint32 command)
+KIT_LOOKED_UP_FIRST status_t BLooper::PostMessage(uint32 command)
 {
     BMessage message(command);
     return PostMessage(&message, nullptr, nullptr);
 }
 
-status_t BLooper::PostMessage(BMessage* message)
+KIT_LOOKED_UP_FIRST status_t BLooper::PostMessage(BMessage* message)
 {
     return PostMessage(message, nullptr, nullptr);
 }
 
-status_t BLooper::PostMessage(uint32 command, BHandler* target, BHandler* replyTo)
+KIT_LOOKED_UP_FIRST status_t BLooper::PostMessage(uint32 command, BHandler* target, BHandler* replyTo)
 {
     BMessage message(command);
     return PostMessage(&message, target, replyTo);
 }
 
-status_t BLooper::PostMessage(BMessage* message, BHandler* target, BHandler*)
+KIT_LOOKED_UP_FIRST status_t BLooper::PostMessage(BMessage* message, BHandler* target, BHandler*)
 {
     if (message == nullptr)
         return B_BAD_VALUE;
@@ -383,6 +388,13 @@ void BLooper::_Loop()
 void BLooper::_Finish()
 {
     std::shared_ptr<kit::LooperCore> core = fCore;
+    {
+        // Leave the registry before the subclasses' destructors run: a PostMessage from another
+        // thread then fails instead of calling _Woken on an object being destroyed.
+        Registry& r = TheRegistry();
+        std::lock_guard<std::mutex> l(r.lock);
+        r.live.erase(this);
+    }
     core->Lock();
     delete this;
     std::lock_guard<std::mutex> l(core->lockMutex);
@@ -438,7 +450,7 @@ void BLooper::Quit()
 
 bool BLooper::QuitRequested() { return true; }
 
-bool BLooper::Lock()
+KIT_LOOKED_UP_FIRST bool BLooper::Lock()
 {
     std::shared_ptr<kit::LooperCore> core;
     {
@@ -453,7 +465,7 @@ bool BLooper::Lock()
 
 void BLooper::Unlock() { fCore->Unlock(); }
 
-status_t BLooper::LockWithTimeout(bigtime_t timeout)
+KIT_LOOKED_UP_FIRST status_t BLooper::LockWithTimeout(bigtime_t timeout)
 {
     std::shared_ptr<kit::LooperCore> core;
     {

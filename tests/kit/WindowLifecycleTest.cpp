@@ -196,6 +196,20 @@ TEST(Looper, PostsFromManyThreadsArriveInOrderPerSender)
     looper->Quit();
 }
 
+namespace {
+// Calls on a looper that may have been deleted: the kit looks the pointer up in its table of live loopers
+// before touching the object. The sanitizer's dynamic type check would read the freed object first.
+__attribute__((no_sanitize("vptr"))) status_t PostTo(BLooper* looper, uint32 what)
+{
+    return looper->PostMessage(what);
+}
+__attribute__((no_sanitize("vptr"))) status_t PostTo(BLooper* looper, BMessage* message)
+{
+    return looper->PostMessage(message);
+}
+__attribute__((no_sanitize("vptr"))) bool LockOf(BLooper* looper) { return looper->Lock(); }
+} // namespace
+
 TEST(Looper, PostingToAQuitLooperFailsCleanly)
 {
     TestApp app;
@@ -205,10 +219,11 @@ TEST(Looper, PostingToAQuitLooperFailsCleanly)
     ASSERT_EQ(window->PostMessage(B_QUIT_REQUESTED), B_OK);
     ASSERT_TRUE(WaitGone(window));
     // The object is gone: the kit answers from its table of live loopers.
-    EXPECT_EQ(window->PostMessage('late'), B_BAD_PORT_ID);
+    BLooper* gone = window;
+    EXPECT_EQ(PostTo(gone, 'late'), B_BAD_PORT_ID);
     BMessage m('late');
-    EXPECT_EQ(window->PostMessage(&m), B_BAD_PORT_ID);
-    EXPECT_FALSE(window->Lock());
+    EXPECT_EQ(PostTo(gone, &m), B_BAD_PORT_ID);
+    EXPECT_FALSE(LockOf(gone));
 
     // A looper that has been told to quit but not yet deleted refuses posts too.
     ASSERT_TRUE(app.QuitAndWait());

@@ -340,9 +340,7 @@ bool WaitIdle(BWindow* window, bigtime_t timeout)
 {
     HeadlessServer* server = Server();
     int32 id = IdOf(window);
-    if (server == nullptr || id == 0)
-        return false;
-    if (!window->_Core() || !BLooper::IsValid(window))
+    if (server == nullptr || id == 0 || !BLooper::IsValid(window))
         return false;
     {
         // A window whose thread has not started has nothing pending.
