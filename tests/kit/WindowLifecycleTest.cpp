@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -333,4 +335,90 @@ TEST(Application, ShowAndHideFromAnotherThread)
     EXPECT_TRUE(window->IsHidden());
     window->Show();
     EXPECT_FALSE(window->IsHidden());
+}
+
+namespace {
+struct Teardown {
+    std::mutex lock;
+    std::vector<std::string> calls;
+    void Add(const std::string& s)
+    {
+        std::lock_guard<std::mutex> l(lock);
+        calls.push_back(s);
+    }
+};
+
+class TeardownView : public BView {
+public:
+    TeardownView(const char* name, Teardown* log)
+        : BView(BRect(0, 0, 9, 9), name, B_FOLLOW_NONE, B_PULSE_NEEDED), fLog(log)
+    {
+    }
+    ~TeardownView() override { fLog->Add(std::string("~") + Name()); }
+    void DetachedFromWindow() override { fLog->Add(std::string("detached ") + Name()); }
+    void AllDetached() override { fLog->Add(std::string("all detached ") + Name()); }
+    void Pulse() override
+    {
+        std::lock_guard<std::mutex> l(pulseLock);
+        pulses++;
+        pulseCond.notify_all();
+    }
+    std::mutex pulseLock;
+    std::condition_variable pulseCond;
+    int pulses = 0;
+
+private:
+    Teardown* fLog;
+};
+} // namespace
+
+TEST(WindowLifecycle, PulseAndTheDestructorDeletesTheViews)
+{
+    TestApp app;
+    Teardown log;
+    auto* window = new BWindow(BRect(0, 0, 99, 99), "Teardown", B_TITLED_WINDOW, 0);
+    auto* parent = new TeardownView("parent", &log);
+    auto* child = new TeardownView("child", &log);
+    window->AddChild(parent);
+    parent->AddChild(child);
+    window->SetPulseRate(10000);
+    window->Show();
+    {
+        std::unique_lock<std::mutex> l(child->pulseLock);
+        ASSERT_TRUE(child->pulseCond.wait_for(l, std::chrono::seconds(10), [&] { return child->pulses >= 2; }))
+            << "views with B_PULSE_NEEDED pulse at the window's rate";
+    }
+    ASSERT_TRUE(window->Lock());
+    window->Quit();
+    std::lock_guard<std::mutex> l(log.lock);
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"detached parent", "detached child", "all detached child",
+                                                   "all detached parent", "~parent", "~child"}));
+}
+
+TEST(Application, PulseAtTheRateSet)
+{
+    struct PulseApp : BApplication {
+        PulseApp() : BApplication("application/x-vnd.brisvane-test") {}
+        std::mutex lock;
+        std::condition_variable cond;
+        int pulses = 0;
+        bool onAppThread = true;
+        void Pulse() override
+        {
+            std::lock_guard<std::mutex> l(lock);
+            pulses++;
+            if (!IsLocked())
+                onAppThread = false;
+            cond.notify_all();
+        }
+    };
+    PulseApp* pulse = nullptr;
+    TestApp app([&] {
+        pulse = new PulseApp;
+        pulse->SetPulseRate(5000);
+        return pulse;
+    });
+    std::unique_lock<std::mutex> l(pulse->lock);
+    ASSERT_TRUE(pulse->cond.wait_for(l, std::chrono::seconds(10), [&] { return pulse->pulses >= 3; }));
+    EXPECT_TRUE(pulse->onAppThread);
 }
