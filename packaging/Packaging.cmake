@@ -1,0 +1,29 @@
+# Installation beyond the executable and icons (app/CMakeLists.txt): the desktop entry and the
+# README; and CPack, which makes a Debian package of the whole installation ("cpack -G DEB" in
+# the build folder).
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/brisvane.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/brisvane)
+# Installing (and so packaging) builds only what it installs, not every tool, test and benchmark.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME brisvane)
+set(CPACK_PACKAGE_VENDOR "Brisvane")
+set(CPACK_PACKAGE_CONTACT "Brisvane maintainers <maintainers@brisvane.example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+set(CPACK_PACKAGE_DESCRIPTION "Brisvane connects to the Snort alert database snort on a PostgreSQL
+server and, at each Refresh, shows the latest alerts filtered by protocol, the alert counts of
+the five most recent hours and the source addresses that raised the most alerts. It only reads.")
+set(CPACK_PACKAGE_HOMEPAGE_URL "https://brisvane.example.org/")
+set(CPACK_PACKAGE_INSTALL_DIRECTORY brisvane)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION net)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# The shared libraries' packages are found by dpkg-shlibdeps; the fonts that the interface is
+# drawn with are not linked, so they are named here.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core | fonts-liberation2")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "postgresql-client")
+include(CPack)
