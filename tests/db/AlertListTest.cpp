@@ -1,5 +1,6 @@
 // AddBigCLVItems: the alert list loaded from the real server.
 #include "Form1Fixture.h"
+#include "MainItems.h"
 
 using namespace form1test;
 using testdb::Proto;
@@ -50,6 +51,9 @@ TEST_F(AlertList, TcpRowShowsEveryColumn)
     EXPECT_EQ(capture.Err(), "");
     EXPECT_TRUE(capture.Out().starts_with("The SQL was (SELECT")) << capture.Out();
     EXPECT_EQ(Status(), "Compiling SQL for TCP/IP");
+    auto* item = Run([&] { return dynamic_cast<MainItems*>(form->clvAlerts->ItemAt(0)); });
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(Run([&] { return item->MinHeight(); }), 20.0f);
 }
 
 TEST_F(AlertList, RawIcmpAndMixedProtocols)

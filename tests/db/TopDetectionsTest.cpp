@@ -1,4 +1,5 @@
 // topDetections / AddCLVItems: source addresses with the most alerts.
+#include "DemoItem.h"
 #include "Form1Fixture.h"
 
 using namespace form1test;
@@ -56,6 +57,9 @@ TEST_F(TopDetections, LargestCountFirstWithinTheLimit)
     EXPECT_EQ(capture.Out(), "") << "nothing is printed on success";
     EXPECT_EQ(capture.Err(), "");
     EXPECT_EQ(Status(), "Compiling SQL for Top Detections");
+    auto* item = Run([&] { return dynamic_cast<DemoItem*>(form->clvTop->ItemAt(0)); });
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(Run([&] { return item->MinHeight(); }), 20.0f);
 
     SetRows("100");
     EXPECT_EQ(Load().size(), 3u);
