@@ -108,11 +108,30 @@ TEST(XvfbWindow, RealWindowClickAndScreenshot)
         }
         application.Run();
     });
+    // Whatever happens below, the application quits and its thread is joined.
+    struct Stop {
+        Shared& shared;
+        BApplication*& app;
+        std::thread& thread;
+        ~Stop()
+        {
+            {
+                std::unique_lock<std::mutex> l(shared.lock);
+                shared.cond.wait_for(l, std::chrono::seconds(10), [&] { return shared.ready; });
+            }
+            if (app != nullptr)
+                app->PostMessage(B_QUIT_REQUESTED);
+            thread.join();
+        }
+    } stop{shared, app, appThread};
     {
         std::unique_lock<std::mutex> l(shared.lock);
         ASSERT_TRUE(shared.cond.wait_for(l, std::chrono::seconds(10), [&] { return shared.ready; }));
     }
-    std::string id = Shell("timeout 10 xdotool search --sync --onlyvisible --name 'Kit Xvfb check' | head -1");
+    // xdotool gives up when a window goes away while it looks (SDL makes short-lived ones): ask again.
+    std::string id;
+    for (int attempt = 0; attempt < 5 && id.empty(); attempt++)
+        id = Shell("timeout 10 xdotool search --sync --onlyvisible --name 'Kit Xvfb check' 2>/dev/null | head -1");
     ASSERT_FALSE(id.empty()) << "the window did not appear";
     id.erase(id.find_last_not_of("\n") + 1);
     std::string geometry = Shell("xdotool getwindowgeometry --shell " + id);
@@ -141,7 +160,4 @@ TEST(XvfbWindow, RealWindowClickAndScreenshot)
     }
     EXPECT_TRUE(seen) << "screenshot " << shot << " does not show the two views";
     EXPECT_FALSE(PixelIs(shot, 360, 130, green) || PixelIs(shot, 360, 130, orange)) << "nothing outside the frame";
-
-    app->PostMessage(B_QUIT_REQUESTED);
-    appThread.join();
 }
