@@ -406,14 +406,28 @@ TEST_F(MainWindow, EachBoundControlCallsItsHandlerOnce)
     EXPECT_EQ(RunLocked(form, [&] { return std::string(form->tcRows->Text()).size(); }), 5u)
         << "the typed digits went into the field";
 
-    // The menu items, invoked as the menu does on a choice.
-    RunLockedVoid(form, [&] {
-        form->mAbout->Invoke();
-        form->mQuit->Invoke();
-        form->mPrefs->Invoke();
-    });
-    expected.insert(expected.end(), {"mAboutInvoked", "mQuitInvoked", "mPrefsInvoked"});
-    EXPECT_EQ(form->Calls(), expected);
+    // The menu items, chosen with the mouse: open the menu by its title, click the item.
+    struct Choice {
+        int32 menu;
+        BMenuItem* item;
+        const char* expected;
+    };
+    for (const Choice& c : {Choice{0, form->mAbout, "mAboutInvoked"}, Choice{0, form->mQuit, "mQuitInvoked"},
+                            Choice{1, form->mPrefs, "mPrefsInvoked"}}) {
+        BRect title = RunLocked(form, [&] { return form->MainMenu->ItemAt(c.menu)->Frame(); });
+        Click(form, BPoint(title.left + 5, title.top + 5));
+        ASSERT_TRUE(WaitIdle(form));
+        BPoint at = RunLocked(form, [&] {
+            BRect r = c.item->Frame();
+            return c.item->Menu()->ConvertToScreen(BPoint(r.left + 5, r.top + r.Height() / 2)) -
+                   form->Frame().LeftTop();
+        });
+        MouseMove(form, at);
+        Click(form, at);
+        ASSERT_TRUE(WaitIdle(form));
+        expected.push_back(c.expected);
+        EXPECT_EQ(form->Calls(), expected) << c.expected;
+    }
 
     // A key that reaches the control view itself.
     RunLockedVoid(form, [&] { form->tcRows->KeyDown("x", 1); });

@@ -3,12 +3,15 @@
 #include "Form1.h"
 #include "ProductInfo.h"
 #include "TButton.h"
+#include "TMenuItem.h"
 #include "TStringView.h"
 #include "TTextControl.h"
 #include "wAbout.h"
 #include "wPrefs.h"
 
 #include <HeadlessDisplay.h>
+#include <MenuBar.h>
+#include <MenuItem.h>
 #include <TextView.h>
 
 #include <gtest/gtest.h>
@@ -44,6 +47,22 @@ BPoint Inside(BWindow* window, BView* view, float dx = 5, float dy = 5)
     return RunLocked(window, [&] { return view->ConvertToScreen(BPoint(dx, dy)) - window->Frame().LeftTop(); });
 }
 
+// Chooses a menu item with the mouse: a click on the menu's title, then on the item.
+void Choose(TForm1* form, int32 menu, BMenuItem* item)
+{
+    BRect title = RunLocked(form, [&] { return form->MainMenu->ItemAt(menu)->Frame(); });
+    Click(form, BPoint(title.left + 5, title.top + 5));
+    ASSERT_TRUE(WaitIdle(form));
+    BPoint at = RunLocked(form, [&] {
+        BRect r = item->Frame();
+        return item->Menu()->ConvertToScreen(BPoint(r.left + 5, r.top + r.Height() / 2)) -
+               form->Frame().LeftTop();
+    });
+    MouseMove(form, at);
+    Click(form, at);
+    ASSERT_TRUE(WaitIdle(form));
+}
+
 class Secondary : public ::testing::Test {
 protected:
     void SetUp() override
@@ -58,8 +77,8 @@ protected:
 
 TEST_F(Secondary, AboutTwiceOpensTwoWindowsAndOKClosesOne)
 {
-    RunLockedVoid(main, [&] { main->mAboutInvoked(); });
-    RunLockedVoid(main, [&] { main->mAboutInvoked(); });
+    Choose(main, 0, main->mAbout);
+    Choose(main, 0, main->mAbout);
     std::vector<BWindow*> abouts = WindowsTitled("About Brisvane");
     ASSERT_EQ(abouts.size(), 2u);
     auto* first = static_cast<TwAbout*>(abouts[0]);
@@ -138,7 +157,7 @@ TEST_F(Secondary, ClickingEitherAboutLineOpensTheWebPage)
 
 TEST_F(Secondary, PreferencesSaveKeepsEverythingCancelCloses)
 {
-    RunLockedVoid(main, [&] { main->mPrefsInvoked(); });
+    Choose(main, 1, main->mPrefs);
     auto* prefs = static_cast<TwPrefs*>(WindowsTitled("Preferences").at(0));
     ASSERT_TRUE(WaitIdle(prefs));
     RunLockedVoid(prefs, [&] {
