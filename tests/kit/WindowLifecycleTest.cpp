@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -421,4 +422,57 @@ TEST(Application, PulseAtTheRateSet)
     std::unique_lock<std::mutex> l(pulse->lock);
     ASSERT_TRUE(pulse->cond.wait_for(l, std::chrono::seconds(10), [&] { return pulse->pulses >= 3; }));
     EXPECT_TRUE(pulse->onAppThread);
+}
+
+TEST(WindowLifecycle, ABusyWindowDoesNotHoldUpTheOthers)
+{
+    TestApp app;
+    std::mutex lock;
+    std::condition_variable cond;
+    bool busy = false, release = false;
+    struct BusyWindow : BWindow {
+        std::function<void()> work;
+        BusyWindow() : BWindow(BRect(0, 0, 99, 99), "Busy", B_TITLED_WINDOW, 0) {}
+        void MessageReceived(BMessage* m) override
+        {
+            if (m->what == 'busy')
+                work();
+            else
+                BWindow::MessageReceived(m);
+        }
+    };
+    auto* slow = new BusyWindow;
+    slow->work = [&] {
+        std::unique_lock<std::mutex> l(lock);
+        busy = true;
+        cond.notify_all();
+        cond.wait(l, [&] { return release; }); // a long database call, say
+    };
+    auto* other = new BWindow(BRect(200, 0, 299, 99), "Other", B_TITLED_WINDOW, 0);
+    struct Clicked : BView {
+        std::atomic<int> clicks{0};
+        Clicked() : BView(BRect(0, 0, 99, 99), "clicked", B_FOLLOW_NONE, B_WILL_DRAW) {}
+        void MouseDown(BPoint) override { clicks++; }
+    };
+    auto* view = new Clicked;
+    other->AddChild(view);
+    slow->Show();
+    other->Show();
+    ASSERT_TRUE(WaitIdle(slow));
+    slow->PostMessage('busy');
+    {
+        std::unique_lock<std::mutex> l(lock);
+        ASSERT_TRUE(cond.wait_for(l, std::chrono::seconds(10), [&] { return busy; }));
+    }
+    Click(other, BPoint(5, 5));
+    EXPECT_TRUE(WaitIdle(other));
+    EXPECT_EQ(view->clicks.load(), 1);
+    EXPECT_TRUE(WaitAppIdle());
+    EXPECT_GE(FrameCount(slow), 1) << "the busy window keeps its last frame";
+    {
+        std::lock_guard<std::mutex> l(lock);
+        release = true;
+    }
+    cond.notify_all();
+    EXPECT_TRUE(WaitIdle(slow));
 }
