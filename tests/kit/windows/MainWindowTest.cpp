@@ -12,6 +12,7 @@
 
 #include <CLVColumn.h>
 #include <CLVContainerView.h>
+#include <CLVEasyItem.h>
 #include <CLVHeaderView.h>
 #include <ColumnListView.h>
 #include <HeadlessDisplay.h>
@@ -19,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -538,6 +541,45 @@ TEST_F(MainWindowBehaviour, EnterInLastRefreshesAndPrintsOneTraceLine)
             EXPECT_STREQ(form->tvStatus->Text(), c.status);
         });
     }
+}
+
+// A row that counts its own deletion.
+class CountedRow : public CLVEasyItem {
+public:
+    CountedRow() : CLVEasyItem(0, false, false, 20) { SetColumnContent(0, "row"); }
+    ~CountedRow() override { released++; }
+    static inline std::atomic<int> released{0};
+};
+
+TEST_F(MainWindowBehaviour, RefreshReleasesTheRowsItEmptiesAndEndsWithReady)
+{
+    // A connection attempt where nothing listens: conn is set, every query then fails.
+    setenv("PGCONNECT_TIMEOUT", "2", 1);
+    setenv("PGPORT", "1", 1);
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    RunLockedVoid(form, [&] {
+        form->serverConnect("127.0.0.1", "snort");
+        for (int i = 0; i < 3; i++)
+            form->clvTop->AddItem(new CountedRow);
+        for (int i = 0; i < 4; i++)
+            form->clvAlerts->AddItem(new CountedRow);
+    });
+    ASSERT_NE(conn, nullptr);
+    CountedRow::released = 0;
+    RunLockedVoid(form, [&] { form->cbRefreshInvoked(); });
+    testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(CountedRow::released, 7);
+    RunLockedVoid(form, [&] {
+        EXPECT_EQ(form->clvTop->CountItems(), 0);
+        EXPECT_EQ(form->clvAlerts->CountItems(), 0);
+        EXPECT_EQ(form->loaders, 2); // topDetections and calculateHourly, as overridden here
+        EXPECT_STREQ(form->tvStatus->Text(), "Ready.");
+        form->mQuitInvoked(); // closes the connection for the next tests
+    });
+    EXPECT_EQ(conn, nullptr);
+    unsetenv("PGPORT");
 }
 
 TEST_F(MainWindowBehaviour, CheckBoxesChangeNothingUntilTheNextRefresh)
