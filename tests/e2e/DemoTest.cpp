@@ -1,0 +1,270 @@
+// The demo command, tools/demo.sh, as the README gives it: under a real X server it brings up the
+// window on live demo data (Connect and Refresh fill the three views, a later Refresh shows newer
+// alerts), and when the window is closed no process of the demo is left. Without a display it
+// still sets up and tears down, which shows that a second run reuses the data and --reset makes
+// new data.
+#include "E2eSupport.h"
+#include "WindowClose.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+using namespace e2e;
+namespace L = e2e::layout;
+
+namespace {
+
+// The build folder of the program under test: the demo builds there (a no-op, it is built).
+std::string BuildDir()
+{
+    std::string p = ProgramPath();
+    return p.substr(0, p.rfind("/app/"));
+}
+
+// A scratch state folder for one test, removed at the end. Open to the server's user, so the
+// demo's cluster lives inside it.
+class StateDir {
+public:
+    StateDir()
+    {
+        char tmpl[] = "/tmp/brisvane-demo-test.XXXXXX";
+        if (mkdtemp(tmpl) != nullptr) {
+            fPath = tmpl;
+            chmod(tmpl, 0755);
+        }
+    }
+    ~StateDir()
+    {
+        if (!fPath.empty())
+            e2e::Run({"rm", "-rf", fPath});
+    }
+    const std::string& Path() const { return fPath; }
+
+private:
+    std::string fPath;
+};
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Processes (other than this test) whose command line or environment names the state folder:
+// the demo script, the feeder, the program, the server and its workers (all started from the
+// script, so they carry its environment).
+std::vector<std::string> LeftOver(const std::string& state)
+{
+    std::vector<std::string> found;
+    DIR* proc = opendir("/proc");
+    if (proc == nullptr)
+        return found;
+    const std::string self = std::to_string(getpid());
+    while (dirent* e = readdir(proc)) {
+        const std::string pid = e->d_name;
+        if (pid.find_first_not_of("0123456789") != std::string::npos || pid == self)
+            continue;
+        std::string cmd = ReadFile("/proc/" + pid + "/cmdline");
+        std::string env = ReadFile("/proc/" + pid + "/environ");
+        if (cmd.find(state) != std::string::npos || env.find("BRISVANE_DEMO_DIR=" + state) != std::string::npos) {
+            for (char& c : cmd)
+                c = c == 0 ? ' ' : c;
+            found.push_back(pid + ": " + cmd);
+        }
+    }
+    closedir(proc);
+    return found;
+}
+
+std::string Joined(const std::vector<std::string>& lines)
+{
+    std::string s;
+    for (const auto& l : lines)
+        s += l + "\n";
+    return s;
+}
+
+// The first number that follows the pattern's match in text (the pattern ends before it).
+std::optional<long long> NumberAfter(const std::string& text, const std::string& pattern, size_t from = 0)
+{
+    std::smatch m;
+    std::string rest = text.substr(std::min(from, text.size()));
+    if (!std::regex_search(rest, m, std::regex(pattern + "([0-9]+)")))
+        return std::nullopt;
+    return std::stoll(m[1]);
+}
+
+// psql against the demo's server.
+std::string DemoValue(const std::string& port, const std::string& sql)
+{
+    CommandResult r = e2e::Run({"psql", "-X", "-q", "-w", "-At", "-h", "127.0.0.1", "-p", port, "-U", "postgres", "-d",
+        "snort", "-c", sql});
+    std::string v = r.out;
+    while (!v.empty() && (v.back() == '\n' || v.back() == '\r'))
+        v.pop_back();
+    return r.status == 0 ? v : "";
+}
+
+constexpr auto kReady = "Close the window to end the demo.";
+// The first run builds (nothing to do here) and loads 50,000 alerts.
+constexpr auto kStartTimeout = 240s;
+
+Env DemoEnv(const StateDir& state)
+{
+    return {{"BRISVANE_DEMO_DIR", state.Path()}, {"BRISVANE_BUILD_DIR", BuildDir()}, {"PGCONNECT_TIMEOUT", "10"}};
+}
+
+TEST(Demo, LiveDataInTheWindowAndNothingLeftAfterClosingIt)
+{
+    ASSERT_FALSE(ProgramPath().empty()) << "the program is not built";
+    XServer x;
+    ASSERT_TRUE(x.Ok());
+    StateDir state;
+    ASSERT_FALSE(state.Path().empty());
+
+    Env env = DemoEnv(state);
+    env["DISPLAY"] = x.Display();
+    env["BRISVANE_DISPLAY"] = "sdl";
+    env["SDL_VIDEODRIVER"] = "x11";
+    Process demo({SourceDir() + "/tools/demo.sh"}, env);
+
+    ASSERT_TRUE(demo.WaitFor(Process::Out, kReady, kStartTimeout)) << demo.Text(Process::Out) << demo.Text(Process::Err);
+    const std::string intro = demo.Text(Process::Out);
+    auto port = NumberAfter(intro, "port ");
+    ASSERT_TRUE(port) << intro;
+    const std::string pgport = std::to_string(*port);
+    EXPECT_GE(NumberAfter(intro, "Brisvane demo: ").value_or(0), 50000) << intro;
+    EXPECT_NE(intro.find("press Connect"), std::string::npos) << intro;
+
+    std::optional<std::string> window;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            auto ids = x.Windows("^Brisvane 0\\.05");
+            if (!ids.empty())
+                window = ids.front();
+            return window.has_value() || !demo.Running();
+        },
+        60s, 50ms));
+    ASSERT_TRUE(window) << demo.Text(Process::Err);
+    auto origin = x.WindowOrigin(*window);
+    ASSERT_TRUE(origin);
+    auto at = [&](Rect r) {
+        return Rect {r.left + origin->first, r.top + origin->second, r.right + origin->first, r.bottom + origin->second};
+    };
+    auto click = [&](std::pair<int, int> p) { x.Click(origin->first + p.first, origin->second + p.second); };
+    const Rect whole = at({0, 0, 786, 607});
+    ASSERT_TRUE(WaitUntil([&] { return CountDark(x.Screenshot(), at(L::kMenuBar), 30) < 786 * 4; }, 20s))
+        << "the main window was never drawn";
+    const Image start = x.Settled(whole, 10s);
+
+    // Connect with the Server field as it is ("localhost"), then Refresh.
+    click(L::kConnect);
+    ASSERT_TRUE(demo.WaitFor(Process::Out, "Connected ok \n", 20s)) << demo.Text(Process::Err);
+    size_t out = demo.Mark(Process::Out);
+    click(L::kRefresh);
+    ASSERT_TRUE(demo.WaitFor(Process::Out, "The SQL was", 60s, out)) << demo.Text(Process::Err);
+    const std::string first = demo.Text(Process::Out).substr(out);
+    auto total1 = NumberAfter(first, "Total Alerts is ");
+    ASSERT_TRUE(total1) << first;
+    EXPECT_GT(*total1, 0);
+    ASSERT_TRUE(x.WaitForChange(start, at(L::kAlertList), 10s, 200));
+    const Image full = x.Settled(whole, 10s);
+    x.SavePng(ArtifactDir() + "/demo-1-refresh.png");
+    EXPECT_GE(CountTextLines(full, at(L::kAlertList)) - CountTextLines(start, at(L::kAlertList)), 15)
+        << "rows in the alert list";
+    EXPECT_GE(CountTextLines(full, at(L::kTopList)) - CountTextLines(start, at(L::kTopList)), 7)
+        << "sources in Top Detections";
+    for (int i = 0; i < 5; ++i)
+        EXPECT_GT(CountDifferent(start, full, at(L::Bar(i))), 0) << "bar " << i + 1 << " did not change";
+
+    // The feeder goes on: once it has written newer TCP alerts, a second Refresh shows them at
+    // the top of the list.
+    const std::string newest = DemoValue(pgport, "SELECT max(timestamp) FROM event JOIN tcphdr USING (sid, cid)");
+    ASSERT_FALSE(newest.empty());
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            const std::string newer = DemoValue(pgport,
+                "SELECT count(*) FROM event JOIN tcphdr USING (sid, cid) WHERE timestamp > '" + newest + "'");
+            return std::atoll(newer.c_str()) > 0;
+        },
+        60s, 200ms))
+        << "the feeder wrote no newer alerts; its log:\n"
+        << ReadFile(state.Path() + "/feeder.log");
+    out = demo.Mark(Process::Out);
+    click(L::kRefresh);
+    ASSERT_TRUE(demo.WaitFor(Process::Out, "The SQL was", 60s, out)) << demo.Text(Process::Err);
+    const std::string second = demo.Text(Process::Out).substr(out);
+    auto total2 = NumberAfter(second, "Total Alerts is ");
+    ASSERT_TRUE(total2) << second;
+    // Within the same hour the count of the last five hours can only grow.
+    if (NumberAfter(first, "the hour is ") == NumberAfter(second, "the hour is ")) {
+        EXPECT_GT(*total2, *total1);
+    }
+    ASSERT_TRUE(x.WaitForChange(full, at(L::kAlertList), 10s, 50)) << "the alert list shows nothing newer";
+    x.SavePng(ArtifactDir() + "/demo-2-second-refresh.png");
+
+    // Closing the window ends the program, and the demo with it: nothing of it is left running.
+    ASSERT_TRUE(CloseWindow(x.Display(), *window));
+    auto status = demo.Wait(90s);
+    ASSERT_TRUE(status) << "the demo did not end after its window was closed";
+    EXPECT_EQ(*status, 0) << demo.Text(Process::Err);
+    EXPECT_TRUE(WaitUntil([&] { return LeftOver(state.Path()).empty(); }, 10s)) << Joined(LeftOver(state.Path()));
+    EXPECT_NE(e2e::Run({"pg_isready", "-q", "-h", "127.0.0.1", "-p", pgport}).status, 0) << "the demo server still runs";
+}
+
+TEST(Demo, SecondRunReusesTheDataAndResetMakesItAnew)
+{
+    ASSERT_FALSE(ProgramPath().empty()) << "the program is not built";
+    StateDir state;
+    ASSERT_FALSE(state.Path().empty());
+    // No display: the program ends at once, and the demo tears down as after a closed window.
+    Env env = DemoEnv(state);
+    env["DISPLAY"] = "";
+    env["WAYLAND_DISPLAY"] = "";
+    env["BRISVANE_DISPLAY"] = "sdl";
+
+    struct Step {
+        std::vector<std::string> args;
+        bool makesData;
+    };
+    const Step steps[] = {{{}, true}, {{}, false}, {{"--reset"}, true}};
+    long long before = 0;
+    for (const Step& step : steps) {
+        std::vector<std::string> argv {SourceDir() + "/tools/demo.sh"};
+        argv.insert(argv.end(), step.args.begin(), step.args.end());
+        CommandResult r = e2e::Run(argv, env, kStartTimeout);
+        SCOPED_TRACE(r.out + r.err);
+        EXPECT_NE(r.err.find("cannot open the display"), std::string::npos);
+        EXPECT_EQ(r.out.find("Making the demo data") != std::string::npos, step.makesData);
+        auto alerts = NumberAfter(r.out, "Brisvane demo: ");
+        ASSERT_TRUE(alerts);
+        if (step.makesData) {
+            // 50,000 made, and perhaps a few from the feeder before the count.
+            EXPECT_GE(*alerts, 50000);
+            EXPECT_LT(*alerts, 50000 + 1000);
+        } else {
+            EXPECT_GE(*alerts, before) << "the data of the first run was not kept";
+        }
+        before = *alerts;
+        EXPECT_TRUE(WaitUntil([&] { return LeftOver(state.Path()).empty(); }, 10s)) << Joined(LeftOver(state.Path()));
+    }
+}
+
+TEST(Demo, RefusesUnknownArguments)
+{
+    CommandResult r = e2e::Run({SourceDir() + "/tools/demo.sh", "--rest"}, {}, 30s);
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.err.find("unknown argument: --rest"), std::string::npos) << r.err;
+}
+
+}  // namespace
