@@ -6,6 +6,7 @@
 #include <MenuBar.h>
 #include <MenuItem.h>
 #include <Message.h>
+#include <SeparatorItem.h>
 #include <Window.h>
 
 #include <algorithm>

@@ -62,15 +62,3 @@ private:
     bool fSelected = false;
     bool fSeparator = false;
 };
-
-// A line between groups of items; never selected or invoked.
-class BSeparatorItem : public BMenuItem {
-public:
-    BSeparatorItem();
-    ~BSeparatorItem() override;
-    void SetEnabled(bool enabled) override;
-
-protected:
-    void GetContentSize(float* width, float* height) override;
-    void Draw() override;
-};
