@@ -5,12 +5,13 @@
 //   append: AddItem of rows built with SetColumnContent, vs building the same
 //           texts into a std::vector<std::string>;                goal <= 2
 //   memory: heap bytes per row beyond the bytes of its texts;     goal <= 160
-//   frame:  drawing the list scrolled anywhere in 1,000,000 rows, vs the same
+//   frame:  drawing the list scrolled to places far apart in 1,000,000 rows,
+//           texts laid out before, vs the same
 //           list with 100 rows;                                    goal <= 1.2
 //   sort:   sorting by a column, vs std::stable_sort of the same texts with the
 //           same comparison;                                       goal <= 3
 //
-// Usage: bench_columnlist [--rows N] [--repeat R]
+// Usage: bench_columnlist [--rows N] [--repeat R] [--only append|sort|frame]
 #include <CLVColumn.h>
 #include <CLVContainerView.h>
 #include <CLVEasyItem.h>
@@ -168,8 +169,11 @@ int main(int argc, char** argv)
 {
     size_t rows = 1000000;
     int repeat = 5;
+    std::string only;
     for (int i = 1; i + 1 < argc; i += 2) {
-        if (strcmp(argv[i], "--rows") == 0)
+        if (strcmp(argv[i], "--only") == 0)
+            only = argv[i + 1];
+        else if (strcmp(argv[i], "--rows") == 0)
             rows = size_t(std::max(100L, atol(argv[i + 1])));
         else if (strcmp(argv[i], "--repeat") == 0)
             repeat = std::max(1, atoi(argv[i + 1]));
@@ -180,9 +184,11 @@ int main(int argc, char** argv)
            double(texts.bytes) / double(rows), repeat);
     printf("%-44s %16s %16s %7s %7s  %s\n", "figure", "value", "baseline", "ratio", "goal", "");
 
+    auto wanted = [&](const char* figure) { return only.empty() || only == figure; };
+
     // Appending, and the memory it takes.
     std::vector<double> appendTimes, vectorTimes, memory;
-    for (int r = 0; r < repeat; ++r) {
+    for (int r = 0; r < repeat && wanted("append"); ++r) {
         {
             const double start = Now();
             std::vector<std::string> strings;
@@ -205,12 +211,16 @@ int main(int argc, char** argv)
         loose.list->MakeEmpty();
         FreeRows(made);
     }
-    Print({"append rows (vs vector<string>)", Median(appendTimes) * 1e3, Median(vectorTimes) * 1e3, 2.0, "ms"});
-    Print({"memory per row beyond its texts", Median(memory), 0, 160, "B"});
+    if (wanted("append")) {
+        Print({"append rows (vs vector<string>)", Median(appendTimes) * 1e3, Median(vectorTimes) * 1e3, 2.0, "ms"});
+        Print({"memory per row beyond its texts", Median(memory), 0, 160, "B"});
+    }
 
     // Sorting, by the columns users sort most, each from the order rows came in.
     double worstSort = 0, worstList = 0, worstBaseline = 0;
     for (int column : {1, 3, 7}) {
+        if (!wanted("sort"))
+            break;
         std::vector<double> listTimes, baseTimes;
         LooseList loose;
         std::vector<BenchRow*> made;
@@ -245,68 +255,86 @@ int main(int argc, char** argv)
         loose.list->MakeEmpty();
         FreeRows(made);
     }
-    Print({"sort by a column, worst (vs stable_sort)", worstList * 1e3, worstBaseline * 1e3, 3.0, "ms"});
+    if (wanted("sort"))
+        Print({"sort by a column, worst (vs stable_sort)", worstList * 1e3, worstBaseline * 1e3, 3.0, "ms"});
 
-    // Frames: the list in a window, scrolled to spread-out places, with many rows and with 100.
-    {
+    // Frames: the list in a window, scrolled to spread-out places, with many
+    // rows and with 100. The two windows take turns, so that a change of load on
+    // the machine falls on both alike.
+    if (wanted("frame")) {
         TestApp app("application/x-vnd.brisvane-bench");
-        auto frameTime = [&](size_t count, std::vector<BenchRow*>& made, double* fresh) {
-            auto* window = new BWindow(BRect(50, 50, 836, 657), "Bench", B_TITLED_WINDOW, B_NOT_RESIZABLE);
-            CLVContainerView* container = nullptr;
-            auto* list = new ColumnListView(BRect(5, 5, 765, 580), &container, nullptr, B_FOLLOW_NONE,
-                                            B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE, B_SINGLE_SELECTION_LIST,
-                                            true, true, true, true, B_FANCY_BORDER, be_plain_font);
-            static const float kWidths[] = {25, 150, 40, 90, 40, 90, 40, 120};
-            for (int c = 0; c < kColumns; ++c)
-                list->AddColumn(new CLVColumn("Column", kWidths[c], CLV_SORT_KEYABLE | CLV_TELL_ITEMS_WIDTH, 20));
-            for (size_t i = 0; i < count; ++i) {
-                made.push_back(new BenchRow(texts.Row(i)));
-                list->AddItem(made.back());
-            }
-            window->AddChild(container);
-            window->Show();
-            WaitIdle(window);
-            // Six places spread over the list, visited in turn: after the first
-            // round their texts are laid out (the kit caches layouts), so a frame
-            // costs what the list does to find and draw its visible rows.
-            const float range = RunLocked(window, [&] {
-                return std::max(0.0f, float(count) * 20 - (list->Bounds().Height() + 1));
-            });
-            const int places = 6;
-            auto scrollTo = [&](float y) {
+        struct FrameList {
+            BWindow* window = nullptr;
+            ColumnListView* list = nullptr;
+            std::vector<BenchRow*> made;
+            float range = 0;
+            void ScrollTo(float y)
+            {
                 RunLocked(window, [&] {
                     list->ScrollTo(0, y);
                     list->Invalidate();
                 });
                 WaitIdle(window);
-            };
-            for (int p = 0; p < places; ++p)
-                scrollTo(floorf(range * float(p) / (places - 1)));
-            const int frames = 60;
-            std::vector<double> times;
-            for (int r = 0; r < repeat; ++r) {
-                const double start = Now();
-                for (int f = 0; f < frames; ++f)
-                    scrollTo(floorf(range * float(f % places) / (places - 1)));
-                times.push_back((Now() - start) / frames);
             }
-            // Rows never shown before: their texts are laid out for the first time.
-            std::mt19937 random(7);
-            const double start = Now();
-            for (int f = 0; f < frames; ++f)
-                scrollTo(floorf(float(random() % 100000) / 100000 * range));
-            *fresh = (Now() - start) / frames;
-            window->PostMessage(B_QUIT_REQUESTED);
-            WaitGone(window);
-            return Median(times);
         };
-        std::vector<BenchRow*> small, big;
-        double smallFresh = 0, bigFresh = 0;
-        const double smallTime = frameTime(100, small, &smallFresh);
-        const double bigTime = frameTime(rows, big, &bigFresh);
-        FreeRows(small);
-        FreeRows(big);
-        Print({"frame scrolled anywhere (vs 100 rows)", bigTime * 1e3, smallTime * 1e3, 1.2, "ms"});
+        auto open = [&](size_t count, FrameList* f) {
+            f->window = new BWindow(BRect(50, 50, 836, 657), "Bench", B_TITLED_WINDOW, B_NOT_RESIZABLE);
+            CLVContainerView* container = nullptr;
+            f->list = new ColumnListView(BRect(5, 5, 765, 580), &container, nullptr, B_FOLLOW_NONE,
+                                         B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE, B_SINGLE_SELECTION_LIST, true,
+                                         true, true, true, B_FANCY_BORDER, be_plain_font);
+            static const float kWidths[] = {25, 150, 40, 90, 40, 90, 40, 120};
+            for (int c = 0; c < kColumns; ++c)
+                f->list->AddColumn(new CLVColumn("Column", kWidths[c], CLV_SORT_KEYABLE | CLV_TELL_ITEMS_WIDTH, 20));
+            for (size_t i = 0; i < count; ++i) {
+                f->made.push_back(new BenchRow(texts.Row(i)));
+                f->list->AddItem(f->made.back());
+            }
+            f->window->AddChild(container);
+            f->window->Show();
+            WaitIdle(f->window);
+            f->range = RunLocked(f->window, [&] {
+                return std::max(0.0f, float(count) * 20 - (f->list->Bounds().Height() + 1));
+            });
+        };
+        FrameList small, big;
+        open(100, &small);
+        open(rows, &big);
+        // Three places spread over each list, whose screens do not overlap even
+        // with 100 rows (so both lists draw as many different texts), visited
+        // in turn: after the first round
+        // their texts are laid out (the kit caches layouts), so a frame costs what
+        // the list does to find and draw its visible rows.
+        const int places = 3, frames = 60;
+        auto place = [&](FrameList& f, int p) { return floorf(f.range * float(p % places) / (places - 1)); };
+        for (int p = 0; p < places; ++p) {
+            small.ScrollTo(place(small, p));
+            big.ScrollTo(place(big, p));
+        }
+        auto timeFrames = [&](FrameList& f, auto&& where) {
+            const double start = Now();
+            for (int i = 0; i < frames; ++i)
+                f.ScrollTo(where(i));
+            return (Now() - start) / frames;
+        };
+        std::vector<double> smallTimes, bigTimes;
+        for (int r = 0; r < repeat; ++r) {
+            smallTimes.push_back(timeFrames(small, [&](int i) { return place(small, i); }));
+            bigTimes.push_back(timeFrames(big, [&](int i) { return place(big, i); }));
+        }
+        // Rows never shown before: their texts are laid out for the first time.
+        std::mt19937 random(7);
+        auto anywhere = [&](FrameList& f) {
+            return [&f, &random](int) { return floorf(float(random() % 100000) / 100000 * f.range); };
+        };
+        const double smallFresh = timeFrames(small, anywhere(small));
+        const double bigFresh = timeFrames(big, anywhere(big));
+        for (FrameList* f : {&small, &big}) {
+            f->window->PostMessage(B_QUIT_REQUESTED);
+            WaitGone(f->window);
+            FreeRows(f->made);
+        }
+        Print({"frame scrolled anywhere (vs 100 rows)", Median(bigTimes) * 1e3, Median(smallTimes) * 1e3, 1.2, "ms"});
         // For information: new rows each frame pay for laying out their texts,
         // which 100 rows, all laid out after the first frames, do not.
         printf("%-44s %12.3f ms %12.3f ms %7.3f     (no goal: text layout of rows never drawn before)\n",

@@ -14,9 +14,6 @@
 
 namespace {
 
-// Posted to the list itself so that many changes in one turn of the window's
-// loop update the scroll bars once.
-constexpr uint32 kMsgUpdateScrollBars = B_FOURCC('_', 'L', 'V', 'S');
 constexpr float kDefaultRowHeight = 16;
 constexpr float kWheelRows = 3;
 
@@ -30,6 +27,10 @@ BListView::BListView(BRect frame, const char* name, list_view_type type, uint32 
 
 BListView::~BListView()
 {
+    // Bars outside a scroll view may outlive the list: let them go.
+    for (orientation direction : {B_HORIZONTAL, B_VERTICAL})
+        if (BScrollBar* bar = ScrollBar(direction))
+            bar->SetTarget(nullptr);
     delete fSelectionMessage;
 }
 
@@ -158,7 +159,7 @@ void BListView::MakeEmpty()
     fUniform = true;
     fFirstSelected = fLastSelected = fAnchor = fTrackRow = fCaret = -1;
     fTracking = false;
-    BView::ScrollTo(ClampScroll(BPoint(LeftTop().x, 0)));
+    ScrollTo(BPoint(LeftTop().x, 0));
     Invalidate();
     UpdateScrollBars();
     if (hadSelection)
@@ -367,22 +368,21 @@ BScrollBar* BListView::ScrollBarFor(orientation direction) const
     return BView::ScrollBar(direction);
 }
 
+// Rows come by the million: the bars are brought up to date once, when the
+// list next draws, however many rows came or went in between. A one-pixel
+// invalidation makes sure it draws.
 void BListView::UpdateScrollBars()
 {
-    if (Window() != nullptr) {
-        // Once per turn of the loop, however many rows came or went.
-        if (!fScrollBarsPending) {
-            fScrollBarsPending = true;
-            Window()->PostMessage(kMsgUpdateScrollBars, this);
-        }
+    if (fBarsStale)
         return;
-    }
-    SyncScrollBars();
+    fBarsStale = true;
+    if (Window() != nullptr)
+        Invalidate(BRect(LeftTop(), LeftTop()));
 }
 
 void BListView::SyncScrollBars()
 {
-    fScrollBarsPending = false;
+    fBarsStale = false;
     BRect bounds = Bounds();
     const float visibleHeight = bounds.Height() + 1;
     const float visibleWidth = bounds.Width() + 1;
@@ -402,7 +402,7 @@ void BListView::SyncScrollBars()
     }
     BPoint clamped = ClampScroll(LeftTop());
     if (clamped != LeftTop())
-        BView::ScrollTo(clamped);
+        ScrollTo(clamped);
 }
 
 // --- Selection --------------------------------------------------------------
@@ -596,6 +596,8 @@ void BListView::SetListType(list_view_type type)
 
 void BListView::Draw(BRect updateRect)
 {
+    if (fBarsStale)
+        SyncScrollBars();
     int32 first, last;
     VisibleRange(updateRect.top, updateRect.bottom, &first, &last);
     for (int32 i = first; i <= last; ++i) {
@@ -727,14 +729,11 @@ void BListView::KeyDown(const char* bytes, int32 numBytes)
 void BListView::MessageReceived(BMessage* message)
 {
     switch (message->what) {
-    case kMsgUpdateScrollBars:
-        SyncScrollBars();
-        return;
     case B_MOUSE_WHEEL_CHANGED: {
         float dx = 0, dy = 0;
         message->FindFloat("be:wheel_delta_x", &dx);
         message->FindFloat("be:wheel_delta_y", &dy);
-        if (fScrollBarsPending)
+        if (fBarsStale)
             SyncScrollBars();
         BScrollBar* vertical = ScrollBarFor(B_VERTICAL);
         BScrollBar* horizontal = ScrollBarFor(B_HORIZONTAL);
@@ -770,7 +769,6 @@ void BListView::AttachedToWindow()
             item->Update(this, &fItemFont);
         fTopsValid = false;
     }
-    fScrollBarsPending = false;
     SyncScrollBars();
 }
 

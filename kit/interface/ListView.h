@@ -122,7 +122,7 @@ public:
     BScrollBar* ScrollBarFor(orientation direction) const;
 
 protected:
-    // Keeps the scroll bars' ranges, proportions and steps in step with the rows.
+    // Marks the scroll bars for an update before the list next draws.
     void UpdateScrollBars();
     // Clamps a scroll position to what the rows and the bounds allow.
     BPoint ClampScroll(BPoint where) const;
@@ -140,7 +140,7 @@ protected:
     void SetAnchor(int32 index);
     // Modifier keys of the input being handled.
     uint32 CurrentModifiers() const;
-    // Brings the scroll bars up to date now (normally done once per loop turn).
+    // Brings the scroll bars' ranges, proportions and steps up to date.
     void SyncScrollBars();
     // Lets subclasses reorder the row pointers (a sort) and then call SelectionReordered.
     std::vector<BListItem*>& MutableItems() { return fItems; }
@@ -169,7 +169,7 @@ private:
     int32 fLastSelected = -1;
     int32 fAnchor = -1; // where a Shift range starts
     int32 fCaret = -1;  // where the keyboard last moved to
-    bool fScrollBarsPending = false;
+    bool fBarsStale = false;
     int32 fTrackRow = -1;
     bool fTracking = false;
 

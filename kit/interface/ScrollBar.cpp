@@ -87,8 +87,11 @@ void BScrollBar::SetProportion(float proportion)
     proportion = std::clamp(proportion, 0.0f, 1.0f);
     if (proportion == fProportion)
         return;
+    const BRect before = KnobRect();
     fProportion = proportion;
-    Invalidate();
+    // Redraw only when the knob moves: long lists change this often by tiny amounts.
+    if (KnobRect() != before)
+        Invalidate();
 }
 
 void BScrollBar::SetRange(float min, float max)
@@ -99,9 +102,12 @@ void BScrollBar::SetRange(float min, float max)
         min = max;
     if (min == fMin && max == fMax)
         return;
+    const BRect before = KnobRect();
+    const bool wasEnabled = IsEnabled();
     fMin = min;
     fMax = max;
-    Invalidate();
+    if (KnobRect() != before || IsEnabled() != wasEnabled)
+        Invalidate();
     // Keep the value inside the new range (this scrolls the target too).
     float clamped = std::clamp(fValue, fMin, fMax);
     if (clamped != fValue)
