@@ -32,6 +32,8 @@ BMenu::BMenu(BRect frame, const char* name, uint32 resizingMode, uint32 flags, m
 
 BMenu::~BMenu()
 {
+    if (fTracker)
+        fTracker->MenuGone(this);
     for (BMenuItem* item : fItems) {
         item->fMenu = nullptr;
         delete item;

@@ -139,8 +139,10 @@ void BTextView::SetText(const char* text, const text_run_array* runs)
 
 void BTextView::SetText(const char* text, int32 length, const text_run_array* runs)
 {
+    // The text ends at a NUL byte, as Text() will show it.
     if (!text || length < 0)
         length = 0;
+    length = int32(strnlen(text ? text : "", size_t(length)));
     DeleteText(0, TextLength());
     if (length > 0)
         InsertText(text, length, 0, runs);
@@ -182,7 +184,9 @@ void BTextView::Insert(int32 offset, const char* text, int32 length, const text_
     if (!text || length <= 0)
         return;
     length = int32(strnlen(text, size_t(length)));
-    length = std::min(length, std::max(int32(0), fMaxBytes - TextLength()));
+    int32 room = std::max(int32(0), fMaxBytes - TextLength());
+    if (length > room)  // what does not fit is cut between characters
+        length = int32(textview::CharStartAtOrBefore(std::string_view(text, size_t(length)), size_t(room)));
     if (length <= 0)
         return;
     // Insert between characters, never inside one.
@@ -198,8 +202,11 @@ void BTextView::Delete()
 
 void BTextView::Delete(int32 start, int32 finish)
 {
-    start = _Clamp(start);
+    // Whole characters only: a start inside one moves to its start, a finish inside one to its end.
+    start = int32(textview::CharStartAtOrBefore(fText, size_t(_Clamp(start))));
     finish = _Clamp(finish);
+    if (int32 inside = int32(textview::CharStartAtOrBefore(fText, size_t(finish))); inside < finish)
+        finish = int32(textview::NextChar(fText, size_t(inside)));
     if (start >= finish)
         return;
     DeleteText(start, finish);
@@ -297,7 +304,7 @@ void BTextView::Paste(BClipboard* clipboard)
     if (!clipboard || !fEditable)
         return;
     std::string text = clipboard->Text();
-    _ReplaceSelection(text.data(), int32(text.size()));
+    _ReplaceSelection(text.data(), int32(strnlen(text.c_str(), text.size())));
 }
 
 void BTextView::Clear()

@@ -127,8 +127,10 @@ TEST_F(MenuTest, PressDragReleaseChooses)
 {
     MouseMove(window, Title(0));
     MouseDown(window, Title(0));
-    MouseMove(window, ItemPoint(FileItem("Grid")));
-    MouseUp(window, ItemPoint(FileItem("Grid")));
+    Idle();  // the menu is open and placed
+    BPoint grid = ItemPoint(FileItem("Grid"));
+    MouseMove(window, grid);
+    MouseUp(window, grid);
     Idle();
     Idle();
     EXPECT_EQ(Names(), std::vector<std::string>{"Grid"});
@@ -261,6 +263,22 @@ TEST_F(MenuTest, WindowMayCloseWhileAMenuIsOpen)
     ASSERT_TRUE(Open());
     // TestApp's end quits the window with the menu open; the menus belong to
     // their items, not to the views being deleted.
+}
+
+TEST_F(MenuTest, DeletingTheOpenMenuClosesIt)
+{
+    Click(window, Title(0));
+    Idle();
+    ASSERT_EQ(Locked([&] { return bar->OpenedMenu(); }), file);
+    Locked([&] { delete bar->RemoveItem(int32(0)); });
+    EXPECT_EQ(Locked([&] { return bar->OpenedMenu(); }), nullptr);
+    Key(window, B_ESCAPE);
+    Idle();
+    Idle();
+    EXPECT_FALSE(Open());
+    Click(window, Title(0));  // now the Edit menu
+    Idle();
+    EXPECT_EQ(Locked([&] { return bar->OpenedMenu(); }), Locked([&] { return bar->SubmenuAt(0); }));
 }
 
 TEST_F(MenuTest, ItemsAndMenusAnswerTheirState)

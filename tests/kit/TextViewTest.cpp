@@ -160,6 +160,21 @@ TEST_F(TextViewTest, ProgramEditsKeepCharactersWhole)
     });
     EXPECT_EQ(Text(), "<\xC3\xA9llo");
     EXPECT_EQ(Locked([&] { return view->TextLength(); }), 6);
+    // A range that ends inside a character takes the whole character.
+    Locked([&] { view->Delete(0, 2); });
+    EXPECT_EQ(Text(), "llo");
+    // What does not fit the byte limit is cut between characters.
+    Locked([&] {
+        view->SetText("");
+        view->SetMaxBytes(4);
+        view->Insert(0, "ab\xE2\x82\xAC", 5);
+    });
+    EXPECT_EQ(Text(), "ab");
+    Locked([&] {
+        view->SetMaxBytes(100);
+        view->SetText("a\0b", 3);
+    });
+    EXPECT_EQ(Text(), "a") << "the text ends at a NUL byte";
     Locked([&] { view->SetText(nullptr); });
     EXPECT_EQ(Text(), "");
 }

@@ -29,6 +29,18 @@ void MenuTracker::BarGone()
 {
     _CloseFrom(0);
     fBar = nullptr;
+    // The tracker stays in the window until the window goes, but takes no more input.
+    if (Window() && Window()->_KeyGrab() == this)
+        Window()->_SetKeyGrab(nullptr);
+    if (!IsHidden())
+        Hide();
+}
+
+void MenuTracker::MenuGone(BMenu* menu)
+{
+    auto it = std::find(fOpen.begin(), fOpen.end(), menu);
+    if (it != fOpen.end())
+        _CloseFrom(size_t(it - fOpen.begin()));
 }
 
 void MenuTracker::_OpenMenu(BMenu* menu, BPoint leftTop)

@@ -43,6 +43,8 @@ public:
     // Answers the chosen item.
     BMenuItem* Finish();
     void BarGone();
+    // An open menu is being deleted: forget it and the menus opened from it.
+    void MenuGone(BMenu* menu);
     // Takes every key while the menus are open; the focus stays where it was.
     void GrabKeys();
 
