@@ -10,11 +10,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <regex>
 #include <sstream>
 
 extern char** environ;
@@ -717,13 +717,15 @@ Brisvane::Brisvane(const XServer& x, const Env& env) : fX(x)
     all["DISPLAY"] = x.Display();
     all["BRISVANE_DISPLAY"] = "sdl";
     all["SDL_VIDEODRIVER"] = "x11";
+    // Our main window is the one that was not there before we started the program
+    // (a test may run two copies side by side).
+    auto before = x.Windows("^Brisvane 0\\.05");
     fProc = std::make_unique<Process>(std::vector<std::string> {ProgramPath()}, all);
-    // Each test program has its own display, so the one main window is ours.
     WaitUntil(
         [&] {
-            auto ids = x.Windows("^Brisvane 0\\.05");
-            if (!ids.empty())
-                fWindow = ids.front();
+            for (const auto& id : x.Windows("^Brisvane 0\\.05$"))
+                if (std::find(before.begin(), before.end(), id) == before.end())
+                    fWindow = id;
             return fWindow.has_value() || !fProc->Running();
         },
         30s, 50ms);
@@ -736,8 +738,12 @@ Brisvane::Brisvane(const XServer& x, const Env& env) : fX(x)
     // The first frame is drawn once the window is mapped; wait until its status
     // line area shows the panel, not the X server's black.
     Rect probe = Area(layout::kMenuBar);
-    if (!WaitUntil([&] { return CountDark(Shot(), probe, 30) < (probe.right - probe.left) * 4; }, 20s, 50ms))
-        ADD_FAILURE() << "the main window was never drawn";
+    if (!WaitUntil([&] { return CountDark(Shot(), probe, 30) < (probe.right - probe.left) * 4; }, 20s, 50ms)) {
+        std::string png = ArtifactDir() + "/never-drawn-" + std::to_string(fProc->Pid()) + ".png";
+        x.SavePng(png);
+        ADD_FAILURE() << "the main window was never drawn (screen: " << png << "); running: " << fProc->Running()
+                      << "; stderr: " << fProc->Text(Process::Err);
+    }
 }
 
 std::string AlertFixture(const std::vector<int>& counts)
