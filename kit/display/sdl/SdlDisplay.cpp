@@ -157,6 +157,7 @@ public:
             return false;
         }
         fWakeEvent = SDL_RegisterEvents(1);
+        _ReadScreen();
         fAppThread = std::this_thread::get_id();
         SDL_StartTextInput();
         if (be_clipboard != nullptr)
@@ -166,12 +167,21 @@ public:
 
     const char* Name() const override { return "sdl"; }
 
+    // Asked from window threads (Zoom): answered from what the application thread last read.
     BRect ScreenFrame() const override
     {
+        std::lock_guard<std::mutex> l(fLock);
+        return fScreen;
+    }
+
+    void _ReadScreen()
+    {
         SDL_Rect r;
-        if (SDL_GetDisplayBounds(0, &r) != 0)
-            return DisplayServer::ScreenFrame();
-        return BRect(float(r.x), float(r.y), float(r.x + r.w - 1), float(r.y + r.h - 1));
+        BRect screen = DisplayServer::ScreenFrame();
+        if (SDL_GetDisplayBounds(0, &r) == 0)
+            screen = BRect(float(r.x), float(r.y), float(r.x + r.w - 1), float(r.y + r.h - 1));
+        std::lock_guard<std::mutex> l(fLock);
+        fScreen = screen;
     }
 
     void Wake() override
@@ -401,6 +411,9 @@ private:
         if (ev.type == fWakeEvent)
             return;
         switch (ev.type) {
+        case SDL_DISPLAYEVENT:
+            _ReadScreen();
+            break;
         case SDL_QUIT:
             if (be_app != nullptr)
                 be_app->PostMessage(B_QUIT_REQUESTED);
@@ -596,6 +609,7 @@ private:
         }
     }
 
+    BRect fScreen;
     uint32 fWakeEvent = 0;
     std::atomic<bool> fWakePending{false};
     std::thread::id fAppThread;
