@@ -118,6 +118,16 @@ TEST(ViewGeometry, CoordinatesAndScrolling)
     EXPECT_EQ(outer->ConvertFromWindow(BPoint(20, 10)), BPoint(0, 30));
     outer->ScrollBy(2, -30);
     EXPECT_EQ(outer->Bounds().LeftTop(), BPoint(2, 0));
+
+    // Scroll bars that target a view hear of each change along their own axis.
+    std::vector<float> vertical, horizontal;
+    outer->_SetScrollBar(B_VERTICAL, nullptr, [&](float v) { vertical.push_back(v); });
+    outer->_SetScrollBar(B_HORIZONTAL, nullptr, [&](float v) { horizontal.push_back(v); });
+    outer->ScrollTo(2, 40);
+    outer->ScrollTo(2, 40); // no change: no call
+    outer->ScrollBy(-2, 0);
+    EXPECT_EQ(vertical, std::vector<float>{40});
+    EXPECT_EQ(horizontal, std::vector<float>{0});
 }
 
 TEST(ViewGeometry, FrameHooksNeedFrameEvents)
