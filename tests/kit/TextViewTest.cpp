@@ -1,6 +1,8 @@
 #include "ControlsFixture.h"
 
 #include <Clipboard.h>
+#include <ScrollBar.h>
+#include <ScrollView.h>
 #include <TextView.h>
 
 #include <cmath>
@@ -329,6 +331,37 @@ TEST_F(TextViewTest, AlignmentAndTextRect)
     });
     EXPECT_NEAR(start(), 40, 1);
     EXPECT_EQ(Locked([&] { return view->TextRect(); }), BRect(40, 2, 377, 17));
+}
+
+TEST_F(TextViewTest, ScrollBarFollowsTheText)
+{
+    BTextView* multi = nullptr;
+    BScrollBar* bar = nullptr;
+    Locked([&] {
+        multi = new BTextView(BRect(10, 70, 150, 129), "multi", BRect(2, 2, 138, 57), B_FOLLOW_NONE, B_WILL_DRAW);
+        auto* scroll = new BScrollView("scroll", multi, B_FOLLOW_NONE, 0, false, true);
+        panel->AddChild(scroll);
+        bar = scroll->ScrollBar(B_VERTICAL);
+        multi->MakeFocus(true);
+    });
+    auto range = [&] {
+        return Locked([&] {
+            float min, max;
+            bar->GetRange(&min, &max);
+            return max;
+        });
+    };
+    EXPECT_EQ(range(), 0) << "empty text fits";
+    for (int i = 0; i < 12; i++) {
+        TypeText(window, "line");
+        Key(window, B_ENTER);
+    }
+    Idle();
+    float lines = 13 * Locked([&] { return multi->LineHeight(); });
+    EXPECT_NEAR(range(), lines + 4 - 60, 2);
+    // The caret is at the end, so the view scrolled there and the bar followed.
+    EXPECT_GT(Locked([&] { return multi->Bounds().top; }), 0);
+    EXPECT_FLOAT_EQ(Locked([&] { return bar->Value(); }), Locked([&] { return multi->Bounds().top; }));
 }
 
 TEST_F(TextViewTest, MultiLineWrapsAndMovesByLines)
