@@ -99,7 +99,8 @@ void CloseBox(BWindow* window);
 void ActivateWindow(BWindow* window, bool active = true);
 
 // Waits until the input sent so far has been handled: the display's queue, then the window's queue are
-// drained and its pending drawing has been handed over. False on timeout or when the window is gone.
+// drained and its pending drawing has been handed over. False on timeout or when the window is gone;
+// true at once for a window that has never been shown (its thread has not started).
 bool WaitIdle(BWindow* window, bigtime_t timeout = kDefaultTimeout);
 // Waits until the application's queue (and the display's) are drained.
 bool WaitAppIdle(bigtime_t timeout = kDefaultTimeout);
