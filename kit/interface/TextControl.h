@@ -27,6 +27,7 @@ public:
     void SetFont(const BFont* font, uint32 mask = B_FONT_ALL) override;
     void SetEnabled(bool enabled) override;
     void SetViewColor(rgb_color color) override;
+    using BControl::SetViewColor;
     void GetPreferredSize(float* width, float* height) override;
 
     virtual void SetText(const char* text);
