@@ -3,8 +3,10 @@
 // opens on a click on its title in a menu bar, follows the pointer and the
 // arrow keys, and closes on Escape, on a click outside it, or when an
 // enabled item is chosen (that item is then invoked). Show is called, as a
-// virtual, each time the menu opens. Menus are drawn inside the window of
-// their menu bar. A menu owns its items.
+// virtual, each time the menu opens. A menu owns its items.
+//
+// FIXME: open menus are drawn inside the window of their menu bar (moved to
+// stay inside it), so a menu larger than its window is cut off.
 #pragma once
 
 #include <View.h>

@@ -2,8 +2,8 @@
 // laid out by pango on its own. Paragraphs longer than kLongParagraph
 // characters are not handed to pango whole (pango grows slow and its
 // coordinates overflow on very long lines): their character positions come
-// from cached advance widths, they do not wrap, and only the visible part is
-// laid out when drawn. All coordinates are in the layout's own space, whose
+// from cached advance widths (no kerning across characters), and only the
+// visible part is laid out when drawn. FIXME: such paragraphs do not wrap. All coordinates are in the layout's own space, whose
 // origin is the left-top of the text rectangle.
 #pragma once
 
