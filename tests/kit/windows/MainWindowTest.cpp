@@ -279,6 +279,39 @@ TEST_F(MainWindow, EveryControlAtStart)
     });
 }
 
+TEST_F(MainWindow, BarsShowNoFillBeforeTheFirstRefresh)
+{
+    auto bluePixels = [&](BStatusBar* bar) {
+        BRect frame = RunLocked(form, [&] {
+            return bar->ConvertToScreen(bar->Bounds()).OffsetByCopy(-form->Frame().left, -form->Frame().top);
+        });
+        int blue = 0;
+        for (int32 y = int32(frame.top); y <= int32(frame.bottom); y++) {
+            for (int32 x = int32(frame.left); x <= int32(frame.right); x++) {
+                rgb_color c = Pixel(form, x, y);
+                blue += c.red == kBarBlue.red && c.green == kBarBlue.green && c.blue == kBarBlue.blue;
+            }
+        }
+        return blue;
+    };
+    for (BStatusBar* bar : {form->sb1, form->sb2, form->sb3, form->sb4, form->sb5})
+        EXPECT_EQ(bluePixels(bar), 0) << bar->Name();
+    // The same probe sees a fill once there is one.
+    RunLockedVoid(form, [&] { form->sb3->Update(50); });
+    ASSERT_TRUE(WaitIdle(form));
+    EXPECT_GT(bluePixels(form->sb3), 0);
+
+    // The bars stand top to bottom sb1 .. sb5, 40 pixels apart.
+    float previous = -1;
+    for (BStatusBar* bar : {form->sb1, form->sb2, form->sb3, form->sb4, form->sb5}) {
+        float top = RunLocked(form, [&] { return bar->Frame().top; });
+        if (previous >= 0) {
+            EXPECT_EQ(top - previous, 40) << bar->Name();
+        }
+        previous = top;
+    }
+}
+
 TEST_F(MainWindow, BothListsWithTheirColumnsAndNoRows)
 {
     RunLockedVoid(form, [&] {
