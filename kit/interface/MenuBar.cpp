@@ -107,7 +107,7 @@ bool BMenuBar::OpenMenu(int32 index)
 {
     BWindow* window = Window();
     BMenuItem* item = ItemAt(index);
-    if (!window || !item || !item->Submenu())
+    if (!window || !item)
         return false;
     if (!fTracker) {
         window->MenusBeginning();

@@ -265,6 +265,17 @@ TEST_F(MenuTest, WindowMayCloseWhileAMenuIsOpen)
     // their items, not to the views being deleted.
 }
 
+TEST_F(MenuTest, ItemOfTheBarItselfInvokesOnRelease)
+{
+    Locked([&] { bar->AddItem(new BMenuItem("Help", Named("Help"))); });
+    Click(window, Title(2));
+    Idle();
+    Idle();
+    EXPECT_EQ(Names(), std::vector<std::string>{"Help"});
+    EXPECT_FALSE(Open());
+    EXPECT_EQ(Locked([&] { return window->fMenusEnded; }), 1);
+}
+
 TEST_F(MenuTest, DeletingTheOpenMenuClosesIt)
 {
     Click(window, Title(0));

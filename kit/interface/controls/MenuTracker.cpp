@@ -176,6 +176,14 @@ void MenuTracker::Up(BPoint point)
         return;
     int32 title = _TitleAt(point);
     if (title >= 0) {
+        // An item of the bar itself (no menu under it) is chosen like any other.
+        BMenuItem* item = fBar->ItemAt(title);
+        if (item && !item->Submenu()) {
+            _Choose(item);
+            if (!fClosing)
+                Close(nullptr);
+            return;
+        }
         // Releasing on the title that the press opened leaves the menu open.
         if (fPressOpened)
             fSticky = true;
@@ -269,7 +277,10 @@ void MenuTracker::Key(const char* bytes, int32 numBytes)
         }
         case B_ENTER:
         case B_SPACE:
-            if (menu && menu->SelectedItem()) {
+            if (!menu && fTitle >= 0) {
+                if (BMenuItem* item = fBar->ItemAt(fTitle); item && !item->Submenu())
+                    _Choose(item);
+            } else if (menu && menu->SelectedItem()) {
                 BMenuItem* item = menu->SelectedItem();
                 if (item->Submenu()) {
                     BRect frame = menu->ConvertToWindow(item->Frame());
