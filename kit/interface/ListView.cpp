@@ -60,13 +60,19 @@ void BListView::RowAdded(int32 index, BListItem* item)
 {
     item->Update(this, &fItemFont);
     const float height = item->Height();
+    const bool wasUniform = fUniform;
     if (fItems.size() == 1) {
         fUniform = true;
         fRowHeight = height;
     } else if (fUniform && height != fRowHeight) {
         fUniform = false;
     }
-    fTopsValid = false;
+    if (!fUniform && !wasUniform && fTopsValid && index == CountItems() - 1) {
+        // Appending to rows of mixed heights: one more top, no walk over the rest.
+        fTops.push_back(fTops.back() + height);
+    } else {
+        fTopsValid = false;
+    }
 
     const int32 count = CountItems();
     if (index < count - 1) {
@@ -230,6 +236,8 @@ bool BListView::ReplaceItem(int32 index, BListItem* item)
     old->Deselect();
     fItems[size_t(index)] = item;
     item->Update(this, &fItemFont);
+    if (fUniform && item->Height() != fRowHeight)
+        fUniform = CountItems() == 1 ? (fRowHeight = item->Height(), true) : false;
     if (wasSelected)
         item->Select();
     else

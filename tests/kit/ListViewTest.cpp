@@ -35,6 +35,20 @@ private:
     rgb_color fColour;
 };
 
+// A row of a fixed height, whatever the font.
+class TallItem : public BStringItem {
+public:
+    TallItem(const char* text, float height) : BStringItem(text), fFixed(height) {}
+    void Update(BView* owner, const BFont* font) override
+    {
+        BStringItem::Update(owner, font);
+        SetHeight(fFixed);
+    }
+
+private:
+    float fFixed;
+};
+
 struct ListViewFixture : ::testing::Test {
     TestApp app;
     BWindow* window = nullptr;
@@ -217,6 +231,40 @@ TEST_F(ListViewFixture, RowsDrawThemselves)
     const BPoint first = RowPoint(0), second = RowPoint(1);
     EXPECT_EQ(Pixel(window, int32(first.x), int32(first.y)), make_color(255, 0, 0));
     EXPECT_EQ(Pixel(window, int32(second.x), int32(second.y)), make_color(0, 0, 0)); // selected
+    RunLocked(window, [&] { list->MakeEmpty(); });
+}
+
+TEST_F(ListViewFixture, RowsOfMixedHeights)
+{
+    Build(B_SINGLE_SELECTION_LIST, 0);
+    const float heights[] = {10, 30, 20};
+    std::vector<std::unique_ptr<TallItem>> tall;
+    RunLocked(window, [&] {
+        for (int32 i = 0; i < 30; ++i) {
+            tall.push_back(std::make_unique<TallItem>("row", heights[i % 3]));
+            list->AddItem(tall.back().get());
+        }
+    });
+    // Every three rows take 60 pixels: row 3k starts at 60k, row 3k+1 at 60k+10, row 3k+2 at 60k+40.
+    struct Probe {
+        float y;
+        int32 row;
+    };
+    const Probe probes[] = {{0, 0}, {9, 0}, {10, 1}, {39, 1}, {40, 2}, {59, 2}, {60, 3}, {599, 29}, {600, -1}, {-1, -1}};
+    for (const Probe& probe : probes)
+        EXPECT_EQ(RunLocked(window, [&] { return list->IndexOf(BPoint(5, probe.y)); }), probe.row) << probe.y;
+    EXPECT_EQ(RunLocked(window, [&] { return list->ItemFrame(4); }).top, 70);
+    EXPECT_EQ(RunLocked(window, [&] { return list->ItemFrame(4); }).bottom, 99);
+    EXPECT_EQ(RunLocked(window, [&] { return list->DataHeight(); }), 600);
+    // The keyboard scrolls a tall row fully into view.
+    RunLocked(window, [&] { list->MakeFocus(); });
+    Key(window, B_END);
+    ASSERT_TRUE(WaitIdle(window));
+    EXPECT_EQ(Selection(), Rows{29});
+    EXPECT_TRUE(RowVisible(29));
+    Click(window, RowPoint(25));
+    ASSERT_TRUE(WaitIdle(window));
+    EXPECT_EQ(Selection(), Rows{25});
     RunLocked(window, [&] { list->MakeEmpty(); });
 }
 
