@@ -5,9 +5,10 @@
 //   append: AddItem of rows built with SetColumnContent, vs building the same
 //           texts into a std::vector<std::string>;                goal <= 2
 //   memory: heap bytes per row beyond the bytes of its texts;     goal <= 160
-//   frame:  drawing the list scrolled to places far apart in 1,000,000 rows,
-//           texts laid out before, vs the same
-//           list with 100 rows;                                    goal <= 1.2
+//   frame:  drawing the list scrolled to places far apart in 1,000,000 rows
+//           (texts laid out before), vs the same list with 100 rows; goal <= 1.2
+//           (also shown, without a goal: frames on rows never drawn before,
+//           which pay for laying out their texts)
 //   sort:   sorting by a column, vs std::stable_sort of the same texts with the
 //           same comparison;                                       goal <= 3
 //
@@ -301,10 +302,10 @@ int main(int argc, char** argv)
         open(100, &small);
         open(rows, &big);
         // Three places spread over each list, whose screens do not overlap even
-        // with 100 rows (so both lists draw as many different texts), visited
-        // in turn: after the first round
-        // their texts are laid out (the kit caches layouts), so a frame costs what
-        // the list does to find and draw its visible rows.
+        // with 100 rows (so both lists draw as many different texts), visited in
+        // turn: after the first round their texts are laid out (the kit caches
+        // layouts), so a frame costs what the list does to find and draw its
+        // visible rows.
         const int places = 3, frames = 60;
         auto place = [&](FrameList& f, int p) { return floorf(f.range * float(p % places) / (places - 1)); };
         for (int p = 0; p < places; ++p) {
