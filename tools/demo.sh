@@ -53,6 +53,7 @@ marker=.brisvane-private-cluster
 cluster=""          # the cluster folder (as tools/pg.sh makes it: marker, db/, log)
 cluster_new=false   # made in this run and not yet filled
 feeder_pid=""
+program_pid=""
 
 bindir() {
   if [[ -n "${PG_BINDIR:-}" ]]; then echo "$PG_BINDIR"; return; fi
@@ -84,7 +85,23 @@ stop_feeder() {
   feeder_pid=""
 }
 
+# The program runs in the background so that a signal to this script is handled at once; it is
+# asked to end first, and ended if it does not within ten seconds.
+stop_program() {
+  [[ -n "$program_pid" ]] || return 0
+  kill -TERM "$program_pid" 2>/dev/null || true
+  local i
+  for i in $(seq 1 100); do
+    kill -0 "$program_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -KILL "$program_pid" 2>/dev/null || true
+  wait "$program_pid" 2>/dev/null || true
+  program_pid=""
+}
+
 cleanup() {
+  stop_program
   stop_feeder
   [[ -n "$cluster" ]] || return 0
   if $cluster_new; then
@@ -169,6 +186,9 @@ protocols and "Last" how many rows to show. Close the window to end the demo.
 
 EOF
 
+"$program" &
+program_pid=$!
 status=0
-"$program" || status=$?
+wait "$program_pid" || status=$?
+program_pid=""
 exit "$status"

@@ -10,7 +10,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -256,6 +258,30 @@ TEST(Demo, SecondRunReusesTheDataAndResetMakesItAnew)
             EXPECT_GE(*alerts, before) << "the data of the first run was not kept";
         }
         before = *alerts;
+        EXPECT_TRUE(WaitUntil([&] { return LeftOver(state.Path()).empty(); }, 10s)) << Joined(LeftOver(state.Path()));
+    }
+}
+
+TEST(Demo, ASignalEndsTheDemoAndLeavesNothing)
+{
+    ASSERT_FALSE(ProgramPath().empty()) << "the program is not built";
+    StateDir state;
+    ASSERT_FALSE(state.Path().empty());
+    // On the headless display the program runs until it is ended.
+    Env env = DemoEnv(state);
+    env["BRISVANE_DISPLAY"] = "headless";
+    const struct {
+        int sig;
+        int status;
+    } cases[] = {{SIGTERM, 143}, {SIGINT, 130}, {SIGHUP, 129}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(strsignal(c.sig));
+        Process demo({SourceDir() + "/tools/demo.sh"}, env);
+        ASSERT_TRUE(demo.WaitFor(Process::Out, kReady, kStartTimeout)) << demo.Text(Process::Err);
+        demo.Signal(c.sig);
+        auto status = demo.Wait(60s);
+        ASSERT_TRUE(status) << "the demo did not end";
+        EXPECT_EQ(*status, c.status);
         EXPECT_TRUE(WaitUntil([&] { return LeftOver(state.Path()).empty(); }, 10s)) << Joined(LeftOver(state.Path()));
     }
 }
