@@ -210,6 +210,8 @@ TEST_F(Soak, ServerStoppedAndStartedAHundredTimesBetweenRefreshes)
     ASSERT_TRUE(Connect(out));
     Refresh();
     ASSERT_EQ(AlertRows(), 1000);
+    const int threads = Entries("/proc/self/task");
+    const int fds = Entries("/proc/self/fd");
     for (int cycle = 1; cycle <= 100 && !HasFatalFailure(); ++cycle) {
         ASSERT_TRUE(db.Stop("fast")) << "cycle " << cycle;
         out.Clear();
@@ -218,6 +220,9 @@ TEST_F(Soak, ServerStoppedAndStartedAHundredTimesBetweenRefreshes)
         ASSERT_TRUE(db.Start()) << "cycle " << cycle;
         ExpectRecovery(out, cycle);
     }
+    // Every Connect closed the handle before it; nothing piles up.
+    EXPECT_EQ(Entries("/proc/self/task"), threads);
+    EXPECT_EQ(Entries("/proc/self/fd"), fds);
 }
 
 TEST_F(Soak, ServerKilledThirtyTimesWhileARefreshWaitsOnALock)
@@ -227,6 +232,8 @@ TEST_F(Soak, ServerKilledThirtyTimesWhileARefreshWaitsOnALock)
     Refresh();
     ASSERT_EQ(AlertRows(), 1000);
     const BPoint refreshButton(145, 63);  // cbRefresh, in window coordinates
+    const int threads = Entries("/proc/self/task");
+    const int fds = Entries("/proc/self/fd");
     for (int cycle = 1; cycle <= 30 && !HasFatalFailure(); ++cycle) {
         out.Clear();
         {
@@ -243,6 +250,8 @@ TEST_F(Soak, ServerKilledThirtyTimesWhileARefreshWaitsOnALock)
         ASSERT_TRUE(db.Start()) << "cycle " << cycle;
         ExpectRecovery(out, cycle);
     }
+    EXPECT_EQ(Entries("/proc/self/task"), threads);
+    EXPECT_EQ(Entries("/proc/self/fd"), fds);
 }
 
 }  // namespace
