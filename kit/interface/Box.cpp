@@ -84,3 +84,10 @@ void BBox::Draw(BRect)
     SetHighColor(high);
     DrawString(fLabel.c_str(), BPoint(x, Bounds().top + std::ceil(fh.ascent)));
 }
+
+void BBox::SetFont(const BFont* font, uint32 mask)
+{
+    // A new font changes what the view draws.
+    BView::SetFont(font, mask);
+    Invalidate();
+}

@@ -17,6 +17,7 @@ public:
 
     void Draw(BRect updateRect) override;
     void FrameResized(float width, float height) override;
+    void SetFont(const BFont* font, uint32 mask = B_FONT_ALL) override;
 
     virtual void SetBorder(border_style border);
     border_style Border() const { return fBorder; }

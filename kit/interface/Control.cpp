@@ -97,3 +97,9 @@ status_t BControl::Invoke(BMessage* message)
     return BInvoker::Invoke(&copy);
 }
 
+void BControl::SetFont(const BFont* font, uint32 mask)
+{
+    // A new font changes what the view draws.
+    BView::SetFont(font, mask);
+    Invalidate();
+}

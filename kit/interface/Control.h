@@ -26,6 +26,7 @@ public:
     void MakeFocus(bool focused = true) override;
     void KeyDown(const char* bytes, int32 numBytes) override;
     void WindowActivated(bool active) override;
+    void SetFont(const BFont* font, uint32 mask = B_FONT_ALL) override;
 
     virtual void SetLabel(const char* label);
     const char* Label() const { return fLabel.c_str(); }

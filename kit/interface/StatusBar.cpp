@@ -189,3 +189,10 @@ void BStatusBar::GetPreferredSize(float* width, float* height)
     if (height)
         *height = std::ceil(fh.ascent + fh.descent) + 3 + fBarHeight - 1;
 }
+
+void BStatusBar::SetFont(const BFont* font, uint32 mask)
+{
+    // A new font changes what the view draws.
+    BView::SetFont(font, mask);
+    Invalidate();
+}

@@ -28,6 +28,7 @@ public:
     void Draw(BRect updateRect) override;
     void MessageReceived(BMessage* message) override;
     void GetPreferredSize(float* width, float* height) override;
+    void SetFont(const BFont* font, uint32 mask = B_FONT_ALL) override;
 
     virtual void SetBarColor(rgb_color color);
     virtual void SetBarHeight(float height);

@@ -53,3 +53,10 @@ void BStringView::GetPreferredSize(float* width, float* height)
     if (height)
         *height = std::ceil(fh.ascent + fh.descent + fh.leading);
 }
+
+void BStringView::SetFont(const BFont* font, uint32 mask)
+{
+    // A new font changes what the view draws.
+    BView::SetFont(font, mask);
+    Invalidate();
+}

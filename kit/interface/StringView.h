@@ -15,6 +15,7 @@ public:
 
     void Draw(BRect updateRect) override;
     void GetPreferredSize(float* width, float* height) override;
+    void SetFont(const BFont* font, uint32 mask = B_FONT_ALL) override;
 
     void SetText(const char* text);
     const char* Text() const { return fText.c_str(); }

@@ -92,6 +92,17 @@ TEST_F(BoxTest, StringViewAlignsItsText)
     Locked([&] { text->SetAlignment(B_ALIGN_LEFT); });
     Idle();
     EXPECT_NEAR(darkColumns().first, 10, 3);
+
+    // The view's font: a larger one draws wider text.
+    int narrow = darkColumns().second - darkColumns().first;
+    Locked([&] {
+        BFont font(be_bold_font);
+        font.SetSize(18);
+        text->SetFont(&font);
+    });
+    Idle();
+    EXPECT_GT(darkColumns().second - darkColumns().first, narrow * 3 / 2);
+    EXPECT_STREQ(Locked([&] { return text->Text(); }), "Centre");
 }
 
 }  // namespace
