@@ -21,9 +21,16 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# The shared libraries' packages are found by dpkg-shlibdeps; the fonts that the interface is
-# drawn with are not linked, so they are named here.
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core | fonts-liberation2")
+# The shared libraries' packages, with their versions, come from dpkg-shlibdeps (dpkg-dev);
+# without it they are named here. The fonts that the interface is drawn with are not linked, so
+# they are named either way.
+find_program(BRISVANE_DPKG_SHLIBDEPS dpkg-shlibdeps)
+if(BRISVANE_DPKG_SHLIBDEPS)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core | fonts-liberation2")
+else()
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1, libpq5, libsdl2-2.0-0, libcairo2, libpango-1.0-0, \
+libpangocairo-1.0-0, libglib2.0-0, fonts-dejavu-core | fonts-liberation2")
+endif()
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "postgresql-client")
 include(CPack)
