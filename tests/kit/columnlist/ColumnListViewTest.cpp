@@ -131,6 +131,22 @@ std::vector<std::string> Column(ColumnListView* list, int32 c)
     return out;
 }
 
+TEST_F(ListFixture, ContainerGrowsAroundTheFrame)
+{
+    Build(3);
+    RunLocked(window, [&] {
+        // The frame given holds header and rows; border (2) and bars (14) go outside it.
+        EXPECT_EQ(container->Frame(), BRect(8, 8, 311 + 14, 211 + 14));
+        const float header = list->HeaderView()->Frame().Height() + 1;
+        EXPECT_EQ(list->HeaderView()->ConvertToParent(list->HeaderView()->Bounds()).LeftTop(), BPoint(2, 2));
+        EXPECT_EQ(list->Frame(), BRect(2, 2 + header, 301, 201));
+        EXPECT_EQ(container->ScrollBar(B_VERTICAL)->Frame(), BRect(302, 2, 315, 201));
+        EXPECT_EQ(container->ScrollBar(B_HORIZONTAL)->Frame(), BRect(2, 202, 301, 215));
+        EXPECT_EQ(list->Parent(), container);
+        EXPECT_EQ(list->Container(), container);
+    });
+}
+
 TEST_F(ListFixture, HeaderClickSortsThenReverses)
 {
     Build(20);
