@@ -45,7 +45,9 @@ feeder=$build/tools/feeder/brisvane-feeder
 state=${BRISVANE_DEMO_DIR:-${XDG_STATE_HOME:-$HOME/.local/state}/brisvane/demo}
 mkdir -p "$state"
 state=$(cd "$state" && pwd)
-# One demo at a time per state folder: both would use the same cluster.
+# One demo at a time per state folder: both would use the same cluster. The lock is this
+# script's alone: what it starts gets no copy of the descriptor (9>&-), so a server or program
+# left behind by a killed demo does not hold it.
 exec 9>"$state/lock"
 flock -n 9 || die "another demo runs on $state; close its Brisvane window first"
 
@@ -68,9 +70,9 @@ pg_ctl_as_owner() {
   local owner
   owner=$(stat -c %U "$cluster")
   if [[ $(id -u) -eq 0 && "$owner" != root ]]; then
-    (cd / && runuser -u "$owner" -- "$(bindir)/pg_ctl" "$@")
+    (cd / && runuser -u "$owner" -- "$(bindir)/pg_ctl" "$@") 9>&-
   else
-    "$(bindir)/pg_ctl" "$@"
+    "$(bindir)/pg_ctl" "$@" 9>&-
   fi
 }
 
@@ -106,7 +108,7 @@ cleanup() {
   [[ -n "$cluster" ]] || return 0
   if $cluster_new; then
     # A first run that did not get as far as filling the database: remove the cluster.
-    BRISVANE_PGDATA=$cluster tools/pg.sh stop >/dev/null 2>&1 || true
+    BRISVANE_PGDATA=$cluster tools/pg.sh stop >/dev/null 2>&1 9>&- || true
     rm -f "$state/cluster"
   elif server_running; then
     pg_ctl_as_owner -D "$cluster/db" -m fast -w -t 30 stop >/dev/null 2>&1 || {
@@ -134,7 +136,7 @@ if [[ -f "$state/cluster" ]]; then
 fi
 if $reset && [[ -n "$cluster" ]]; then
   echo "demo.sh: removing the demo data of earlier runs" >&2
-  BRISVANE_PGDATA=$cluster tools/pg.sh stop >/dev/null
+  BRISVANE_PGDATA=$cluster tools/pg.sh stop >/dev/null 9>&-
   rm -f "$state/cluster"
   cluster=""
 fi
@@ -143,7 +145,7 @@ unset BRISVANE_PGDATA
 if [[ -z "$cluster" ]]; then
   # A new cluster in the state folder (tools/pg.sh uses /tmp when the server's user cannot
   # reach it), filled with the demo's history.
-  env_lines=$(TMPDIR=$state tools/pg.sh start) || die "the demo server did not start"
+  env_lines=$(TMPDIR=$state tools/pg.sh start 9>&-) || die "the demo server did not start"
   eval "$env_lines"
   export PGHOST PGPORT PGUSER
   cluster=$BRISVANE_PGDATA
@@ -173,7 +175,7 @@ fi
 export PGHOST PGPORT PGUSER
 unset BRISVANE_PGDATA
 
-"$feeder" >>"$state/feeder.log" 2>&1 &
+"$feeder" >>"$state/feeder.log" 2>&1 9>&- &
 feeder_pid=$!
 
 alerts=$(psql -X -q -w -At -h 127.0.0.1 -p "$PGPORT" -U "$PGUSER" -d snort -c "SELECT count(*) FROM event" 2>/dev/null || echo "?")
@@ -186,7 +188,7 @@ protocols and "Last" how many rows to show. Close the window to end the demo.
 
 EOF
 
-"$program" &
+"$program" 9>&- &
 program_pid=$!
 status=0
 wait "$program_pid" || status=$?

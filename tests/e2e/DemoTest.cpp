@@ -286,6 +286,43 @@ TEST(Demo, ASignalEndsTheDemoAndLeavesNothing)
     }
 }
 
+TEST(Demo, TheNextRunRecoversFromAKilledDemo)
+{
+    ASSERT_FALSE(ProgramPath().empty()) << "the program is not built";
+    StateDir state;
+    ASSERT_FALSE(state.Path().empty());
+    Env env = DemoEnv(state);
+    env["BRISVANE_DISPLAY"] = "headless";
+    {
+        Process demo({SourceDir() + "/tools/demo.sh"}, env);
+        ASSERT_TRUE(demo.WaitFor(Process::Out, kReady, kStartTimeout)) << demo.Text(Process::Err);
+        demo.Signal(SIGKILL);
+        ASSERT_TRUE(demo.Wait(10s));
+    }
+    // The feeder ends with its parent; the server and the program are left behind.
+    auto has = [&](const char* what) {
+        for (const auto& p : LeftOver(state.Path()))
+            if (p.find(what) != std::string::npos)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(WaitUntil([&] { return !has("brisvane-feeder"); }, 10s)) << Joined(LeftOver(state.Path()));
+    for (const auto& p : LeftOver(state.Path())) {
+        if (p.find("/app/brisvane") != std::string::npos)
+            kill(std::stoi(p), SIGKILL);
+    }
+
+    // The next run stops the server left running, starts the kept cluster again, and tears
+    // everything down at its end.
+    env["BRISVANE_DISPLAY"] = "sdl";
+    env["DISPLAY"] = "";
+    env["WAYLAND_DISPLAY"] = "";
+    CommandResult r = e2e::Run({SourceDir() + "/tools/demo.sh"}, env, kStartTimeout);
+    EXPECT_NE(r.out.find("Brisvane demo: "), std::string::npos) << r.out << r.err;
+    EXPECT_EQ(r.out.find("Making the demo data"), std::string::npos) << r.out;
+    EXPECT_TRUE(WaitUntil([&] { return LeftOver(state.Path()).empty(); }, 10s)) << Joined(LeftOver(state.Path()));
+}
+
 TEST(Demo, RefusesUnknownArguments)
 {
     CommandResult r = e2e::Run({SourceDir() + "/tools/demo.sh", "--rest"}, {}, 30s);
