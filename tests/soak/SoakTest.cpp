@@ -48,6 +48,40 @@ int Entries(const char* dir)
     return n;
 }
 
+// The standard error of the process from before a capture, where test failures go
+// while the program's output is captured; -1 when nothing is captured.
+int gTestErr = -1;
+
+// Test failures go to the real standard error, not into a capture file.
+class FailuresToRealStderr : public ::testing::EmptyTestEventListener {
+    void OnTestPartResult(const ::testing::TestPartResult& r) override
+    {
+        if (gTestErr >= 0 && r.failed())
+            dprintf(gTestErr, "%s:%d: Failure\n%s\n", r.file_name() ? r.file_name() : "?", r.line_number(),
+                r.message());
+    }
+};
+
+const bool gListening = [] {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new FailuresToRealStderr);
+    return true;
+}();
+
+// Resident memory is only meaningful without a sanitizer: the address sanitizer keeps
+// freed blocks in quarantine and the thread sanitizer grows its shadow (leaks show in
+// the sanitizer's own report instead).
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kMeasureMemory = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kMeasureMemory = false;
+#else
+constexpr bool kMeasureMemory = true;
+#endif
+#else
+constexpr bool kMeasureMemory = true;
+#endif
+
 // Standard output and standard error of the process go into a file while this
 // lives, so that the program's trace and error lines can be counted.
 class CapturedOutput {
@@ -58,6 +92,7 @@ public:
         std::fflush(stderr);
         fSavedOut = dup(1);
         fSavedErr = dup(2);
+        gTestErr = fSavedErr;
         char outName[] = "/tmp/brisvane-soak-out.XXXXXX";
         char errName[] = "/tmp/brisvane-soak-err.XXXXXX";
         int out = mkstemp(outName), err = mkstemp(errName);
@@ -72,6 +107,7 @@ public:
     {
         std::fflush(stdout);
         std::fflush(stderr);
+        gTestErr = -1;
         dup2(fSavedOut, 1);
         dup2(fSavedErr, 2);
         close(fSavedOut);
@@ -198,8 +234,10 @@ TEST_F(Soak, ThousandRefreshesKeepMemoryThreadsAndDescriptorsFlat)
     RecordProperty("rss_kib_after_1000", int(at1000));
     EXPECT_EQ(AlertRows(), 1000);
     EXPECT_EQ(out.Count(true, "SELECT command failed"), 0);
-    EXPECT_LE(std::labs(at1000 - at50), 1024) << "RSS after Refresh 50: " << at50 << " kB, after 1000: " << at1000
-                                               << " kB";
+    if (kMeasureMemory) {
+        EXPECT_LE(std::labs(at1000 - at50), 1024)
+            << "RSS after Refresh 50: " << at50 << " kB, after 1000: " << at1000 << " kB";
+    }
     EXPECT_EQ(Entries("/proc/self/task"), threads);
     EXPECT_EQ(Entries("/proc/self/fd"), fds);
 }
