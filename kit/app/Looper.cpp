@@ -446,6 +446,7 @@ void BLooper::Quit()
         }
     }
     core->WaitDone();
+    kit::JoinThreads(false); // the thread has ended: join it now rather than at the end of the program
 }
 
 bool BLooper::QuitRequested() { return true; }
