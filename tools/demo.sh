@@ -163,13 +163,18 @@ else
   for attempt in $(seq 1 20); do
     PGPORT=$(( 20000 + (RANDOM * 32768 + RANDOM) % 40000 ))
     port_busy "$PGPORT" && continue
+    logged=$(stat -c %s "$cluster/log" 2>/dev/null || echo 0)
     if pg_ctl_as_owner -D "$cluster/db" -l "$cluster/log" -o "-p $PGPORT" -w -t 60 start >/dev/null 2>&1; then
       started=true
       break
     fi
-    grep -q "Address already in use" "$cluster/log" 2>/dev/null || break
+    # Only a port taken in the meantime is worth another try; look at this attempt's lines alone.
+    tail -c +"$((logged + 1))" "$cluster/log" 2>/dev/null | grep -q "Address already in use" || break
   done
-  $started || { tail -20 "$cluster/log" >&2 || true; die "the demo server did not start (its log: $cluster/log)"; }
+  if ! $started; then
+    tail -20 "$cluster/log" >&2 || true
+    die "the demo server did not start (its log: $cluster/log); tools/demo.sh --reset makes a new one"
+  fi
   PGHOST=127.0.0.1 PGUSER=postgres
 fi
 export PGHOST PGPORT PGUSER

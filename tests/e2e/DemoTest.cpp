@@ -262,6 +262,34 @@ TEST(Demo, SecondRunReusesTheDataAndResetMakesItAnew)
     }
 }
 
+TEST(Demo, ABrokenKeptClusterIsReportedAndResetReplacesIt)
+{
+    ASSERT_FALSE(ProgramPath().empty()) << "the program is not built";
+    StateDir state;
+    ASSERT_FALSE(state.Path().empty());
+    Env env = DemoEnv(state);
+    env["BRISVANE_DISPLAY"] = "sdl";
+    env["DISPLAY"] = "";
+    env["WAYLAND_DISPLAY"] = "";
+    CommandResult r = e2e::Run({SourceDir() + "/tools/demo.sh"}, env, kStartTimeout);
+    ASSERT_NE(r.out.find("Brisvane demo: "), std::string::npos) << r.out << r.err;
+    // As after an upgrade of PostgreSQL or a damaged disk: the server cannot start on it.
+    std::string cluster = ReadFile(state.Path() + "/cluster");
+    cluster.erase(cluster.find_last_not_of('\n') + 1);
+    ASSERT_EQ(e2e::Run({"rm", "-f", cluster + "/db/global/pg_control"}).status, 0);
+
+    r = e2e::Run({SourceDir() + "/tools/demo.sh"}, env, kStartTimeout);
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.err.find("the demo server did not start"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("--reset"), std::string::npos) << r.err;
+    EXPECT_TRUE(WaitUntil([&] { return LeftOver(state.Path()).empty(); }, 10s)) << Joined(LeftOver(state.Path()));
+
+    r = e2e::Run({SourceDir() + "/tools/demo.sh", "--reset"}, env, kStartTimeout);
+    EXPECT_NE(r.out.find("Making the demo data"), std::string::npos) << r.out << r.err;
+    EXPECT_NE(r.out.find("Brisvane demo: "), std::string::npos) << r.out << r.err;
+    EXPECT_TRUE(WaitUntil([&] { return LeftOver(state.Path()).empty(); }, 10s)) << Joined(LeftOver(state.Path()));
+}
+
 TEST(Demo, ASignalEndsTheDemoAndLeavesNothing)
 {
     ASSERT_FALSE(ProgramPath().empty()) << "the program is not built";
