@@ -5,6 +5,9 @@
 #include <ScrollView.h>
 #include <TextView.h>
 
+#include "textview/Utf8.h"
+
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -394,6 +397,46 @@ TEST_F(TextViewTest, MultiLineWrapsAndMovesByLines)
     EXPECT_STREQ(Locked([&] { return std::string(multi->Text()); }).c_str(),
                  "one two three four five six seven\nlast\nmore");
     EXPECT_EQ(Locked([&] { return multi->CountLines(); }), 3);
+}
+
+// Character boundaries as the text view steps over them: every invalid byte
+// is one character, a valid sequence is one character however long.
+TEST(TextViewCharacters, BoundariesToleratePoorUtf8)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<size_t> starts;  // every character start, then the end
+    } cases[] = {
+        {"ascii", "ab", {0, 1, 2}},
+        {"two, three and four bytes", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", {0, 2, 5, 9}},
+        {"stray continuation bytes", "a\x80\x80" "b", {0, 1, 2, 3, 4}},
+        {"cut-off sequence before ASCII", "\xE2\x82" "a", {0, 1, 2, 3}},
+        {"overlong encoding of '/'", "\xC0\xAF", {0, 1, 2}},
+        {"UTF-16 surrogate", "\xED\xA0\x80", {0, 1, 2, 3}},
+        {"beyond U+10FFFF", "\xF4\x90\x80\x80", {0, 1, 2, 3, 4}},
+        {"valid after invalid", "\xFF\xC3\xA9", {0, 1, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<size_t> forward{0};
+        for (size_t at = 0; at < c.text.size();)
+            forward.push_back(at = textview::NextChar(c.text, at));
+        EXPECT_EQ(forward, c.starts);
+        std::vector<size_t> backward{c.text.size()};
+        for (size_t at = c.text.size(); at > 0;)
+            backward.insert(backward.begin(), at = textview::PrevChar(c.text, at));
+        EXPECT_EQ(backward, c.starts);
+        // Every byte offset belongs to the character that starts at or before it.
+        for (size_t at = 0; at < c.text.size(); at++) {
+            size_t start = textview::CharStartAtOrBefore(c.text, at);
+            auto it = std::upper_bound(c.starts.begin(), c.starts.end(), at);
+            EXPECT_EQ(start, *(it - 1)) << "offset " << at;
+        }
+        // The drawn text is valid UTF-8 with one character per stored character.
+        textview::DisplayText shown = textview::MakeDisplayText(c.text, false);
+        EXPECT_EQ(size_t(shown.CountChars()), c.starts.size() - 1);
+    }
 }
 
 }  // namespace
