@@ -394,6 +394,8 @@ void TextLayout::SelectionRects(int32_t from, int32_t to, std::vector<BRect>* re
 
 void TextLayout::Draw(cairo_t* cr, float originX, float originY, BRect visible, rgb_color color) const
 {
+    if (fParagraphs.empty())
+        return;
     cairo_save(cr);
     cairo_set_source_rgb(cr, color.red / 255.0, color.green / 255.0, color.blue / 255.0);
     const Paragraph* first = &_ParagraphAtY(visible.top);
