@@ -776,6 +776,21 @@ void BTextView::MessageReceived(BMessage* message)
         case B_COPY: Copy(be_clipboard); break;
         case B_PASTE: Paste(be_clipboard); break;
         case B_SELECT_ALL: SelectAll(); break;
+        case B_MOUSE_WHEEL_CHANGED:
+            // With scroll bars the scroll view turns the wheel into scrolling; without,
+            // the text view scrolls itself within its text.
+            if (!ScrollBar(B_VERTICAL) && !ScrollBar(B_HORIZONTAL)) {
+                float dy = 0;
+                message->FindFloat("be:wheel_delta_y", &dy);
+                BRect b = Bounds();
+                float total = fTextRect.top + _Layout().Height() + (b.Height() - fTextRect.bottom);
+                float top = std::clamp(b.top + dy * 3 * LineHeight(), 0.0f, std::max(0.0f, total - b.Height() - 1));
+                if (top != b.top)
+                    ScrollTo(BPoint(b.left, std::floor(top)));
+                break;
+            }
+            BView::MessageReceived(message);
+            break;
         default: BView::MessageReceived(message);
     }
 }

@@ -397,6 +397,25 @@ TEST_F(TextViewTest, MultiLineWrapsAndMovesByLines)
     EXPECT_STREQ(Locked([&] { return std::string(multi->Text()); }).c_str(),
                  "one two three four five six seven\nlast\nmore");
     EXPECT_EQ(Locked([&] { return multi->CountLines(); }), 3);
+
+    // The wheel scrolls a text taller than the view, and not past its end.
+    Locked([&] {
+        std::string many;
+        for (int i = 0; i < 30; i++)
+            many += "row\n";
+        multi->SetText(many.c_str());
+    });
+    BPoint inside = Centre(multi);
+    Wheel(window, inside, 1);
+    Idle();
+    EXPECT_GT(Locked([&] { return multi->Bounds().top; }), 0);
+    Wheel(window, inside, 100);
+    Idle();
+    float bottom = Locked([&] { return multi->Bounds().bottom; });
+    EXPECT_NEAR(bottom, 2 + 31 * lineHeight + 2, 2);
+    Wheel(window, inside, -100);
+    Idle();
+    EXPECT_EQ(Locked([&] { return multi->Bounds().top; }), 0);
 }
 
 // Character boundaries as the text view steps over them: every invalid byte
