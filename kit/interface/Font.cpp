@@ -142,11 +142,21 @@ void BFont::GetHeight(font_height* height) const
 std::string BFont::TruncatedString(const std::string& input, uint32 mode, float width) const
 {
     std::string text = kit::text::Sanitize(input.data(), input.size());
-    if (StringWidth(text) <= width)
+    // No character is narrower than half a pixel: a text of more characters than that cannot fit, and
+    // only so many from each end need measuring, so a very long text costs no more than a short one.
+    size_t room = size_t(std::max(0.0f, width)) * 2 + 64;
+    size_t length = size_t(g_utf8_strlen(text.c_str(), gssize(text.size())));
+    if (length <= room && StringWidth(text) <= width)
         return text;
     static const std::string ellipsis = "\xE2\x80\xA6";
     if (StringWidth(ellipsis) > width)
         return std::string();
+    if (length > 2 * room) {
+        std::vector<size_t> all = Boundaries(text);
+        std::string head = text.substr(0, all[room]);
+        std::string tail = text.substr(all[length - room]);
+        text = mode == B_TRUNCATE_END ? head : mode == B_TRUNCATE_BEGINNING ? tail : head + tail;
+    }
     std::vector<size_t> b = Boundaries(text);
     size_t chars = b.size() - 1;
     auto build = [&](size_t keep) -> std::string {

@@ -283,6 +283,16 @@ TEST(Drawing, TruncateKeepsWholeCharacters)
         EXPECT_EQ(t.rfind("At", 0) == 0, c.keepsStart) << t;
         EXPECT_EQ(t.size() >= 2 && t.compare(t.size() - 2, 2, "\xC3\xA9") == 0, c.keepsEnd) << t;
     }
+    // A very long text keeps its ends.
+    std::string huge = "head" + std::string(200000, 'x') + "tail";
+    std::string end = huge, middle = huge;
+    font.TruncateString(&end, B_TRUNCATE_END, 120);
+    font.TruncateString(&middle, B_TRUNCATE_MIDDLE, 120);
+    EXPECT_EQ(end.rfind("head", 0), 0u);
+    EXPECT_LE(font.StringWidth(end.c_str()), 120.0f);
+    EXPECT_EQ(middle.compare(middle.size() - 4, 4, "tail"), 0) << middle;
+    EXPECT_LE(font.StringWidth(middle.c_str()), 120.0f);
+
     std::string fits = "short";
     font.TruncateString(&fits, B_TRUNCATE_END, 500);
     EXPECT_EQ(fits, "short");
