@@ -1,0 +1,542 @@
+// The main window against its baselines, on the private alert database named by
+// PGHOST/PGPORT/PGUSER (tools/bench.sh fills it with a million alerts):
+//
+//   refresh      Refresh with the window's first settings (TCP, Last 100), the whole
+//                handler until the window has drawn, vs the three queries run by psql
+//                with \timing on the same server (sum of their times)
+//   big          Refresh with all four boxes and Last 1000000, vs a bare loop that runs
+//                the same three queries with PQexec and copies every cell; then the
+//                memory: resident bytes per list row beyond its texts after the Refresh,
+//                and the peak during it vs the bare loop's peak (each measured in a
+//                process of its own)
+//   frame        a full redraw of the main window holding 25 alert rows, 5 bars and
+//                25 top rows, vs cairo+pango alone drawing the same texts with layouts
+//                made once
+//   jit          the alert list of all four protocols at Last 1000000, with the
+//                server's JIT on and with PGOPTIONS='-c jit=off'
+//
+// Usage: bench_window [--csv FILE] [--repeat N] [--only refresh|big|frame|jit]
+//        bench_window --bare-peak      (the bare loop's memory, in a process of its own)
+// The program's own trace lines are thrown away; the figures go to standard error and,
+// as CSV rows, to FILE.
+#include "BenchCommon.h"
+
+#include "Connection.h"
+#include "Form1.h"
+#include "QueryText.h"
+
+#include <Box.h>
+#include <CLVColumn.h>
+#include <CLVEasyItem.h>
+#include <ColumnListView.h>
+#include <Control.h>
+#include <HeadlessDisplay.h>
+#include <Menu.h>
+#include <MenuBar.h>
+#include <MenuItem.h>
+#include <StatusBar.h>
+#include <TextControl.h>
+#include <TextView.h>
+#include <View.h>
+#include <Window.h>
+
+#include "TCheckBox.h"
+#include "TTextControl.h"
+
+#include <cairo.h>
+#include <fcntl.h>
+#include <libpq-fe.h>
+#include <malloc.h>
+#include <pango/pangocairo.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+using namespace kit::headless;
+using bench::Figure;
+using bench::Median;
+using bench::NowMs;
+
+namespace {
+
+constexpr const char* kBigLimit = "1000000";
+
+alerts::ProtocolSet AllProtocols() { return {true, true, true, true}; }
+
+// The three statements of a Refresh, in the order the handler sends them.
+std::vector<std::string> RefreshQueries(const alerts::ProtocolSet& protocols, int32_t limit)
+{
+    return {alerts::topDetectionsQuery(limit), alerts::hourlyQuery(limit), *alerts::alertListQuery(protocols, limit)};
+}
+
+// --- psql -------------------------------------------------------------------------------
+
+// Runs the statements through psql with \timing and gives the sum of the times it
+// reports (each the round trip of one statement as psql sees it); < 0 on failure.
+double PsqlTime(const std::vector<std::string>& queries)
+{
+    char path[] = "/tmp/brisvane-bench-XXXXXX";
+    int fd = mkstemp(path);
+    if (fd < 0)
+        return -1;
+    std::string script = "\\timing on\n\\o /dev/null\n";
+    for (const std::string& q : queries)
+        script += q + ";\n";
+    if (write(fd, script.data(), script.size()) != ssize_t(script.size())) {
+        close(fd);
+        unlink(path);
+        return -1;
+    }
+    close(fd);
+    std::string command = std::string("psql -X -q -v ON_ERROR_STOP=1 -d snort -f ") + path + " 2>&1";
+    FILE* p = popen(command.c_str(), "r");
+    double total = 0;
+    int timings = 0;
+    if (p != nullptr) {
+        static const std::regex time(R"(^Time: ([0-9.]+) ms)");
+        char line[4096];
+        while (std::fgets(line, sizeof line, p) != nullptr) {
+            std::cmatch m;
+            if (std::regex_search(line, m, time)) {
+                total += std::stod(m[1]);
+                timings++;
+            }
+        }
+        if (pclose(p) != 0)
+            timings = -1;
+    }
+    unlink(path);
+    return timings == int(queries.size()) ? total : -1;
+}
+
+// --- the bare loop ------------------------------------------------------------------------
+
+// Every cell of every result, copied out as a string.
+struct Copies {
+    std::vector<std::string> cells;
+};
+
+// Runs the statements with PQexec and copies every cell; the results are cleared
+// as soon as they are copied. False if a statement fails.
+bool BareLoop(PGconn* c, const std::vector<std::string>& queries, Copies* copies)
+{
+    copies->cells.clear();
+    for (const std::string& q : queries) {
+        PGresult* r = PQexec(c, q.c_str());
+        if (PQresultStatus(r) != PGRES_TUPLES_OK) {
+            std::fprintf(stderr, "bench_window: %s", PQerrorMessage(c));
+            PQclear(r);
+            return false;
+        }
+        int rows = PQntuples(r), fields = PQnfields(r);
+        copies->cells.reserve(copies->cells.size() + size_t(rows) * size_t(fields));
+        for (int row = 0; row < rows; ++row)
+            for (int f = 0; f < fields; ++f)
+                copies->cells.emplace_back(PQgetvalue(r, row, f), size_t(PQgetlength(r, row, f)));
+        PQclear(r);
+    }
+    return true;
+}
+
+PGconn* ConnectBare(const char* options = nullptr)
+{
+    const char* keys[] = {"dbname", "options", nullptr};
+    const char* values[] = {"snort", options, nullptr};
+    if (options == nullptr)
+        keys[1] = nullptr;
+    PGconn* c = PQconnectdbParams(keys, values, 1);
+    if (PQstatus(c) != CONNECTION_OK) {
+        std::fprintf(stderr, "bench_window: cannot connect: %s", PQerrorMessage(c));
+        PQfinish(c);
+        return nullptr;
+    }
+    return c;
+}
+
+// The child process of --bare-peak: the bare loop's peak above the resident size
+// it started from, in bytes, on standard output.
+int BarePeakMain()
+{
+    PGconn* c = ConnectBare();
+    if (c == nullptr)
+        return 1;
+    auto queries = RefreshQueries(AllProtocols(), 1000000);
+    Copies copies;
+    long long before = bench::ResidentBytes();
+    bench::ResetPeak();
+    if (!BareLoop(c, queries, &copies))
+        return 1;
+    long long peak = bench::PeakResidentBytes();
+    std::printf("%lld %zu\n", peak - before, copies.cells.size());
+    PQfinish(c);
+    return 0;
+}
+
+// Runs this program with --bare-peak and reads its answer; < 0 on failure.
+double BarePeak(const char* self)
+{
+    std::string command = std::string(self) + " --bare-peak";
+    FILE* p = popen(command.c_str(), "r");
+    if (p == nullptr)
+        return -1;
+    long long peak = -1;
+    size_t cells = 0;
+    if (std::fscanf(p, "%lld %zu", &peak, &cells) != 2)
+        peak = -1;
+    return pclose(p) == 0 ? double(peak) : -1;
+}
+
+// --- the window ---------------------------------------------------------------------------
+
+class Bench {
+public:
+    Bench(const std::string& csv, int repeat, const char* self) : fTable(csv), fRepeat(repeat), fSelf(self) {}
+
+    bool Start()
+    {
+        fForm = new TForm1();
+        fForm->Show();
+        if (!WaitIdle(fForm)) {
+            std::fprintf(stderr, "bench_window: the main window did not come up\n");
+            return false;
+        }
+        const char* host = std::getenv("PGHOST");
+        RunLocked(fForm, [&] {
+            fForm->tcServerName->SetText(host != nullptr ? host : "127.0.0.1");
+            fForm->cbConnectInvoked();
+        });
+        if (RunLocked(fForm, [] { return conn == nullptr || PQstatus(conn) != CONNECTION_OK; })) {
+            std::fprintf(stderr, "bench_window: Connect failed\n");
+            return false;
+        }
+        fBare = ConnectBare();
+        return fBare != nullptr;
+    }
+
+    void Stop()
+    {
+        RunLocked(fForm, [] { closeConnection(); });
+        fForm->PostMessage(B_QUIT_REQUESTED);
+        WaitGone(fForm);
+        PQfinish(fBare);
+    }
+
+    void Settings(bool tcp, bool udp, bool icmp, bool raw, const char* rows)
+    {
+        RunLocked(fForm, [&] {
+            fForm->cboxTCP->SetValue(tcp);
+            fForm->cboxUDP->SetValue(udp);
+            fForm->cboxICMP->SetValue(icmp);
+            fForm->cboxPortScans->SetValue(raw);
+            fForm->tcRows->SetText(rows);
+        });
+        WaitIdle(fForm);
+    }
+
+    // The whole Refresh as the user sees it: the handler, then the window drawn.
+    double Refresh()
+    {
+        double t0 = NowMs();
+        RunLocked(fForm, [&] { fForm->cbRefreshInvoked(); });
+        WaitIdle(fForm);
+        return NowMs() - t0;
+    }
+
+    int32 AlertRows() { return RunLocked(fForm, [&] { return fForm->clvAlerts->CountItems(); }); }
+
+    // The bytes of the texts the rows of a list hold (each text with its NUL).
+    size_t TextBytes(ColumnListView* list, int columns)
+    {
+        return RunLocked(fForm, [&] {
+            size_t bytes = 0;
+            for (int32 i = 0; i < list->CountItems(); ++i)
+                if (auto* item = dynamic_cast<CLVEasyItem*>(list->ItemAt(i)))
+                    for (int c = 0; c < columns; ++c)
+                        bytes += std::strlen(item->GetColumnContentText(c)) + 1;
+            return bytes;
+        });
+    }
+
+    void DefaultRefresh()
+    {
+        Settings(true, false, false, false, "100");
+        auto queries = RefreshQueries({true, false, false, false}, 100);
+        PsqlTime(queries); // warm both up
+        Refresh();
+        std::vector<double> psql, window;
+        for (int i = 0; i < std::max(fRepeat, 5); ++i) {
+            double p = PsqlTime(queries);
+            if (p < 0) {
+                std::fprintf(stderr, "bench_window: psql failed\n");
+                return;
+            }
+            psql.push_back(p);
+            window.push_back(Refresh());
+        }
+        fTable.Add({"1 Refresh, TCP, Last 100 (vs psql \\timing)", Median(window), Median(psql), "ms", 1.05});
+    }
+
+    void BigRefresh()
+    {
+        Settings(true, true, true, true, kBigLimit);
+        auto queries = RefreshQueries(AllProtocols(), 1000000);
+
+        // Memory first, from a window holding a few rows only.
+        RunLocked(fForm, [] { malloc_trim(0); });
+        long long before = bench::ResidentBytes();
+        bench::ResetPeak();
+        double first = Refresh();
+        long long peak = bench::PeakResidentBytes() - before;
+        long long after = bench::ResidentBytes() - before;
+        int32 rows = AlertRows();
+        size_t texts = TextBytes(fForm->clvAlerts, 8) + TextBytes(fForm->clvTop, 2);
+        RunLocked(fForm, [&] { rows += fForm->clvTop->CountItems(); });
+        double barePeak = BarePeak(fSelf);
+
+        std::vector<double> window {first}, bare;
+        Copies copies;
+        for (int i = 0; i < fRepeat; ++i) {
+            double t0 = NowMs();
+            if (!BareLoop(fBare, queries, &copies))
+                return;
+            bare.push_back(NowMs() - t0);
+            copies.cells.clear();
+            copies.cells.shrink_to_fit();
+            if (i + 1 < fRepeat)
+                window.push_back(Refresh());
+        }
+        fTable.Add({"2 Refresh, all four boxes, Last 1000000 (vs PQexec loop)", Median(window), Median(bare), "ms",
+                    1.25});
+        if (rows > 0)
+            fTable.Add({"3 resident bytes a row beyond its texts (" + std::to_string(rows) + " rows)",
+                        (double(after) - double(texts)) / rows, 0, "B", 160});
+        if (barePeak > 0)
+            fTable.Add({"3 peak resident during the Refresh (vs PQexec loop)", double(peak) / 1048576,
+                        barePeak / 1048576, "MiB", 1.0});
+        else
+            std::fprintf(stderr, "bench_window: the bare loop's peak was not measured\n");
+    }
+
+    void Jit()
+    {
+        auto query = *alerts::alertListQuery(AllProtocols(), 1000000);
+        PGconn* off = ConnectBare("-c jit=off");
+        if (off == nullptr)
+            return;
+        std::vector<double> on, without;
+        for (int i = 0; i < fRepeat; ++i)
+            for (PGconn* c : {fBare, off}) {
+                double t0 = NowMs();
+                PGresult* r = PQexec(c, query.c_str());
+                double t = NowMs() - t0;
+                bool ok = PQresultStatus(r) == PGRES_TUPLES_OK;
+                PQclear(r);
+                if (!ok) {
+                    std::fprintf(stderr, "bench_window: %s", PQerrorMessage(c));
+                    PQfinish(off);
+                    return;
+                }
+                (c == off ? without : on).push_back(t);
+            }
+        PQfinish(off);
+        fTable.Add({"jit=off: alert list, all four, Last 1000000 (vs jit on)", Median(without), Median(on), "ms", 0});
+    }
+
+    void Frame();
+
+private:
+    bench::Table fTable;
+    int fRepeat;
+    const char* fSelf;
+    TForm1* fForm = nullptr;
+    PGconn* fBare = nullptr;
+};
+
+// --- the frame ----------------------------------------------------------------------------
+
+// A text and where the window draws it (its baseline's start, window coordinates).
+struct PlacedText {
+    std::string text;
+    double x, y;
+};
+
+// The texts that the views of the window show, placed roughly where they appear:
+// labels and texts of the controls, bars and boxes, the menu titles, the column titles
+// and the cells of the rows in view.
+void CollectTexts(BView* view, std::vector<PlacedText>* out)
+{
+    BRect f = view->ConvertToWindow(view->Bounds());
+    auto add = [&](const char* text, double dx, double dy) {
+        if (text != nullptr && *text != '\0')
+            out->push_back({text, f.left + dx, f.top + dy});
+    };
+    if (auto* list = dynamic_cast<ColumnListView*>(view)) {
+        float x = 0;
+        std::vector<float> columnX;
+        for (int32 c = 0; c < list->CountColumns(); ++c) {
+            columnX.push_back(x);
+            x += list->ColumnAt(c)->Width();
+        }
+        for (int32 c = 0; c < list->CountColumns(); ++c)
+            out->push_back({list->ColumnAt(c)->GetLabel(), f.left + columnX[size_t(c)] + 4, f.top - 5});
+        for (int32 i = 0; i < list->CountItems(); ++i) {
+            double y = f.top + 14 + i * 20;
+            if (y > f.bottom + 14)
+                break;
+            if (auto* item = dynamic_cast<CLVEasyItem*>(list->ItemAt(i)))
+                for (int32 c = 0; c < list->CountColumns(); ++c)
+                    add(item->GetColumnContentText(c), columnX[size_t(c)] + 4, 14 + i * 20);
+        }
+    } else if (auto* bar = dynamic_cast<BStatusBar*>(view)) {
+        add(bar->Label(), 2, 12);
+        add(bar->Text(), 40, 12);
+        add(bar->TrailingText(), f.Width() - 40, 12);
+        add(bar->TrailingLabel(), f.Width() - 20, 12);
+    } else if (auto* box = dynamic_cast<BBox*>(view)) {
+        add(box->Label(), 8, 10);
+    } else if (auto* textControl = dynamic_cast<BTextControl*>(view)) {
+        add(textControl->Label(), 2, 14);
+        add(textControl->Text(), 84, 14);
+    } else if (auto* control = dynamic_cast<BControl*>(view)) {
+        add(control->Label(), 20, 16);
+    } else if (auto* text = dynamic_cast<BTextView*>(view)) {
+        add(text->Text(), 4, 16);
+    } else if (auto* menu = dynamic_cast<BMenuBar*>(view)) {
+        for (int32 i = 0; i < menu->CountItems(); ++i)
+            add(menu->ItemAt(i)->Label(), 8 + i * 50, 14);
+    }
+    for (int32 i = 0; i < view->CountChildren(); ++i)
+        CollectTexts(view->ChildAt(i), out);
+}
+
+// One bare frame: the window's size, its grey, the texts from layouts made beforehand.
+double BareFrame(cairo_surface_t* surface, const std::vector<PlacedText>& texts,
+                 const std::vector<PangoLayout*>& layouts)
+{
+    double t0 = NowMs();
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_rgb(cr, 0.85, 0.85, 0.85);
+    cairo_paint(cr);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    for (size_t i = 0; i < texts.size(); ++i) {
+        cairo_move_to(cr, texts[i].x, texts[i].y - pango_layout_get_baseline(layouts[i]) / PANGO_SCALE);
+        pango_cairo_show_layout(cr, layouts[i]);
+    }
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    return NowMs() - t0;
+}
+
+void Bench::Frame()
+{
+    Settings(true, false, false, false, "25");
+    Refresh();
+    struct Shown {
+        int32 alerts, top;
+        std::vector<PlacedText> texts;
+        BRect bounds;
+    };
+    Shown shown = RunLocked(fForm, [&] {
+        Shown s {fForm->clvAlerts->CountItems(), fForm->clvTop->CountItems(), {}, fForm->Bounds()};
+        for (int32 i = 0; i < fForm->CountChildren(); ++i)
+            CollectTexts(fForm->ChildAt(i), &s.texts);
+        return s;
+    });
+    if (shown.alerts != 25 || shown.top != 25)
+        std::fprintf(stderr, "bench_window: the frame shows %d alert rows and %d top rows, not 25 and 25\n",
+                     shown.alerts, shown.top);
+
+    int width = int(shown.bounds.Width()) + 1, height = int(shown.bounds.Height()) + 1;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    std::vector<PangoLayout*> layouts;
+    {
+        cairo_t* cr = cairo_create(surface);
+        PangoFontDescription* desc = pango_font_description_from_string("Liberation Sans,DejaVu Sans");
+        pango_font_description_set_absolute_size(desc, 12 * PANGO_SCALE);
+        for (const PlacedText& t : shown.texts) {
+            PangoLayout* l = pango_cairo_create_layout(cr);
+            pango_layout_set_font_description(l, desc);
+            pango_layout_set_text(l, t.text.data(), int(t.text.size()));
+            layouts.push_back(l);
+        }
+        pango_font_description_free(desc);
+        cairo_destroy(cr);
+    }
+
+    // A full redraw: every view of the window invalidated, drawn and the frame handed over.
+    auto redraw = [&] {
+        double t0 = NowMs();
+        RunLocked(fForm, [&] {
+            for (int32 i = 0; i < fForm->CountChildren(); ++i)
+                fForm->ChildAt(i)->Invalidate();
+        });
+        WaitIdle(fForm);
+        return NowMs() - t0;
+    };
+    for (int i = 0; i < 10; ++i) {
+        BareFrame(surface, shown.texts, layouts);
+        redraw();
+    }
+    std::vector<double> bare, window;
+    for (int i = 0; i < 200; ++i) {
+        bare.push_back(BareFrame(surface, shown.texts, layouts));
+        window.push_back(redraw());
+    }
+    fTable.Add({"4 frame, main window, 25 + 25 rows, 5 bars (" + std::to_string(shown.texts.size()) +
+                    " texts; vs cairo+pango)",
+                Median(window), Median(bare), "ms", 1.5});
+    for (PangoLayout* l : layouts)
+        g_object_unref(l);
+    cairo_surface_destroy(surface);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string csv, only;
+    int repeat = 3;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--bare-peak")
+            return BarePeakMain();
+        if (a == "--csv" && i + 1 < argc)
+            csv = argv[++i];
+        else if (a == "--repeat" && i + 1 < argc)
+            repeat = std::max(1, std::atoi(argv[++i]));
+        else if (a == "--only" && i + 1 < argc)
+            only = argv[++i];
+        else {
+            std::fprintf(stderr, "usage: bench_window [--csv FILE] [--repeat N] [--only refresh|big|frame|jit]\n");
+            return 2;
+        }
+    }
+    // The window's trace lines go nowhere; the figures go to standard error.
+    int null = open("/dev/null", O_WRONLY);
+    std::fflush(stdout);
+    dup2(null, 1);
+    close(null);
+
+    TestApp app("application/x-vnd.brisvane-bench-window");
+    Bench b(csv, repeat, argv[0]);
+    if (!b.Start())
+        return 1;
+    auto wanted = [&](const char* f) { return only.empty() || only == f; };
+    if (wanted("refresh"))
+        b.DefaultRefresh();
+    if (wanted("frame"))
+        b.Frame();
+    if (wanted("big"))
+        b.BigRefresh();
+    if (wanted("jit"))
+        b.Jit();
+    b.Stop();
+    return 0;
+}
