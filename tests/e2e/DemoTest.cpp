@@ -14,7 +14,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -96,14 +95,19 @@ std::string Joined(const std::vector<std::string>& lines)
     return s;
 }
 
-// The first number that follows the pattern's match in text (the pattern ends before it).
-std::optional<long long> NumberAfter(const std::string& text, const std::string& pattern, size_t from = 0)
+// The number that follows the first occurrence of prefix in text (from offset from on).
+std::optional<long long> NumberAfter(const std::string& text, const std::string& prefix, size_t from = 0)
 {
-    std::smatch m;
-    std::string rest = text.substr(std::min(from, text.size()));
-    if (!std::regex_search(rest, m, std::regex(pattern + "([0-9]+)")))
+    size_t at = text.find(prefix, from);
+    if (at == std::string::npos)
         return std::nullopt;
-    return std::stoll(m[1]);
+    at += prefix.size();
+    size_t end = at;
+    while (end < text.size() && text[end] >= '0' && text[end] <= '9')
+        ++end;
+    if (end == at)
+        return std::nullopt;
+    return std::stoll(text.substr(at, end - at));
 }
 
 // psql against the demo's server.
@@ -142,7 +146,7 @@ TEST(Demo, LiveDataInTheWindowAndNothingLeftAfterClosingIt)
 
     ASSERT_TRUE(demo.WaitFor(Process::Out, kReady, kStartTimeout)) << demo.Text(Process::Out) << demo.Text(Process::Err);
     const std::string intro = demo.Text(Process::Out);
-    auto port = NumberAfter(intro, "port ");
+    auto port = NumberAfter(intro, " port ", intro.find("Brisvane demo: "));
     ASSERT_TRUE(port) << intro;
     const std::string pgport = std::to_string(*port);
     EXPECT_GE(NumberAfter(intro, "Brisvane demo: ").value_or(0), 50000) << intro;
