@@ -38,7 +38,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    // The string view takes a C string: its text ends at the first NUL.
+    // Both views keep text as a C string: it ends at the first NUL, whatever length
+    // the text view is given.
     std::string bytes(reinterpret_cast<const char*>(data), size);
     std::string cString = bytes.c_str();
     int64 frames = FrameCount(gWindow);
@@ -54,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FUZZ_CHECK(FrameCount(gWindow) > frames);
     RunLocked(gWindow, [&] {
         FUZZ_CHECK(cString == gLabel->Text());
-        FUZZ_CHECK(std::string(gText->Text(), gText->TextLength()) == bytes);
+        FUZZ_CHECK(std::string(gText->Text(), gText->TextLength()) == cString);
         return true;
     });
     return 0;
