@@ -52,7 +52,7 @@ const char* FeedUsage()
            "sensor would, until it is stopped (SIGTERM or SIGINT) or its parent ends.\n"
            "  --interval SECONDS   time between ticks (default 2)\n"
            "  --per-tick N         at most N alerts in an ordinary tick (default 4)\n"
-           "  --burst-every N      on average one tick in N brings a port scan (default 30; 0: never)\n"
+           "  --burst-every N      on average one tick in N brings a port scan (default 60; 0: never)\n"
            "  --sensors N          sensors \"sensor-1\" to \"sensor-N\" (default 3)\n"
            "  --ticks N            stop after N ticks (default: never)\n"
            "  --seed N             random seed (default: from the clock)\n"

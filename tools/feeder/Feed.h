@@ -18,7 +18,7 @@ struct FeedOptions {
     std::string conninfo = "dbname=snort";
     double intervalSeconds = 2;   // between ticks
     int perTick = 4;              // at most this many alerts in an ordinary tick (at least 1)
-    int burstEvery = 30;          // one tick in this many, on average, brings a port scan; 0: never
+    int burstEvery = 60;          // one tick in this many, on average, brings a port scan; 0: never
     int sensors = 3;
     std::int64_t ticks = 0;       // stop after this many ticks; 0: until a signal
     std::uint64_t seed = 0;       // 0: from the clock
