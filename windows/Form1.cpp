@@ -22,6 +22,8 @@
 #include <ColumnListView.h>
 #include <MenuBar.h>
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <vector>
 
@@ -336,6 +338,10 @@ void TForm1::cbRefreshInvoked()
     topDetections();
     calculateHourly();
     AddBigCLVItems(clvAlerts);
+    // The released results leave free memory below the new rows, which the
+    // allocator does not give back on its own: after a million rows the
+    // process would stay about three times the size of what it holds.
+    malloc_trim(0);
     tvStatus->SetText("Ready.", nullptr);
 }
 
