@@ -193,6 +193,13 @@ double BarePeak(const char* self)
     return pclose(p) == 0 ? double(peak) : -1;
 }
 
+// Bytes the heap has handed out and not taken back.
+long long HeapInUse()
+{
+    struct mallinfo2 info = mallinfo2();
+    return (long long)(info.uordblks + info.hblkhd);
+}
+
 // --- the window ---------------------------------------------------------------------------
 
 class Bench {
@@ -291,10 +298,12 @@ public:
         // Memory first, from a window holding a few rows only.
         RunLocked(fForm, [] { malloc_trim(0); });
         long long before = bench::ResidentBytes();
+        long long heapBefore = HeapInUse();
         bench::ResetPeak();
         double first = Refresh();
         long long peak = bench::PeakResidentBytes() - before;
         long long after = bench::ResidentBytes() - before;
+        long long heap = HeapInUse() - heapBefore;
         int32 rows = AlertRows();
         size_t texts = TextBytes(fForm->clvAlerts, 8) + TextBytes(fForm->clvTop, 2);
         RunLocked(fForm, [&] { rows += fForm->clvTop->CountItems(); });
@@ -306,9 +315,7 @@ public:
             double t0 = NowMs();
             if (!BareLoop(fBare, queries, &copies))
                 return;
-            bare.push_back(NowMs() - t0);
-            copies.cells.clear();
-            copies.cells.shrink_to_fit();
+            bare.push_back(NowMs() - t0); // like Refresh, the next turn releases these copies first
             if (i + 1 < fRepeat)
                 window.push_back(Refresh());
         }
@@ -317,6 +324,9 @@ public:
         if (rows > 0)
             fTable.Add({"3 resident bytes a row beyond its texts (" + std::to_string(rows) + " rows)",
                         (double(after) - double(texts)) / rows, 0, "B", 160});
+        if (rows > 0)
+            fTable.Add({"3 heap bytes a row beyond its texts (no goal: what the rows hold)",
+                        (double(heap) - double(texts)) / rows, 0, "B", 0});
         if (barePeak > 0)
             fTable.Add({"3 peak resident during the Refresh (vs PQexec loop)", double(peak) / 1048576,
                         barePeak / 1048576, "MiB", 1.0});
