@@ -627,12 +627,14 @@ std::optional<std::pair<int, int>> XServer::WindowSize(const std::string& id) co
 
 void XServer::Move(int x, int y) const
 {
-    Xdo({"mousemove", "--sync", std::to_string(x), std::to_string(y)});
+    // No --sync: it waits for the pointer to move, forever when it is already there.
+    // The X server handles the test events in order, so the click lands where moved.
+    Xdo({"mousemove", std::to_string(x), std::to_string(y)});
 }
 
 void XServer::Click(int x, int y, int button) const
 {
-    Xdo({"mousemove", "--sync", std::to_string(x), std::to_string(y), "click", std::to_string(button)});
+    Xdo({"mousemove", std::to_string(x), std::to_string(y), "click", std::to_string(button)});
 }
 
 void XServer::Type(const std::string& text) const
@@ -743,6 +745,21 @@ Brisvane::Brisvane(const XServer& x, const Env& env) : fX(x)
         x.SavePng(png);
         ADD_FAILURE() << "the main window was never drawn (screen: " << png << "); running: " << fProc->Running()
                       << "; stderr: " << fProc->Text(Process::Err);
+    }
+}
+
+Brisvane::~Brisvane()
+{
+    if (!fProc)
+        return;
+    // A sanitizer build of the program reports on its standard error (and, with
+    // halt_on_error, ends); whatever the test checked, that is a failure.
+    std::string err = fProc->Text(Process::Err);
+    for (const char* marker : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "WARNING: ThreadSanitizer",
+             "runtime error:"}) {
+        auto at = err.find(marker);
+        if (at != std::string::npos)
+            ADD_FAILURE() << "the program reported: " << err.substr(at, 4000);
     }
 }
 

@@ -218,6 +218,8 @@ public:
     // Starts the program with the real display on x and the extra environment
     // (the server's PG* settings and the like), and waits for its main window.
     Brisvane(const XServer& x, const Env& env);
+    // Fails the test when the program's standard error holds a sanitizer report.
+    ~Brisvane();
     bool Ok() const { return fWindow.has_value(); }
 
     Process& Proc() { return *fProc; }
