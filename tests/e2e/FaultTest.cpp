@@ -180,7 +180,8 @@ TEST_F(Faults, ConnectToAServerThatNeverAnswersEndsWithinTheTimeout)
     EXPECT_TRUE(WaitUntil([&] { return Clock::now() - started > 1s; }, 5s));
     EXPECT_FALSE(x.Windows("^Brisvane 0\\.05").empty());
     Image waiting = x.Screenshot();
-    EXPECT_LT(CountDifferent(before, waiting, app.Area({0, 20, 786, 560})), 200) << "the window lost its frame";
+    // Below the buttons (Connect may still be drawn pressed) the window shows what it did.
+    EXPECT_LT(CountDifferent(before, waiting, app.Area({0, 80, 786, 607})), 50) << "the window lost its frame";
 
     ASSERT_TRUE(p.WaitFor(Process::Err, "Connection to database 'snort' failed.\n", 30s)) << p.Text(Process::Err);
     auto took = Clock::now() - started;
