@@ -1,0 +1,131 @@
+#!/usr/bin/env bash
+# Runs every benchmark and prints one table: installs what is missing, builds the benchmarks
+# (RelWithDebInfo, in build/default unless --build DIR), starts a private PostgreSQL
+# (tools/pg.sh), fills it once with 1,000,000 alerts (snortgen: two sensors over 30 days,
+# 60/30/10 % TCP/UDP/ICMP, 10 % of signatures without a class, skewed sources) and runs each
+# figure against its baseline on that data. Every figure is a median of repeated runs
+# against a baseline measured in the same run. The table is written as CSV as well.
+#
+#   tools/bench.sh [--build DIR] [--csv FILE] [--repeat N]
+#
+# Defaults: --csv bench-results.csv (in the build folder), --repeat 5. Benchmarks report;
+# they are never tests, and nothing here fails because a goal is missed.
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$root"
+
+build=build/default
+csv=""
+repeat=5
+while [[ $# -gt 0 ]]; do
+  case "$1" in
+    --build) build=$2; shift 2 ;;
+    --csv) csv=$2; shift 2 ;;
+    --repeat) repeat=$2; shift 2 ;;
+    -h|--help) sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    *) echo "bench.sh: unknown option $1 (see --help)" >&2; exit 2 ;;
+  esac
+done
+[[ "$repeat" =~ ^[1-9][0-9]*$ ]] || { echo "bench.sh: --repeat takes a positive number" >&2; exit 2; }
+[[ -n "$csv" ]] || csv=$build/bench-results.csv
+case "$csv" in /*) ;; *) csv=$root/$csv ;; esac
+
+child=""
+cleanup() {
+  local status=$?
+  trap - EXIT INT TERM
+  if [[ -n "$child" ]]; then
+    kill -TERM -- "-$child" 2>/dev/null || true
+    wait "$child" 2>/dev/null || true
+  fi
+  [[ -n "${BRISVANE_PGDATA:-}" ]] && { tools/pg.sh stop || true; }
+  exit "$status"
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+# step cmd args...: a long step in its own process group, so that a signal to this script ends
+# the step and all it started.
+step() {
+  setsid "$@" &
+  child=$!
+  local status=0
+  wait "$child" || status=$?
+  child=""
+  return "$status"
+}
+
+tools/deps.sh
+
+echo "== build: $build"
+step cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+targets=(snortgen bench_window bench_startup bench_startup_app bench_startup_plain bench_columnlist bench_frame)
+step cmake --build "$build" --target "${targets[@]}" -j"$(nproc)" >/dev/null
+bin=$root/$build
+case "$build" in /*) bin=$build ;; esac
+
+echo "== data: 1,000,000 alerts"
+eval "$(tools/pg.sh start)"
+export PGHOST PGPORT PGUSER BRISVANE_PGDATA
+step "$bin/tools/snortgen/snortgen" --quiet --truncate --alerts 1000000 --sensors 2 --span 30d \
+  --mix 60/30/10 --no-class 10 --skew 1.0 --seed 1
+# What autovacuum would have done by the time a user looks: statistics and the visibility map.
+psql -X -q -d snort -c 'VACUUM ANALYZE' >/dev/null
+
+mkdir -p "$(dirname "$csv")"
+echo "figure,value,baseline,unit,ratio,goal,met" >"$csv"
+export BRISVANE_DISPLAY=headless
+
+echo "== Refresh, memory, frame (bench_window)"
+step "$bin/bench/window/bench_window" --csv "$csv" --repeat "$repeat" --only refresh
+# The frame and its baseline share one processor, so that neither gets a quieter core.
+cpu=$(( $(nproc) - 1 ))
+step taskset -c "$cpu" "$bin/bench/window/bench_window" --csv "$csv" --only frame
+step "$bin/bench/window/bench_window" --csv "$csv" --repeat "$repeat" --only big
+step "$bin/bench/window/bench_window" --csv "$csv" --repeat "$repeat" --only jit
+
+echo "== start-up (bench_startup)"
+step "$bin/bench/startup/bench_startup" --csv "$csv" --repeat $(( repeat * 4 ))
+
+# The column list's own benchmark prints a table of its own; its rows join ours.
+#   name (44 columns)  value unit  baseline unit  ratio goal  met
+echo "== big list (bench_columnlist)"
+lists=$(mktemp)
+step "$bin/bench/columnlist/bench_columnlist" --repeat "$repeat" >"$lists"
+awk '
+  function trim(s) { sub(/^ +/, "", s); sub(/ +$/, "", s); return s }
+  NR <= 2 { next }
+  {
+    name = trim(substr($0, 1, 44)); n = split(substr($0, 45), f, " +")
+    if (f[1] == "") { for (i = 1; i < n; i++) f[i] = f[i + 1]; n-- }
+    if ($0 ~ /\(no goal/ && n >= 5 && f[2] == f[4]) {   # value unit baseline unit ratio (no goal: ...)
+      printf "\"5 %s\",%s,%s,%s,%s,,\n", name, f[1], f[3], f[2], f[5]
+    } else if (n >= 7 && f[2] == f[4]) {    # value unit baseline unit ratio goal met
+      met = f[7] == "met" ? "yes" : "no"
+      printf "\"5 %s\",%s,%s,%s,%s,%s,%s\n", name, f[1], f[3], f[2], f[5], f[6], met
+    } else if (n >= 6 && f[3] == "-") {     # value unit - ratio goal met (a value held to its goal)
+      met = f[6] == "met" ? "yes" : "no"
+      printf "\"5 %s\",%s,,%s,,%s,%s\n", name, f[1], f[2], f[5], met
+    }
+  }' "$lists" >>"$csv"
+rm -f "$lists"
+
+# The kit's own frame benchmark (a window of 250 text cells), shown beside figure 4 without a goal.
+frame=$(step taskset -c "$cpu" "$bin/bench/frame/bench_frame" 200 | awk '/kit frame incl/ { print $5, $10 }') || true
+if [[ -n "$frame" ]]; then
+  read -r value ratio <<<"$frame"
+  awk -v v="$value" -v r="$ratio" 'BEGIN { printf "\"4 kit frame, 250 text cells (bench_frame; vs cairo+pango)\",%s,%.3f,ms,%s,,\n", v, v / r, r }' >>"$csv"
+fi
+
+echo
+echo "== results (medians; $csv)"
+awk -F, '
+  NR == 1 { printf "%-68s %12s %12s %-4s %7s %6s %s\n", "figure", "value", "baseline", "", "ratio", "goal", "met"; next }
+  {
+    # the first field is quoted and may hold commas
+    line = $0; name = substr(line, 2, index(substr(line, 2), "\"") - 1)
+    rest = substr(line, length(name) + 4); split(rest, f, ",")
+    printf "%-68s %12s %12s %-4s %7s %6s %s\n", name, f[1], f[2], f[3], f[4], f[5], f[6]
+  }' "$csv"
