@@ -248,6 +248,8 @@ inline constexpr Rect kStatusLine {1, 582, 786, 607};
 inline constexpr Rect kAlertList {185, 90, 760, 520};
 inline constexpr Rect kTopList {15, 99, 161, 276};
 inline constexpr Rect kMenuBar {0, 0, 786, 19};
+// The label set into the top edge of boxAlert.
+inline constexpr Rect kBoxAlertLabel {12, 304, 178, 322};
 // sb1 is at the top; bar i (0 to 4) is 40 pixels below the one before.
 inline constexpr Rect Bar(int i) { return {20, 326 + 40 * i, 150, 360 + 40 * i}; }
 inline constexpr std::pair<int, int> kConnect {47, 63};

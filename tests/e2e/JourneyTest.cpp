@@ -91,6 +91,10 @@ TEST_F(Journey, AUserSession)
     EXPECT_LT(widths[4], widths[3]);
     EXPECT_EQ(CountColour(full, app.Area(L::Bar(0)), kOrange), 0);
 
+    // The box label now names the total ("100 Alerts (last 5 hours)"): it is longer than
+    // the label at start, so it has more text pixels.
+    EXPECT_GT(CountDark(full, app.Area(L::kBoxAlertLabel)), CountDark(start, app.Area(L::kBoxAlertLabel)));
+
     // Lists: rows drawn in both (the list shows more rows than fit: every visible row).
     int startLines = CountTextLines(start, app.Area(L::kAlertList));
     int alertLines = CountTextLines(full, app.Area(L::kAlertList)) - startLines;
