@@ -6,7 +6,9 @@
 
 int main()
 {
+    bench::Times times;
+    times.main = bench::Now();
     TBrisvane* application = nullptr;
     kit::headless::TestApp app([&]() -> BApplication* { return application = new TBrisvane; });
-    bench::ReportFirstFrame(application->MainForm());
+    bench::ReportFirstFrame(application->MainForm(), times);
 }

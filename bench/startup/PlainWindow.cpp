@@ -17,9 +17,11 @@ public:
 
 int main()
 {
+    bench::Times times;
+    times.main = bench::Now();
     kit::headless::TestApp app("application/x-vnd.brisvane-bench-plain");
     auto* window = new BWindow(BRect(100, 100, 890, 707), "Plain", B_TITLED_WINDOW, 0);
     window->AddChild(new Plain(window->Bounds()));
     window->Show();
-    bench::ReportFirstFrame(window);
+    bench::ReportFirstFrame(window, times);
 }

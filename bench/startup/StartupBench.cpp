@@ -4,6 +4,7 @@
 //
 // Usage: bench_startup [--csv FILE] [--repeat N]   (the children sit beside this program)
 #include "../window/BenchCommon.h"
+#include "StartTimes.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -19,13 +20,18 @@ extern char** environ;
 
 namespace {
 
-// Starts the program, waits for its byte on the pipe and for its end; the time from
-// just before the process is made to the byte, in ms; < 0 on failure.
-double TimeToFirstFrame(const std::string& program)
+// One start: from just before the process is made to main, to the window built, to its
+// first frame, in ms; total < 0 on failure.
+struct Start {
+    double total = -1, loading = 0, building = 0, drawing = 0;
+};
+
+// Starts the program, waits for its times on the pipe and for its end.
+Start TimeToFirstFrame(const std::string& program)
 {
     int pipeFds[2];
     if (pipe(pipeFds) != 0)
-        return -1;
+        return {};
     std::string fdSetting = "BRISVANE_BENCH_FD=" + std::to_string(pipeFds[1]);
     std::vector<std::string> env {fdSetting, "BRISVANE_DISPLAY=headless"};
     for (char** e = environ; *e != nullptr; ++e) {
@@ -53,19 +59,19 @@ double TimeToFirstFrame(const std::string& program)
     if (rc != 0) {
         close(pipeFds[0]);
         std::fprintf(stderr, "bench_startup: cannot start %s\n", program.c_str());
-        return -1;
+        return {};
     }
-    char byte;
-    ssize_t n = read(pipeFds[0], &byte, 1);
+    bench::Times times;
+    ssize_t n = read(pipeFds[0], &times, sizeof times);
     double t = bench::NowMs() - t0;
     close(pipeFds[0]);
     int status = 0;
     waitpid(pid, &status, 0);
-    if (n != 1 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    if (n != ssize_t(sizeof times) || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         std::fprintf(stderr, "bench_startup: %s did not draw its window\n", program.c_str());
-        return -1;
+        return {};
     }
-    return t;
+    return {t, times.main - t0, times.built - times.main, times.frame - times.built};
 }
 
 } // namespace
@@ -90,18 +96,30 @@ int main(int argc, char** argv)
     std::string app = dir + "/bench_startup_app", plain = dir + "/bench_startup_plain";
 
     // One of each first, so that both start from a warm file cache.
-    if (TimeToFirstFrame(app) < 0 || TimeToFirstFrame(plain) < 0)
+    if (TimeToFirstFrame(app).total < 0 || TimeToFirstFrame(plain).total < 0)
         return 1;
-    std::vector<double> appTimes, plainTimes;
+    std::vector<Start> apps, plains;
     for (int i = 0; i < repeat; ++i) {
-        double a = TimeToFirstFrame(app), p = TimeToFirstFrame(plain);
-        if (a < 0 || p < 0)
+        Start a = TimeToFirstFrame(app), p = TimeToFirstFrame(plain);
+        if (a.total < 0 || p.total < 0)
             return 1;
-        appTimes.push_back(a);
-        plainTimes.push_back(p);
+        apps.push_back(a);
+        plains.push_back(p);
     }
+    auto median = [](const std::vector<Start>& starts, double Start::*part) {
+        std::vector<double> v;
+        for (const Start& s : starts)
+            v.push_back(s.*part);
+        return bench::Median(v);
+    };
     bench::Table table(csv);
-    table.Add({"6 start-up to the main window's first frame (vs one plain window)", bench::Median(appTimes),
-               bench::Median(plainTimes), "ms", 2});
+    table.Add({"6 start-up to the main window's first frame (vs one plain window)", median(apps, &Start::total),
+               median(plains, &Start::total), "ms", 2});
+    // Where the time goes, without goals.
+    table.Add({"6   of it: process start to main (loading the libraries)", median(apps, &Start::loading),
+               median(plains, &Start::loading), "ms", 0});
+    table.Add({"6   of it: building and showing the window", median(apps, &Start::building),
+               median(plains, &Start::building), "ms", 0});
+    table.Add({"6   of it: the first frame", median(apps, &Start::drawing), median(plains, &Start::drawing), "ms", 0});
     return 0;
 }
