@@ -494,14 +494,27 @@ void Bench::Frame()
         BareFrame(surface, shown.texts, layouts);
         redraw();
     }
-    std::vector<double> bare, window;
+    // Drawing alone: the same, drawn at once in the window's thread, without handing the frame over.
+    auto draw = [&] {
+        return RunLocked(fForm, [&] {
+            double t0 = NowMs();
+            for (int32 i = 0; i < fForm->CountChildren(); ++i)
+                fForm->ChildAt(i)->Invalidate();
+            fForm->UpdateIfNeeded();
+            return NowMs() - t0;
+        });
+    };
+    std::vector<double> bare, window, drawing;
     for (int i = 0; i < 200; ++i) {
         bare.push_back(BareFrame(surface, shown.texts, layouts));
         window.push_back(redraw());
+        drawing.push_back(draw());
     }
     fTable.Add({"4 frame, main window, 25 + 25 rows, 5 bars (" + std::to_string(shown.texts.size()) +
                     " texts; vs cairo+pango)",
                 Median(window), Median(bare), "ms", 1.5});
+    fTable.Add({"4 the same, drawing only (no goal: without handing the frame over)", Median(drawing), Median(bare),
+                "ms", 0});
     for (PangoLayout* l : layouts)
         g_object_unref(l);
     cairo_surface_destroy(surface);
