@@ -78,16 +78,20 @@ mkdir -p "$(dirname "$csv")"
 echo "figure,value,baseline,unit,ratio,goal,met" >"$csv"
 export BRISVANE_DISPLAY=headless
 
-echo "== Refresh, memory, frame (bench_window)"
+echo "== Refresh and memory (bench_window)"
 step "$bin/bench/window/bench_window" --csv "$csv" --repeat "$repeat" --only refresh
-# The frame and its baseline share one processor, so that neither gets a quieter core.
+step "$bin/bench/window/bench_window" --csv "$csv" --repeat "$repeat" --only big
+
+echo "== frame (bench_window, bench_frame)"
+# A frame and its baseline share one processor, so that neither gets a quieter core.
 cpu=$(( $(nproc) - 1 ))
 step taskset -c "$cpu" "$bin/bench/window/bench_window" --csv "$csv" --only frame
-step "$bin/bench/window/bench_window" --csv "$csv" --repeat "$repeat" --only big
-step "$bin/bench/window/bench_window" --csv "$csv" --repeat "$repeat" --only jit
-
-echo "== start-up (bench_startup)"
-step "$bin/bench/startup/bench_startup" --csv "$csv" --repeat $(( repeat * 4 ))
+# The kit's own frame benchmark (a window of 250 text cells), shown beside figure 4 without a goal.
+frame=$(step taskset -c "$cpu" "$bin/bench/frame/bench_frame" 200 | awk '/kit frame incl/ { print $5, $10 }') || true
+if [[ -n "$frame" ]]; then
+  read -r value ratio <<<"$frame"
+  awk -v v="$value" -v r="$ratio" 'BEGIN { printf "\"4 kit frame, 250 text cells (bench_frame; vs cairo+pango)\",%s,%.3f,ms,%s,,\n", v, v / r, r }' >>"$csv"
+fi
 
 # The column list's own benchmark prints a table of its own; its rows join ours.
 #   name (44 columns)  value unit  baseline unit  ratio goal  met
@@ -112,12 +116,11 @@ awk '
   }' "$lists" >>"$csv"
 rm -f "$lists"
 
-# The kit's own frame benchmark (a window of 250 text cells), shown beside figure 4 without a goal.
-frame=$(step taskset -c "$cpu" "$bin/bench/frame/bench_frame" 200 | awk '/kit frame incl/ { print $5, $10 }') || true
-if [[ -n "$frame" ]]; then
-  read -r value ratio <<<"$frame"
-  awk -v v="$value" -v r="$ratio" 'BEGIN { printf "\"4 kit frame, 250 text cells (bench_frame; vs cairo+pango)\",%s,%.3f,ms,%s,,\n", v, v / r, r }' >>"$csv"
-fi
+echo "== start-up (bench_startup)"
+step "$bin/bench/startup/bench_startup" --csv "$csv" --repeat $(( repeat * 4 ))
+
+echo "== JIT (bench_window)"
+step "$bin/bench/window/bench_window" --csv "$csv" --repeat "$repeat" --only jit
 
 echo
 echo "== results (medians; $csv)"
