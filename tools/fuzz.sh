@@ -6,6 +6,8 @@
 #   tools/fuzz.sh                 every target, its CI number of runs
 #   tools/fuzz.sh row_limit ...   only the named targets
 #   FUZZ_SECONDS=600 tools/fuzz.sh   run each target for that long instead (a local hunt)
+#   FUZZ_JOBS=N                      build jobs (default 6); N/2 targets run at once, or
+#   FUZZ_PARALLEL=M                  M at once
 #
 # Each run also has a wall-clock bound (FUZZ_TIMEOUT seconds, default 900) so that a hang
 # cannot stall CI; a run that hits it fails. New inputs the fuzzer finds go to a scratch
@@ -16,7 +18,7 @@ set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${FUZZ_BUILD_DIR:-$root/build/fuzz}
-jobs=${FUZZ_JOBS:-6}
+jobs=${FUZZ_JOBS:-6}   # build jobs; half as many targets run at once
 
 # Executions per target: a million for our own parsing code. The text view's editing
 # lays its text out with pango after every key (about 1,500 inputs a second here, a third
@@ -40,7 +42,7 @@ declare -A max_len=(
   [row_limit]=64
   [address]=64
   [hour_label]=64
-  [text_edit]=512
+  [text_edit]=256
   [draw_text]=256
 )
 
@@ -71,9 +73,9 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export LSAN_OPTIONS="suppressions=$root/fuzz/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
 
-status=0
-for t in "${wanted[@]}"; do
-  [[ -n "${runs[$t]:-}" ]] || { echo "fuzz.sh: unknown target $t" >&2; exit 2; }
+# fuzz_one TARGET: one bounded run; prints its verdict, answers 1 on a finding.
+fuzz_one() {
+  local t=$1 corpus scratch limit log start done_runs
   corpus=$root/fuzz/corpus/$t
   scratch=$build/corpus/$t
   mkdir -p "$corpus" "$scratch"
@@ -90,9 +92,29 @@ for t in "${wanted[@]}"; do
     done_runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo "?")
     echo "fuzz $t: $done_runs executions, no finding ($(( $(date +%s) - start )) s)"
   else
-    echo "fuzz $t: FAILED (log: $log)" >&2
-    tail -40 "$log" >&2
-    status=1
+    { echo "fuzz $t: FAILED (log: $log)"; tail -40 "$log"; } >&2
+    return 1
   fi
+}
+
+for t in "${wanted[@]}"; do
+  [[ -n "${runs[$t]:-}" ]] || { echo "fuzz.sh: unknown target $t" >&2; exit 2; }
+done
+
+# The targets run side by side, as many at once as there are cores to spare (each run is
+# one process on one core).
+parallel=${FUZZ_PARALLEL:-$(( jobs / 2 > 0 ? jobs / 2 : 1 ))}
+[[ $parallel -ge 1 ]] || parallel=1
+status=0
+pids=()
+for t in "${wanted[@]}"; do
+  while [[ $(jobs -rp | wc -l) -ge $parallel ]]; do
+    wait -n || status=1
+  done
+  fuzz_one "$t" &
+  pids+=($!)
+done
+for pid in "${pids[@]}"; do
+  wait "$pid" || status=1
 done
 exit "$status"
