@@ -6,8 +6,8 @@
 #   tools/fuzz.sh                 every target, its CI number of runs
 #   tools/fuzz.sh row_limit ...   only the named targets
 #   FUZZ_SECONDS=600 tools/fuzz.sh   run each target for that long instead (a local hunt)
-#   FUZZ_JOBS=N                      build jobs (default 6); N/2 targets run at once, or
-#   FUZZ_PARALLEL=M                  M at once
+#   FUZZ_JOBS=N                      build jobs (default 6), and as many targets at once,
+#   FUZZ_PARALLEL=M                  unless this says otherwise
 #
 # Each run also has a wall-clock bound (FUZZ_TIMEOUT seconds, default 900) so that a hang
 # cannot stall CI; a run that hits it fails. New inputs the fuzzer finds go to a scratch
@@ -18,7 +18,7 @@ set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${FUZZ_BUILD_DIR:-$root/build/fuzz}
-jobs=${FUZZ_JOBS:-6}   # build jobs; half as many targets run at once
+jobs=${FUZZ_JOBS:-6}
 
 # Executions per target: a million for our own parsing code. The text view's editing
 # lays its text out with pango after every key (about 1,500 inputs a second here, a third
@@ -101,9 +101,8 @@ for t in "${wanted[@]}"; do
   [[ -n "${runs[$t]:-}" ]] || { echo "fuzz.sh: unknown target $t" >&2; exit 2; }
 done
 
-# The targets run side by side, as many at once as there are cores to spare (each run is
-# one process on one core).
-parallel=${FUZZ_PARALLEL:-$(( jobs / 2 > 0 ? jobs / 2 : 1 ))}
+# The targets run side by side (each run is one process on one core).
+parallel=${FUZZ_PARALLEL:-$jobs}
 [[ $parallel -ge 1 ]] || parallel=1
 status=0
 pids=()
