@@ -78,6 +78,8 @@ cmd_start() {
   if [[ -n "$owner" ]] && ! runuser -u "$owner" -- test -x "$tmp"; then tmp=/tmp; fi
   data=$(mktemp -d "$tmp/brisvane-pg.XXXXXX")
   touch "$data/$marker"
+  # tools/test.sh lists every cluster of a test run, to remove those whose server it had to end.
+  [[ -n "${BRISVANE_PG_REGISTRY:-}" ]] && echo "$data" >>"$BRISVANE_PG_REGISTRY"
   mkdir "$data/db"
   [[ -n "$owner" ]] && chown -R "$owner" "$data"
   chmod 700 "$data"
@@ -171,10 +173,12 @@ stop_cluster() {
   local pgdata=$data/db
   if [[ -f "$pgdata/postmaster.pid" ]]; then
     if ! as_owner "$bindir/pg_ctl" -D "$pgdata" -m fast -w -t 30 stop >/dev/null 2>&1; then
-      # The server does not answer; end it (and its children) by the pid it recorded.
+      # The server does not answer; end it (and its children) by the pid it recorded, once that
+      # pid is seen to be this cluster's server (a pid from another PID namespace, or one
+      # reused since, is some other process).
       local pid
       pid=$(head -1 "$pgdata/postmaster.pid" 2>/dev/null || true)
-      if [[ "$pid" =~ ^[0-9]+$ ]]; then
+      if [[ "$pid" =~ ^[0-9]+$ ]] && grep -qaF "$pgdata" "/proc/$pid/cmdline" 2>/dev/null; then
         kill -QUIT "$pid" 2>/dev/null || true
         sleep 1
         pkill -KILL -P "$pid" 2>/dev/null || true
