@@ -15,10 +15,10 @@
 //   jit          the alert list of all four protocols at Last 1000000, with the
 //                server's JIT on and with PGOPTIONS='-c jit=off'
 //
-// Usage: bench_window [--csv FILE] [--repeat N] [--only refresh|big|frame|jit]
+// Usage: bench_window [--csv FILE] [--repeat N] [--only refresh|big|frame|jit] [--snapshot DIR]
 //        bench_window --bare-peak      (the bare loop's memory, in a process of its own)
 // The program's own trace lines are thrown away; the figures go to standard error and,
-// as CSV rows, to FILE.
+// as CSV rows, to FILE. --snapshot writes the measured frame and the baseline's as PNG files.
 #include "BenchCommon.h"
 
 #include "Connection.h"
@@ -204,7 +204,10 @@ long long HeapInUse()
 
 class Bench {
 public:
-    Bench(const std::string& csv, int repeat, const char* self) : fTable(csv), fRepeat(repeat), fSelf(self) {}
+    Bench(const std::string& csv, int repeat, const char* self, std::string snapshots)
+        : fTable(csv), fRepeat(repeat), fSelf(self), fSnapshots(std::move(snapshots))
+    {
+    }
 
     bool Start()
     {
@@ -365,6 +368,7 @@ private:
     bench::Table fTable;
     int fRepeat;
     const char* fSelf;
+    std::string fSnapshots;
     TForm1* fForm = nullptr;
     PGconn* fBare = nullptr;
 };
@@ -412,8 +416,7 @@ void CollectTexts(BView* view, std::vector<PlacedText>* out)
     } else if (auto* box = dynamic_cast<BBox*>(view)) {
         add(box->Label(), 8, 10);
     } else if (auto* textControl = dynamic_cast<BTextControl*>(view)) {
-        add(textControl->Label(), 2, 14);
-        add(textControl->Text(), 84, 14);
+        add(textControl->Label(), 2, 14); // its text is its text view's, a child
     } else if (auto* control = dynamic_cast<BControl*>(view)) {
         add(control->Label(), 20, 16);
     } else if (auto* text = dynamic_cast<BTextView*>(view)) {
@@ -510,6 +513,11 @@ void Bench::Frame()
         window.push_back(redraw());
         drawing.push_back(draw());
     }
+    // --snapshot DIR: the window's frame and the baseline's, to look at.
+    if (!fSnapshots.empty()) {
+        Snapshot(fForm, (fSnapshots + "/frame-window.png").c_str());
+        cairo_surface_write_to_png(surface, (fSnapshots + "/frame-baseline.png").c_str());
+    }
     fTable.Add({"4 frame, main window, 25 + 25 rows, 5 bars (" + std::to_string(shown.texts.size()) +
                     " texts; vs cairo+pango)",
                 Median(window), Median(bare), "ms", 1.5});
@@ -524,7 +532,7 @@ void Bench::Frame()
 
 int main(int argc, char** argv)
 {
-    std::string csv, only;
+    std::string csv, only, snapshots;
     int repeat = 3;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -536,8 +544,10 @@ int main(int argc, char** argv)
             repeat = std::max(1, std::atoi(argv[++i]));
         else if (a == "--only" && i + 1 < argc)
             only = argv[++i];
+        else if (a == "--snapshot" && i + 1 < argc)
+            snapshots = argv[++i];
         else {
-            std::fprintf(stderr, "usage: bench_window [--csv FILE] [--repeat N] [--only refresh|big|frame|jit]\n");
+            std::fprintf(stderr, "usage: bench_window [--csv FILE] [--repeat N] [--only refresh|big|frame|jit] [--snapshot DIR]\n");
             return 2;
         }
     }
@@ -548,7 +558,7 @@ int main(int argc, char** argv)
     close(null);
 
     TestApp app("application/x-vnd.brisvane-bench-window");
-    Bench b(csv, repeat, argv[0]);
+    Bench b(csv, repeat, argv[0], snapshots);
     if (!b.Start())
         return 1;
     auto wanted = [&](const char* f) { return only.empty() || only == f; };
