@@ -274,7 +274,7 @@ public:
         });
     }
 
-    void DefaultRefresh()
+    bool DefaultRefresh()
     {
         Settings(true, false, false, false, "100");
         auto queries = RefreshQueries({true, false, false, false}, 100);
@@ -285,15 +285,16 @@ public:
             double p = PsqlTime(queries);
             if (p < 0) {
                 std::fprintf(stderr, "bench_window: psql failed\n");
-                return;
+                return false;
             }
             psql.push_back(p);
             window.push_back(Refresh());
         }
         fTable.Add({"1 Refresh, TCP, Last 100 (vs psql \\timing)", Median(window), Median(psql), "ms", 1.05});
+        return true;
     }
 
-    void BigRefresh()
+    bool BigRefresh()
     {
         Settings(true, true, true, true, kBigLimit);
         auto queries = RefreshQueries(AllProtocols(), 1000000);
@@ -317,7 +318,7 @@ public:
         for (int i = 0; i < fRepeat; ++i) {
             double t0 = NowMs();
             if (!BareLoop(fBare, queries, &copies))
-                return;
+                return false;
             bare.push_back(NowMs() - t0); // like Refresh, the next turn releases these copies first
             if (i + 1 < fRepeat)
                 window.push_back(Refresh());
@@ -335,14 +336,15 @@ public:
                         barePeak / 1048576, "MiB", 1.0});
         else
             std::fprintf(stderr, "bench_window: the bare loop's peak was not measured\n");
+        return rows > 0 && barePeak > 0;
     }
 
-    void Jit()
+    bool Jit()
     {
         auto query = *alerts::alertListQuery(AllProtocols(), 1000000);
         PGconn* off = ConnectBare("-c jit=off");
         if (off == nullptr)
-            return;
+            return false;
         std::vector<double> on, without;
         for (int i = 0; i < fRepeat; ++i)
             for (PGconn* c : {fBare, off}) {
@@ -354,15 +356,16 @@ public:
                 if (!ok) {
                     std::fprintf(stderr, "bench_window: %s", PQerrorMessage(c));
                     PQfinish(off);
-                    return;
+                    return false;
                 }
                 (c == off ? without : on).push_back(t);
             }
         PQfinish(off);
         fTable.Add({"jit=off: alert list, all four, Last 1000000 (vs jit on)", Median(without), Median(on), "ms", 0});
+        return true;
     }
 
-    void Frame();
+    bool Frame();
 
 private:
     bench::Table fTable;
@@ -447,7 +450,7 @@ double BareFrame(cairo_surface_t* surface, const std::vector<PlacedText>& texts,
     return NowMs() - t0;
 }
 
-void Bench::Frame()
+bool Bench::Frame()
 {
     Settings(true, false, false, false, "25");
     Refresh();
@@ -526,6 +529,7 @@ void Bench::Frame()
     for (PangoLayout* l : layouts)
         g_object_unref(l);
     cairo_surface_destroy(surface);
+    return shown.alerts > 0 && shown.top > 0;
 }
 
 } // namespace
@@ -562,14 +566,15 @@ int main(int argc, char** argv)
     if (!b.Start())
         return 1;
     auto wanted = [&](const char* f) { return only.empty() || only == f; };
+    bool ok = true;
     if (wanted("refresh"))
-        b.DefaultRefresh();
+        ok = b.DefaultRefresh() && ok;
     if (wanted("frame"))
-        b.Frame();
+        ok = b.Frame() && ok;
     if (wanted("big"))
-        b.BigRefresh();
+        ok = b.BigRefresh() && ok;
     if (wanted("jit"))
-        b.Jit();
+        ok = b.Jit() && ok;
     b.Stop();
-    return 0;
+    return ok ? 0 : 1;
 }
