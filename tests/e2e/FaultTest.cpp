@@ -282,7 +282,9 @@ TEST_F(Faults, PasswordFromTheEnvironmentAndFromPgpass)
 TEST_F(Faults, TlsWithRequireConnects)
 {
     PrivateServer::Options o;
-    o.setupHook = SourceDir() + "/tools/pg-faults/server.sh tls-setup";
+    CommandResult hook = e2e::Run({SourceDir() + "/tools/pg-faults/server.sh", "tls-hook"});
+    ASSERT_EQ(hook.status, 0) << hook.err;
+    o.setupHook = hook.out;
     // Plain connections are refused, so a connect that works went through TLS.
     o.extraHba = "hostnossl all all 127.0.0.1/32 reject\nhostnossl all all ::1/128 reject";
     PrivateServer db(o);

@@ -4,8 +4,8 @@
 #   server.sh stop [fast|immediate]   stop the server (default fast); the cluster stays
 #   server.sh start                   start it again on the same port
 #   server.sh kill                    SIGKILL the postmaster (the backends die with it)
-#   server.sh tls-env                 print the export line that makes the next pg.sh start speak TLS
-#   server.sh tls-setup               (the hook itself) certificate and ssl = on in $PGDATA
+#   server.sh tls-hook                print a PG_SETUP_HOOK that makes the next pg.sh start speak TLS
+#   server.sh tls-env                 the same as an export line, for eval
 #   server.sh standby-start           a streaming hot standby of it (pg_basebackup -R, loopback);
 #                                     prints export lines: STANDBY_PORT, STANDBY_DATA
 #   server.sh standby-stop            stop the standby in $STANDBY_DATA and remove it
@@ -81,18 +81,16 @@ case ${1:-} in
       sleep 0.05
     done
     ;;
+  tls-hook)
+    # A PG_SETUP_HOOK (pg.sh runs it as the server's user in the new data folder): a
+    # throwaway certificate for 127.0.0.1 that lives as long as the cluster, and TLS on.
+    # Written out in full rather than as a call of this script, which the server's user
+    # may not be allowed to read.
+    echo 'cd "$PGDATA" && openssl req -new -x509 -days 2 -nodes -subj /CN=127.0.0.1 -keyout server.key -out server.crt >/dev/null 2>&1 && chmod 600 server.key && echo "ssl = on" >>postgresql.conf'
+    ;;
   tls-env)
     # Printed for eval before tools/pg.sh start.
-    echo "export PG_SETUP_HOOK='$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/server.sh tls-setup'"
-    ;;
-  tls-setup)
-    # Run by pg.sh as the server's user after initdb: a certificate for 127.0.0.1 that
-    # lives as long as the cluster, and TLS switched on.
-    [[ -n "${PGDATA:-}" && -d "$PGDATA" ]] || die "PGDATA is not set"
-    openssl req -new -x509 -days 2 -nodes -subj /CN=127.0.0.1 \
-      -keyout "$PGDATA/server.key" -out "$PGDATA/server.crt" >/dev/null 2>&1 || die "openssl failed"
-    chmod 600 "$PGDATA/server.key"
-    echo "ssl = on" >>"$PGDATA/postgresql.conf"
+    printf "export PG_SETUP_HOOK=%q\n" "$("$0" tls-hook)"
     ;;
   standby-start)
     data=$(cluster)
@@ -131,7 +129,7 @@ case ${1:-} in
     rm -rf "$STANDBY_DATA"
     ;;
   *)
-    echo "usage: $0 stop [fast|immediate] | start | kill | tls-env | standby-start | standby-stop" >&2
+    echo "usage: $0 stop [fast|immediate] | start | kill | tls-hook | tls-env | standby-start | standby-stop" >&2
     exit 2
     ;;
 esac
