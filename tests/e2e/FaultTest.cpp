@@ -55,8 +55,8 @@ protected:
     XServer x;
 };
 
-// A Refresh on a dead server: three failure reports on both streams; the lists
-// and bars keep nothing and the window answers.
+// A Refresh on a dead server: exactly three failure reports on both streams, and
+// the program is still running.
 void ExpectThreeReports(Brisvane& app, size_t outFrom, size_t errFrom)
 {
     Process& p = app.Proc();
@@ -243,6 +243,8 @@ TEST_F(Faults, WrongPasswordFailsWithLibpqsMessageAndShowsNoPassword)
     std::string err = p.Text(Process::Err);
     EXPECT_NE(err.find("Connection to database 'snort' failed.\n"), std::string::npos) << err;
     EXPECT_NE(err.find("password authentication failed for user \"alice\""), std::string::npos) << err;
+    // Our line first, then libpq's own text.
+    EXPECT_LT(err.find("Connection to database 'snort' failed.\n"), err.find("password authentication failed"));
     app.Click(L::kRefresh.first, L::kRefresh.second);
     EXPECT_TRUE(WaitUntil([&] { return p.Count(Process::Out, kFatal) >= 3; }, 60s));
     EXPECT_EQ(AllOutput(p).find(wrong), std::string::npos);
