@@ -90,15 +90,24 @@ stop_feeder() {
 # The program runs in the background so that a signal to this script is handled at once; it is
 # asked to end first, and ended if it does not within ten seconds.
 stop_program() {
-  [[ -n "$program_pid" ]] || return 0
-  kill -TERM "$program_pid" 2>/dev/null || true
-  local i
+  local pids=() p
+  [[ -n "$program_pid" ]] && pids+=("$program_pid")
+  # A signal that comes between starting a process and noting its pid leaves it only in the
+  # job table.
+  for p in $(jobs -p); do
+    [[ "$p" != "$program_pid" && "$p" != "$feeder_pid" ]] && pids+=("$p")
+  done
+  [[ ${#pids[@]} -gt 0 ]] || return 0
+  kill -TERM "${pids[@]}" 2>/dev/null || true
+  local i alive
   for i in $(seq 1 100); do
-    kill -0 "$program_pid" 2>/dev/null || break
+    alive=false
+    for p in "${pids[@]}"; do kill -0 "$p" 2>/dev/null && alive=true; done
+    $alive || break
     sleep 0.1
   done
-  kill -KILL "$program_pid" 2>/dev/null || true
-  wait "$program_pid" 2>/dev/null || true
+  kill -KILL "${pids[@]}" 2>/dev/null || true
+  wait "${pids[@]}" 2>/dev/null || true
   program_pid=""
 }
 

@@ -23,6 +23,8 @@ namespace L = e2e::layout;
 
 namespace {
 
+constexpr const char* kReadyText = "Close the window to end the demo.";
+
 // The build folder of the program under test: the demo builds there (a no-op, it is built).
 std::string BuildDir()
 {
@@ -42,11 +44,8 @@ public:
             chmod(tmpl, 0755);
         }
     }
-    ~StateDir()
-    {
-        if (!fPath.empty())
-            e2e::Run({"rm", "-rf", fPath});
-    }
+    // A failed test may leave processes of its demo behind: they are ended with the folder.
+    ~StateDir();
     const std::string& Path() const { return fPath; }
 
 private:
@@ -87,6 +86,23 @@ std::vector<std::string> LeftOver(const std::string& state)
     return found;
 }
 
+StateDir::~StateDir()
+{
+    if (fPath.empty())
+        return;
+    for (const std::string& p : LeftOver(fPath))
+        kill(std::stoi(p), SIGKILL);
+    e2e::Run({"rm", "-rf", fPath});
+}
+
+// Waits until the demo has printed its paragraph, or has ended without it.
+bool WaitReady(Process& demo, std::chrono::seconds timeout)
+{
+    WaitUntil([&] { return demo.Text(Process::Out).find(kReadyText) != std::string::npos || !demo.Running(); },
+        timeout, 50ms);
+    return demo.Text(Process::Out).find(kReadyText) != std::string::npos;
+}
+
 std::string Joined(const std::vector<std::string>& lines)
 {
     std::string s;
@@ -121,7 +137,6 @@ std::string DemoValue(const std::string& port, const std::string& sql)
     return r.status == 0 ? v : "";
 }
 
-constexpr auto kReady = "Close the window to end the demo.";
 // The first run builds (nothing to do here) and loads 50,000 alerts.
 constexpr auto kStartTimeout = 240s;
 
@@ -144,7 +159,7 @@ TEST(Demo, LiveDataInTheWindowAndNothingLeftAfterClosingIt)
     env["SDL_VIDEODRIVER"] = "x11";
     Process demo({SourceDir() + "/tools/demo.sh"}, env);
 
-    ASSERT_TRUE(demo.WaitFor(Process::Out, kReady, kStartTimeout)) << demo.Text(Process::Out) << demo.Text(Process::Err);
+    ASSERT_TRUE(WaitReady(demo, kStartTimeout)) << demo.Text(Process::Out) << demo.Text(Process::Err);
     const std::string intro = demo.Text(Process::Out);
     auto port = NumberAfter(intro, " port ", intro.find("Brisvane demo: "));
     ASSERT_TRUE(port) << intro;
@@ -309,7 +324,7 @@ TEST(Demo, ASignalEndsTheDemoAndLeavesNothing)
     for (const auto& c : cases) {
         SCOPED_TRACE(strsignal(c.sig));
         Process demo({SourceDir() + "/tools/demo.sh"}, env);
-        ASSERT_TRUE(demo.WaitFor(Process::Out, kReady, kStartTimeout)) << demo.Text(Process::Err);
+        ASSERT_TRUE(WaitReady(demo, kStartTimeout)) << demo.Text(Process::Out) << demo.Text(Process::Err);
         demo.Signal(c.sig);
         auto status = demo.Wait(60s);
         ASSERT_TRUE(status) << "the demo did not end";
@@ -327,7 +342,7 @@ TEST(Demo, TheNextRunRecoversFromAKilledDemo)
     env["BRISVANE_DISPLAY"] = "headless";
     {
         Process demo({SourceDir() + "/tools/demo.sh"}, env);
-        ASSERT_TRUE(demo.WaitFor(Process::Out, kReady, kStartTimeout)) << demo.Text(Process::Err);
+        ASSERT_TRUE(WaitReady(demo, kStartTimeout)) << demo.Text(Process::Out) << demo.Text(Process::Err);
         demo.Signal(SIGKILL);
         ASSERT_TRUE(demo.Wait(10s));
     }
