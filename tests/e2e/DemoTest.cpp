@@ -95,6 +95,18 @@ StateDir::~StateDir()
     e2e::Run({"rm", "-rf", fPath});
 }
 
+// Ends what is left of a demo when it goes out of scope, also when an assertion returns early.
+// Declared after the demo's Process: a program left running keeps the demo's output open, and
+// the Process reads that to its end when it goes.
+struct EndLeftOvers {
+    const std::string& state;
+    ~EndLeftOvers()
+    {
+        for (const std::string& p : LeftOver(state))
+            kill(std::stoi(p), SIGKILL);
+    }
+};
+
 // Waits until the demo has printed its paragraph, or has ended without it.
 bool WaitReady(Process& demo, std::chrono::seconds timeout)
 {
@@ -158,6 +170,7 @@ TEST(Demo, LiveDataInTheWindowAndNothingLeftAfterClosingIt)
     env["BRISVANE_DISPLAY"] = "sdl";
     env["SDL_VIDEODRIVER"] = "x11";
     Process demo({SourceDir() + "/tools/demo.sh"}, env);
+    EndLeftOvers endLeftOvers {state.Path()};
 
     ASSERT_TRUE(WaitReady(demo, kStartTimeout)) << demo.Text(Process::Out) << demo.Text(Process::Err);
     const std::string intro = demo.Text(Process::Out);
@@ -324,6 +337,7 @@ TEST(Demo, ASignalEndsTheDemoAndLeavesNothing)
     for (const auto& c : cases) {
         SCOPED_TRACE(strsignal(c.sig));
         Process demo({SourceDir() + "/tools/demo.sh"}, env);
+        EndLeftOvers endLeftOvers {state.Path()};
         ASSERT_TRUE(WaitReady(demo, kStartTimeout)) << demo.Text(Process::Out) << demo.Text(Process::Err);
         demo.Signal(c.sig);
         auto status = demo.Wait(60s);
@@ -340,12 +354,13 @@ TEST(Demo, TheNextRunRecoversFromAKilledDemo)
     ASSERT_FALSE(state.Path().empty());
     Env env = DemoEnv(state);
     env["BRISVANE_DISPLAY"] = "headless";
-    {
-        Process demo({SourceDir() + "/tools/demo.sh"}, env);
-        ASSERT_TRUE(WaitReady(demo, kStartTimeout)) << demo.Text(Process::Out) << demo.Text(Process::Err);
-        demo.Signal(SIGKILL);
-        ASSERT_TRUE(demo.Wait(10s));
-    }
+    // The program left behind keeps the demo's output open, so it is ended before the demo's
+    // Process (which reads that output to its end) goes.
+    auto demo = std::make_unique<Process>(std::vector<std::string> {SourceDir() + "/tools/demo.sh"}, env);
+    EndLeftOvers endLeftOvers {state.Path()};
+    ASSERT_TRUE(WaitReady(*demo, kStartTimeout)) << demo->Text(Process::Out) << demo->Text(Process::Err);
+    demo->Signal(SIGKILL);
+    ASSERT_TRUE(demo->Wait(10s));
     // The feeder ends with its parent; the server and the program are left behind.
     auto has = [&](const char* what) {
         for (const auto& p : LeftOver(state.Path()))
@@ -358,6 +373,8 @@ TEST(Demo, TheNextRunRecoversFromAKilledDemo)
         if (p.find("/app/brisvane") != std::string::npos)
             kill(std::stoi(p), SIGKILL);
     }
+    EXPECT_TRUE(WaitUntil([&] { return !has("/app/brisvane"); }, 10s));
+    demo.reset();
 
     // The next run stops the server left running, starts the kept cluster again, and tears
     // everything down at its end.
