@@ -187,12 +187,18 @@ TEST(Package, DebianPackageDeclaresItsDependenciesInstallsAndRuns)
     const char* ci = std::getenv("CI");
     if (ci != nullptr && std::string(ci) == "true" && geteuid() == 0) {
         // In CI the machine is ours: a real installation, checked and removed again.
+        struct Remove {
+            ~Remove()
+            {
+                CommandResult removed = e2e::Run({"dpkg", "-r", "brisvane"});
+                EXPECT_EQ(removed.status, 0) << removed.out << removed.err;
+            }
+        };
         r = e2e::Run({"dpkg", "-i", deb});
         ASSERT_EQ(r.status, 0) << r.out << r.err;
+        Remove remove;  // also when a check below returns early
         ExpectInstalledFiles("/usr");
         ExpectWindowOpensAndCloses("/usr/bin/brisvane");
-        r = e2e::Run({"dpkg", "-r", "brisvane"});
-        EXPECT_EQ(r.status, 0) << r.out << r.err;
         return;
     }
     const std::string root = scratch.Path() + "/root";
