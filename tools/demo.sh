@@ -6,7 +6,8 @@
 # last three days (tools/snortgen), starts the feeder (tools/feeder) that keeps adding alerts as a
 # live sensor would, and opens Brisvane with that server's port and user in its environment.
 # When the program ends (or on Ctrl-C) the feeder and the server stop. The demo data stays for
-# the next run; --reset throws it away and makes new data.
+# the next run (its times moved on so that the newest alert is from now); --reset throws it
+# away and makes new data.
 #
 # Environment:
 #   BRISVANE_DEMO_DIR   where the demo keeps its state (default ~/.local/state/brisvane/demo)
@@ -22,7 +23,7 @@ reset=false
 for arg in "$@"; do
   case $arg in
     --reset) reset=true ;;
-    -h|--help) sed -n '2,13p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) awk 'NR > 1 && /^#/ { sub(/^# ?/, ""); print; next } NR > 1 { exit }' "${BASH_SOURCE[0]}"; exit 0 ;;
     *) die "unknown argument: $arg (see --help)" ;;
   esac
 done
@@ -185,6 +186,14 @@ else
     die "the demo server did not start (its log: $cluster/log); tools/demo.sh --reset makes a new one"
   fi
   PGHOST=127.0.0.1 PGUSER=postgres
+  # Kept data from an earlier day would leave the last hours empty: move its times on so that
+  # the newest alert is from now, as if the sensors had been running all along.
+  psql -X -q -w -h 127.0.0.1 -p "$PGPORT" -U "$PGUSER" -d snort -v ON_ERROR_STOP=1 >/dev/null 9>&- <<'SQL' ||
+UPDATE event SET timestamp = timestamp + (date_trunc('second', now()) - latest.t)
+  FROM (SELECT max(timestamp) AS t FROM event) AS latest
+ WHERE latest.t < now() - interval '10 minutes';
+SQL
+    echo "demo.sh: could not move the demo data's times to now; showing them as they are" >&2
 fi
 export PGHOST PGPORT PGUSER
 unset BRISVANE_PGDATA

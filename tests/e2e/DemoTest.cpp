@@ -294,6 +294,62 @@ TEST(Demo, SecondRunReusesTheDataAndResetMakesItAnew)
     }
 }
 
+// pg_ctl on a kept demo cluster, as its owner (the server does not run as root).
+CommandResult PgCtl(const std::string& cluster, const std::vector<std::string>& args)
+{
+    std::string bindir = e2e::Run({"sh", "-c", "ls -d /usr/lib/postgresql/*/bin | tail -1"}).out;
+    bindir.erase(bindir.find_last_not_of('\n') + 1);
+    std::vector<std::string> argv;
+    const std::string owner = e2e::Run({"stat", "-c", "%U", cluster}).out;
+    if (geteuid() == 0 && owner != "root\n")
+        argv = {"runuser", "-u", owner.substr(0, owner.size() - 1), "--"};
+    argv.push_back(bindir + "/pg_ctl");
+    argv.push_back("-D");
+    argv.push_back(cluster + "/db");
+    argv.insert(argv.end(), args.begin(), args.end());
+    return e2e::Run(argv);
+}
+
+TEST(Demo, KeptDataFromAnEarlierDayIsMovedUpToNow)
+{
+    ASSERT_FALSE(ProgramPath().empty()) << "the program is not built";
+    StateDir state;
+    ASSERT_FALSE(state.Path().empty());
+    Env env = DemoEnv(state);
+    env["BRISVANE_DISPLAY"] = "sdl";
+    env["DISPLAY"] = "";
+    env["WAYLAND_DISPLAY"] = "";
+    CommandResult r = e2e::Run({SourceDir() + "/tools/demo.sh"}, env, kStartTimeout);
+    ASSERT_NE(r.out.find("Brisvane demo: "), std::string::npos) << r.out << r.err;
+
+    // Two days pass.
+    std::string cluster = ReadFile(state.Path() + "/cluster");
+    cluster.erase(cluster.find_last_not_of('\n') + 1);
+    const std::string port = "5" + std::to_string(4000 + getpid() % 999);
+    r = PgCtl(cluster, {"-l", cluster + "/log", "-o", "-p " + port, "-w", "start"});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const std::string age = DemoValue(port, "UPDATE event SET timestamp = timestamp - interval '2 days' RETURNING 1");
+    const std::string span = DemoValue(port, "SELECT max(timestamp) - min(timestamp) FROM event");
+    ASSERT_EQ(PgCtl(cluster, {"-m", "fast", "-w", "stop"}).status, 0);
+    ASSERT_FALSE(age.empty());
+
+    env["BRISVANE_DISPLAY"] = "headless";
+    Process demo({SourceDir() + "/tools/demo.sh"}, env);
+    EndLeftOvers endLeftOvers {state.Path()};
+    ASSERT_TRUE(WaitReady(demo, kStartTimeout)) << demo.Text(Process::Out) << demo.Text(Process::Err);
+    const std::string demoPort = std::to_string(
+        NumberAfter(demo.Text(Process::Out), " port ", demo.Text(Process::Out).find("Brisvane demo: ")).value_or(0));
+    EXPECT_EQ(DemoValue(demoPort, "SELECT now() - max(timestamp) < interval '5 minutes' FROM event"), "t");
+    // The whole history moved: its oldest alert is as far from now as it was from the newest.
+    EXPECT_EQ(DemoValue(demoPort,
+                  "SELECT min(timestamp) + interval '" + span + "' BETWEEN now() - interval '5 minutes' AND now()"
+                  " FROM event"),
+        "t");
+    EXPECT_EQ(DemoValue(demoPort, "SELECT count(*) FROM event WHERE timestamp <> date_trunc('second', timestamp)"), "0");
+    demo.Signal(SIGTERM);
+    EXPECT_TRUE(demo.Wait(60s));
+}
+
 TEST(Demo, ABrokenKeptClusterIsReportedAndResetReplacesIt)
 {
     ASSERT_FALSE(ProgramPath().empty()) << "the program is not built";
