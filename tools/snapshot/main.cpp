@@ -7,12 +7,15 @@
 #include <HeadlessDisplay.h>
 
 #include <cstdio>
+#include <cstring>
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <out.png>\n", argv[0]);
-        return 2;
+    // An option is never taken for the output file ("--help" would otherwise become one).
+    if (argc != 2 || argv[1][0] == '-') {
+        bool help = argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0);
+        std::fprintf(help ? stdout : stderr, "usage: %s <out.png>\n", argv[0]);
+        return help ? 0 : 2;
     }
     using namespace kit::headless;
     TestApp app([] { return new TBrisvane; });
