@@ -120,6 +120,8 @@ else
 fi
 if "${ns[@]}" true 2>/dev/null; then
   isolate=("${ns[@]}")
+else
+  echo "test.sh: no PID namespace here; a test killed before it cleans up may leave processes" >&2
 fi
 
 # The test phase keeps its temporary files in a folder of its own (open to all, like /tmp, so
