@@ -3,10 +3,9 @@
 #include "AddressText.h"
 #include "Form1.h"
 #include "MainItems.h"
-#include "PgHandle.h"
+#include "LoaderQuery.h"
 #include "TTextControl.h"
 #include "TTextView.h"
-#include "Trace.h"
 
 #include <ColumnListView.h>
 
@@ -15,16 +14,10 @@ void TForm1::AddBigCLVItems(ColumnListView* list)
     std::optional<std::string> sql = buildSQL(2, tcRows->Text());
     if (conn == nullptr)
         return;
-    if (!sql) {
-        alerts::reportSelectFailure(tvStatus, PQresStatus(PGRES_FATAL_ERROR));
-        return;
-    }
     // "None" (no protocol checked) goes to the server too, which rejects it.
-    alerts::PgResult result = alerts::exec(conn, sql->c_str());
-    if (alerts::status(result) != PGRES_TUPLES_OK) {
-        alerts::reportSelectFailure(tvStatus, PQresStatus(alerts::status(result)));
+    alerts::PgResult result = alerts::runLoaderQuery(conn, sql, tvStatus);
+    if (!result)
         return;
-    }
 
     const int fields = PQnfields(result.get());
     const int rows = PQntuples(result.get());

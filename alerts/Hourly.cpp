@@ -3,7 +3,7 @@
 // label of boxAlert.
 #include "Form1.h"
 #include "HourlyText.h"
-#include "PgHandle.h"
+#include "LoaderQuery.h"
 #include "TBox.h"
 #include "TStatusBar.h"
 #include "TTextControl.h"
@@ -42,15 +42,9 @@ int32 addCount(int32 total, int32 count)
 void TForm1::calculateHourly()
 {
     std::optional<std::string> sql = buildSQL(0, tcRows->Text());
-    if (!sql) {
-        alerts::reportSelectFailure(tvStatus, PQresStatus(PGRES_FATAL_ERROR));
+    alerts::PgResult result = alerts::runLoaderQuery(conn, sql, tvStatus);
+    if (!result)
         return;
-    }
-    alerts::PgResult result = alerts::exec(conn, sql->c_str());
-    if (alerts::status(result) != PGRES_TUPLES_OK) {
-        alerts::reportSelectFailure(tvStatus, PQresStatus(alerts::status(result)));
-        return;
-    }
 
     BStatusBar* bars[kBars] = {sb1, sb2, sb3, sb4, sb5};
     int32 counts[kBars] = {0, 0, 0, 0, 0};

@@ -3,10 +3,9 @@
 #include "AddressText.h"
 #include "DemoItem.h"
 #include "Form1.h"
-#include "PgHandle.h"
+#include "LoaderQuery.h"
 #include "TTextControl.h"
 #include "TTextView.h"
-#include "Trace.h"
 
 #include <ColumnListView.h>
 
@@ -20,15 +19,9 @@ void TForm1::AddCLVItems(ColumnListView* list)
     std::optional<std::string> sql = buildSQL(1, tcRows->Text());
     if (conn == nullptr)
         return;
-    if (!sql) {
-        alerts::reportSelectFailure(tvStatus, PQresStatus(PGRES_FATAL_ERROR));
+    alerts::PgResult result = alerts::runLoaderQuery(conn, sql, tvStatus);
+    if (!result)
         return;
-    }
-    alerts::PgResult result = alerts::exec(conn, sql->c_str());
-    if (alerts::status(result) != PGRES_TUPLES_OK) {
-        alerts::reportSelectFailure(tvStatus, PQresStatus(alerts::status(result)));
-        return;
-    }
 
     const int fields = PQnfields(result.get());
     const int rows = PQntuples(result.get());
