@@ -225,19 +225,6 @@ status_t BTextControl::Invoke(BMessage* message)
 
 namespace {
 
-// The views that Tab stops at, in the window's order.
-void Navigable(BView* view, std::vector<BView*>* out)
-{
-    for (int32 i = 0; i < view->CountChildren(); i++) {
-        BView* child = view->ChildAt(i);
-        if (child->IsHidden())
-            continue;
-        if (child->Flags() & B_NAVIGABLE)
-            out->push_back(child);
-        Navigable(child, out);
-    }
-}
-
 bool IsShiftTab(BMessage* message)
 {
     const char* bytes = nullptr;
@@ -253,8 +240,7 @@ void BTextControl::MakeFocus(bool focus)
     // A control that is itself navigable is reached by Shift-Tab from its own field: the
     // focus goes on to the view before the control instead of back into the field.
     if (focus && fInput->IsFocus() && Window() && IsShiftTab(Window()->CurrentMessage())) {
-        std::vector<BView*> views;
-        Navigable(Window()->_TopView(), &views);
+        std::vector<BView*> views = Window()->_NavigableViews();
         auto it = std::find(views.begin(), views.end(), this);
         if (it != views.end() && views.size() > 2) {
             size_t i = size_t(it - views.begin());

@@ -829,10 +829,16 @@ void CollectNavigable(BView* view, std::vector<BView*>* out)
 }
 } // namespace
 
-void BWindow::_Navigate(bool backwards)
+std::vector<BView*> BWindow::_NavigableViews() const
 {
     std::vector<BView*> views;
     CollectNavigable(fTopView, &views);
+    return views;
+}
+
+void BWindow::_Navigate(bool backwards)
+{
+    std::vector<BView*> views = _NavigableViews();
     if (views.empty())
         return;
     auto it = std::find(views.begin(), views.end(), fFocus);

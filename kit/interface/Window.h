@@ -146,6 +146,8 @@ public:
     void _ViewRemoved(BView* view);
     void _SetFocus(BView* view, bool focus);
     BView* _TopView() const { return fTopView; }
+    // The views that Tab stops at, in the window's order (shown, B_NAVIGABLE).
+    std::vector<BView*> _NavigableViews() const;
     // While set, every key goes to this view (open menus take the keys without taking the focus).
     void _SetKeyGrab(BView* view) { fKeyGrab = view; }
     BView* _KeyGrab() const { return fKeyGrab; }
