@@ -25,40 +25,19 @@ namespace {
 
 constexpr const char* kReadyText = "Close the window to end the demo.";
 
-// The build folder of the program under test: the demo builds there (a no-op, it is built).
-std::string BuildDir()
-{
-    std::string p = ProgramPath();
-    return p.substr(0, p.rfind("/app/"));
-}
 
 // A scratch state folder for one test, removed at the end. Open to the server's user, so the
 // demo's cluster lives inside it.
 class StateDir {
 public:
-    StateDir()
-    {
-        char tmpl[] = "/tmp/brisvane-demo-test.XXXXXX";
-        if (mkdtemp(tmpl) != nullptr) {
-            fPath = tmpl;
-            chmod(tmpl, 0755);
-        }
-    }
-    // A failed test may leave processes of its demo behind: they are ended with the folder.
+    StateDir() : fDir("demo", 0755) {}
+    // A failed test may leave processes of its demo behind: they are ended before the folder goes.
     ~StateDir();
-    const std::string& Path() const { return fPath; }
+    const std::string& Path() const { return fDir.Path(); }
 
 private:
-    std::string fPath;
+    ScratchDir fDir;
 };
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // Processes (other than this test) whose command line or environment names the state folder:
 // the demo script, the feeder, the program, the server and its workers (all started from the
@@ -88,11 +67,10 @@ std::vector<std::string> LeftOver(const std::string& state)
 
 StateDir::~StateDir()
 {
-    if (fPath.empty())
+    if (Path().empty())
         return;
-    for (const std::string& p : LeftOver(fPath))
+    for (const std::string& p : LeftOver(Path()))
         kill(std::stoi(p), SIGKILL);
-    e2e::Run({"rm", "-rf", fPath});
 }
 
 // Ends what is left of a demo when it goes out of scope, also when an assertion returns early.

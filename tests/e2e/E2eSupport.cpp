@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <sstream>
 
 extern char** environ;
@@ -23,6 +24,35 @@ namespace e2e {
 
 std::string SourceDir() { return BRISVANE_SOURCE_DIR; }
 std::string ProgramPath() { return BRISVANE_PROGRAM; }
+
+std::string BuildDir()
+{
+    std::string p = ProgramPath();
+    return p.substr(0, p.rfind("/app/"));
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+ScratchDir::ScratchDir(const std::string& name, mode_t mode)
+{
+    std::string tmpl = "/tmp/brisvane-" + name + "-test.XXXXXX";
+    if (mkdtemp(tmpl.data()) != nullptr) {
+        fPath = tmpl;
+        chmod(fPath.c_str(), mode);
+    }
+}
+
+ScratchDir::~ScratchDir()
+{
+    if (!fPath.empty())
+        Run({"rm", "-rf", fPath});
+}
 
 std::string ArtifactDir()
 {

@@ -31,6 +31,24 @@ using Env = std::map<std::string, std::string>;
 // The repository and the built program, as the build passes them in.
 std::string SourceDir();
 std::string ProgramPath();
+// The build folder that holds the program (the folder above its app/).
+std::string BuildDir();
+// A whole file's bytes; empty when it cannot be read.
+std::string ReadFile(const std::string& path);
+
+// A fresh folder under /tmp for one test (prefix "brisvane-<name>-test."), removed with
+// everything in it when the object goes; Path() is empty if it could not be made.
+class ScratchDir {
+public:
+    explicit ScratchDir(const std::string& name, mode_t mode = 0700);
+    ~ScratchDir();
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+    const std::string& Path() const { return fPath; }
+
+private:
+    std::string fPath;
+};
 
 struct CommandResult {
     int status = -1;  // exit status, or 128 + signal

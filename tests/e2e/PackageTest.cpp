@@ -19,38 +19,6 @@ using namespace e2e;
 
 namespace {
 
-std::string BuildDir()
-{
-    std::string p = ProgramPath();
-    return p.substr(0, p.rfind("/app/"));
-}
-
-class ScratchDir {
-public:
-    ScratchDir()
-    {
-        char tmpl[] = "/tmp/brisvane-package-test.XXXXXX";
-        if (mkdtemp(tmpl) != nullptr)
-            fPath = tmpl;
-    }
-    ~ScratchDir()
-    {
-        if (!fPath.empty())
-            e2e::Run({"rm", "-rf", fPath});
-    }
-    const std::string& Path() const { return fPath; }
-
-private:
-    std::string fPath;
-};
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 bool IsFile(const std::string& path)
 {
@@ -109,7 +77,7 @@ void ExpectInstalledFiles(const std::string& base)
 TEST(Package, InstallPutsProgramDesktopEntryIconsAndReadmeUnderThePrefix)
 {
     ASSERT_FALSE(ProgramPath().empty()) << "the program is not built";
-    ScratchDir scratch;
+    ScratchDir scratch("package");
     CommandResult r = e2e::Run({"cmake", "--install", BuildDir(), "--prefix", scratch.Path() + "/prefix"});
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     ExpectInstalledFiles(scratch.Path() + "/prefix");
@@ -147,7 +115,7 @@ void ExpectWindowOpensAndCloses(const std::string& program)
 TEST(Package, DebianPackageDeclaresItsDependenciesInstallsAndRuns)
 {
     ASSERT_FALSE(ProgramPath().empty()) << "the program is not built";
-    ScratchDir scratch;
+    ScratchDir scratch("package");
     const std::string out = scratch.Path() + "/out";
     CommandResult r = e2e::Run({"cpack", "--config", BuildDir() + "/CPackConfig.cmake", "-G", "DEB", "-B", out});
     ASSERT_EQ(r.status, 0) << r.out << r.err;
