@@ -135,6 +135,22 @@ Env DemoEnv(const StateDir& state)
     return {{"BRISVANE_DEMO_DIR", state.Path()}, {"BRISVANE_BUILD_DIR", BuildDir()}, {"PGCONNECT_TIMEOUT", "10"}};
 }
 
+// No display: the program ends at once, and the demo tears down as after a closed window.
+void WithoutDisplay(Env* env)
+{
+    (*env)["BRISVANE_DISPLAY"] = "sdl";
+    (*env)["DISPLAY"] = "";
+    (*env)["WAYLAND_DISPLAY"] = "";
+}
+
+// The data folder of the cluster that the demo keeps in its state folder.
+std::string KeptCluster(const StateDir& state)
+{
+    std::string cluster = ReadFile(state.Path() + "/cluster");
+    cluster.erase(cluster.find_last_not_of('\n') + 1);
+    return cluster;
+}
+
 TEST(Demo, LiveDataInTheWindowAndNothingLeftAfterClosingIt)
 {
     ASSERT_FALSE(ProgramPath().empty()) << "the program is not built";
@@ -239,11 +255,8 @@ TEST(Demo, SecondRunReusesTheDataAndResetMakesItAnew)
     ASSERT_FALSE(ProgramPath().empty()) << "the program is not built";
     StateDir state;
     ASSERT_FALSE(state.Path().empty());
-    // No display: the program ends at once, and the demo tears down as after a closed window.
     Env env = DemoEnv(state);
-    env["DISPLAY"] = "";
-    env["WAYLAND_DISPLAY"] = "";
-    env["BRISVANE_DISPLAY"] = "sdl";
+    WithoutDisplay(&env);
 
     struct Step {
         std::vector<std::string> args;
@@ -294,15 +307,12 @@ TEST(Demo, KeptDataFromAnEarlierDayIsMovedUpToNow)
     StateDir state;
     ASSERT_FALSE(state.Path().empty());
     Env env = DemoEnv(state);
-    env["BRISVANE_DISPLAY"] = "sdl";
-    env["DISPLAY"] = "";
-    env["WAYLAND_DISPLAY"] = "";
+    WithoutDisplay(&env);
     CommandResult r = e2e::Run({SourceDir() + "/tools/demo.sh"}, env, kStartTimeout);
     ASSERT_NE(r.out.find("Brisvane demo: "), std::string::npos) << r.out << r.err;
 
     // Two days pass.
-    std::string cluster = ReadFile(state.Path() + "/cluster");
-    cluster.erase(cluster.find_last_not_of('\n') + 1);
+    const std::string cluster = KeptCluster(state);
     const std::string port = "5" + std::to_string(4000 + getpid() % 999);
     r = PgCtl(cluster, {"-l", cluster + "/log", "-o", "-p " + port, "-w", "start"});
     ASSERT_EQ(r.status, 0) << r.out << r.err;
@@ -334,14 +344,11 @@ TEST(Demo, ABrokenKeptClusterIsReportedAndResetReplacesIt)
     StateDir state;
     ASSERT_FALSE(state.Path().empty());
     Env env = DemoEnv(state);
-    env["BRISVANE_DISPLAY"] = "sdl";
-    env["DISPLAY"] = "";
-    env["WAYLAND_DISPLAY"] = "";
+    WithoutDisplay(&env);
     CommandResult r = e2e::Run({SourceDir() + "/tools/demo.sh"}, env, kStartTimeout);
     ASSERT_NE(r.out.find("Brisvane demo: "), std::string::npos) << r.out << r.err;
     // As after an upgrade of PostgreSQL or a damaged disk: the server cannot start on it.
-    std::string cluster = ReadFile(state.Path() + "/cluster");
-    cluster.erase(cluster.find_last_not_of('\n') + 1);
+    const std::string cluster = KeptCluster(state);
     ASSERT_EQ(e2e::Run({"rm", "-f", cluster + "/db/global/pg_control"}).status, 0);
 
     r = e2e::Run({SourceDir() + "/tools/demo.sh"}, env, kStartTimeout);
@@ -412,9 +419,7 @@ TEST(Demo, TheNextRunRecoversFromAKilledDemo)
 
     // The next run stops the server left running, starts the kept cluster again, and tears
     // everything down at its end.
-    env["BRISVANE_DISPLAY"] = "sdl";
-    env["DISPLAY"] = "";
-    env["WAYLAND_DISPLAY"] = "";
+    WithoutDisplay(&env);
     CommandResult r = e2e::Run({SourceDir() + "/tools/demo.sh"}, env, kStartTimeout);
     EXPECT_NE(r.out.find("Brisvane demo: "), std::string::npos) << r.out << r.err;
     EXPECT_EQ(r.out.find("Making the demo data"), std::string::npos) << r.out;
