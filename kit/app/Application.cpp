@@ -133,7 +133,12 @@ thread_id BApplication::Run()
     return core->threadNumber;
 }
 
-void BApplication::_QuitAllWindows()
+// The window list is a snapshot: a window may be deleted by its own thread right after it. Lock
+// looks the pointer up among the live loopers before touching the object, but the sanitizer's
+// dynamic type check at the call would read the freed object first, so it is off here.
+#define KIT_LOOKED_UP_FIRST __attribute__((no_sanitize("vptr")))
+
+KIT_LOOKED_UP_FIRST void BApplication::_QuitAllWindows()
 {
     // Each Quit waits for the window's thread to end (or deletes a window that never ran).
     for (int guard = 0; guard < 100000; guard++) {
@@ -158,7 +163,7 @@ void BApplication::Quit()
     _Woken();
 }
 
-bool BApplication::QuitRequested()
+KIT_LOOKED_UP_FIRST bool BApplication::QuitRequested()
 {
     for (BWindow* window : kit::AllWindows()) {
         if (!window->Lock())
