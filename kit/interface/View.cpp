@@ -688,8 +688,50 @@ struct OpScope {
     _ApplyState(cr, _PatternColor(pattern_));                                                    \
     cairo_new_path(cr)
 
+// Paints the pixels of r (view coordinates, rounded to whole pixels as RectPath does) in an
+// opaque colour straight into the window's surface, within the view's clipping region. Returns
+// false, having drawn nothing, when the result would not simply be that colour (inverting,
+// blending) or the view does not sit on whole pixels: then cairo draws it.
+bool BView::_FillPixels(BRect r, rgb_color color)
+{
+    switch (fState.mode) {
+    case B_OP_INVERT:
+        return false;
+    case B_OP_ALPHA:
+        if (color.alpha != 255)
+            return false;
+        break;
+    case B_OP_ERASE:
+        color = fState.low;
+        break;
+    default:
+        break;
+    }
+    const BPoint offset = _WindowOffset();
+    if (offset.x != std::floor(offset.x) || offset.y != std::floor(offset.y))
+        return false;
+    const double l = Px(r.left), t = Px(r.top), rr = Px(r.right), b = Px(r.bottom);
+    if (rr < l || b < t)
+        return true;
+    const BRect pixels = BRect(float(l), float(t), float(rr), float(b)).OffsetByCopy(offset);
+    kit::WindowCore* core = fWindow->_Core();
+    if (!fState.clipped) {
+        kit::FillPixels(core, pixels, color);
+        return true;
+    }
+    for (const BRect& c : fState.clip.Rects()) {
+        const double cl = Px(c.left), ct = Px(c.top), cr = Px(c.right), cb = Px(c.bottom);
+        if (cr >= cl && cb >= ct)
+            kit::FillPixels(core, pixels & BRect(float(cl), float(ct), float(cr), float(cb)).OffsetByCopy(offset),
+                            color);
+    }
+    return true;
+}
+
 void BView::FillRect(BRect r, const pattern& p)
 {
+    if (_Context() == nullptr || _FillPixels(r, _PatternColor(p)))
+        return;
     KIT_BEGIN_OP(p);
     RectPath(cr, r);
     cairo_fill(cr);
@@ -697,11 +739,26 @@ void BView::FillRect(BRect r, const pattern& p)
 
 void BView::StrokeRect(BRect r, const pattern& p)
 {
-    KIT_BEGIN_OP(p);
     double l = Px(r.left), t = Px(r.top), rr = Px(r.right), b = Px(r.bottom);
     if (rr < l || b < t)
         return;
     double pen = std::max(1.0, double(fState.penSize));
+    if (pen == std::floor(pen) && _Context() != nullptr) {
+        // Four bands of pen width along the inside, or the whole rect when they would meet.
+        const float w = float(pen) - 1;
+        const rgb_color color = _PatternColor(p);
+        const BRect whole{float(l), float(t), float(rr), float(b)};
+        if ((rr - l + 1) <= 2 * pen || (b - t + 1) <= 2 * pen) {
+            if (_FillPixels(whole, color))
+                return;
+        } else if (_FillPixels(BRect(whole.left, whole.top, whole.right, whole.top + w), color)) {
+            _FillPixels(BRect(whole.left, whole.bottom - w, whole.right, whole.bottom), color);
+            _FillPixels(BRect(whole.left, whole.top + w + 1, whole.left + w, whole.bottom - w - 1), color);
+            _FillPixels(BRect(whole.right - w, whole.top + w + 1, whole.right, whole.bottom - w - 1), color);
+            return;
+        }
+    }
+    KIT_BEGIN_OP(p);
     if ((rr - l + 1) <= 2 * pen || (b - t + 1) <= 2 * pen) {
         cairo_rectangle(cr, l, t, rr - l + 1, b - t + 1);
         cairo_fill(cr);
@@ -735,9 +792,20 @@ void BView::StrokeRoundRect(BRect r, float xr, float yr, const pattern& p)
 void BView::StrokeLine(BPoint start, BPoint end, const pattern& p)
 {
     fState.pen = end;
-    KIT_BEGIN_OP(p);
     double x0 = Px(start.x), y0 = Px(start.y), x1 = Px(end.x), y1 = Px(end.y);
     double pen = std::max(1.0, double(fState.penSize));
+    if ((y0 == y1 || x0 == x1) && pen == std::floor(pen)) {
+        // Axis-aligned on whole pixels: the band of pixels from start to end.
+        if (_Context() == nullptr)
+            return;
+        double half = std::floor(pen / 2);
+        double l = std::min(x0, x1), r = std::max(x0, x1), t = std::min(y0, y1), b = std::max(y0, y1);
+        BRect band = y0 == y1 ? BRect(float(l), float(t - half), float(r), float(t - half + pen - 1))
+                              : BRect(float(l - half), float(t), float(l - half + pen - 1), float(b));
+        if (_FillPixels(band, _PatternColor(p)))
+            return;
+    }
+    KIT_BEGIN_OP(p);
     if (y0 == y1 || x0 == x1) {
         // Axis-aligned: exactly the pixels from start to end, pen-wide.
         double half = std::floor(pen / 2);
@@ -925,12 +993,33 @@ void BView::DrawString(const char* text, int32 length, BPoint where)
         layout = &kit::text::Layout(fState.font, valid);
     }
     const kit::text::LayoutInfo& info = *layout;
+    const double left = where.x, top = where.y - info.baseline;
+    fState.pen = BPoint(where.x + info.width, where.y);
+    // Most texts (every cell of a list) lie wholly inside the view's clipping region: then the
+    // region cannot change a pixel, and the text is drawn without it and without saving the
+    // context, which also keeps cairo's font from being looked up again for each text.
+    BRect ink(float(std::floor(left) + info.inkLeft), float(std::floor(top) + info.inkTop),
+              float(std::ceil(left) + info.inkRight), float(std::ceil(top) + info.inkBottom));
+    bool inside = !fState.clipped;
+    if (!inside) {
+        for (const BRect& r : fState.clip.Rects()) {
+            if (r.Contains(ink)) {
+                inside = true;
+                break;
+            }
+        }
+    }
+    if (inside) {
+        _ApplyState(cr, fState.high);
+        cairo_move_to(cr, left, top);
+        pango_cairo_show_layout(cr, info.layout);
+        return;
+    }
     OpScope scope(cr);
     _ApplyClip(cr);
     _ApplyState(cr, fState.high);
-    cairo_move_to(cr, where.x, where.y - info.baseline);
+    cairo_move_to(cr, left, top);
     pango_cairo_show_layout(cr, info.layout);
-    fState.pen = BPoint(where.x + info.width, where.y);
 }
 
 void BView::Invalidate(BRect rect)

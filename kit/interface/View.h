@@ -255,6 +255,7 @@ private:
     void _Fill(cairo_t* cr, const pattern& p);
     rgb_color _PatternColor(const pattern& p) const;
     void _ApplyClip(cairo_t* cr);
+    bool _FillPixels(BRect r, rgb_color color);
 
     BRect fFrame;
     BPoint fOrigin{0, 0};

@@ -8,10 +8,12 @@
 #include "WindowCore.h"
 
 #include <cairo.h>
+#include <pixman.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 
@@ -949,6 +951,7 @@ void BWindow::_BeginDirectDraw(BView* view)
     BRect visible = view->_VisibleWindowRect() & Bounds();
     if (!visible.IsValid() || view->IsHidden())
         visible = BRect(0, 0, -1, -1);
+    core->drawClip = visible.IsValid() ? PixelRect(visible) : BRect();
     if (visible.IsValid()) {
         ClipTo(core->cr, visible);
         core->presentRect = core->presentRect | PixelRect(visible);
@@ -974,6 +977,40 @@ void BWindow::_EndDirectDraw()
     core->drawingView = nullptr;
 }
 
+// The part of area (window coordinates) that view's shown children which erase their own
+// frames leave open: what view must fill with its colour itself.
+void BWindow::_Uncovered(BView* view, BRect area, BRegion* uncovered)
+{
+    uncovered->Set(PixelRect(area));
+    for (int32 i = 0; i < view->CountChildren() && !uncovered->IsEmpty(); i++) {
+        BView* child = view->ChildAt(i);
+        if (child->fShowLevel <= 0 && child->ViewColor() != B_TRANSPARENT_COLOR)
+            uncovered->Exclude(PixelRect(child->ConvertToWindow(child->Bounds())));
+    }
+}
+
+namespace kit {
+
+void FillPixels(WindowCore* core, BRect r, rgb_color color)
+{
+    BRect c = r & core->drawClip & BRect(0, 0, float(core->surfaceWidth - 1), float(core->surfaceHeight - 1));
+    if (!c.IsValid() || core->surface == nullptr)
+        return;
+    const int x0 = int(c.left), y0 = int(c.top), w = int(c.right) - x0 + 1, h = int(c.bottom) - y0 + 1;
+    const uint32_t pixel =
+        0xff000000u | (uint32_t(color.red) << 16) | (uint32_t(color.green) << 8) | uint32_t(color.blue);
+    cairo_surface_flush(core->surface);
+    auto* bits = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(core->surface));
+    const int stride = cairo_image_surface_get_stride(core->surface) / int(sizeof(uint32_t));
+    if (!pixman_fill(bits, stride, 32, x0, y0, w, h, pixel)) {
+        for (int y = y0; y < y0 + h; y++)
+            std::fill_n(bits + ptrdiff_t(y) * stride + x0, w, pixel);
+    }
+    cairo_surface_mark_dirty_rectangle(core->surface, x0, y0, w, h);
+}
+
+} // namespace kit
+
 void BWindow::_DrawView(BView* view, BRect dirty, BRect clip)
 {
     if (view->fShowLevel > 0)
@@ -991,10 +1028,12 @@ void BWindow::_DrawView(BView* view, BRect dirty, BRect clip)
     if (willDraw || erase) {
         cairo_save(cr);
         ClipTo(cr, area);
+        core->drawClip = PixelRect(area);
         if (erase) {
-            rgb_color c = view->ViewColor();
-            cairo_set_source_rgb(cr, c.red / 255.0, c.green / 255.0, c.blue / 255.0);
-            cairo_paint(cr);
+            BRegion uncovered;
+            _Uncovered(view, area, &uncovered);
+            for (const BRect& r : uncovered.Rects())
+                kit::FillPixels(core, r, view->ViewColor());
         }
         if (willDraw) {
             BPoint offset = view->_WindowOffset();
@@ -1010,6 +1049,7 @@ void BWindow::_DrawView(BView* view, BRect dirty, BRect clip)
     if (willDraw && (view->Flags() & B_DRAW_ON_CHILDREN) != 0) {
         cairo_save(cr);
         ClipTo(cr, area);
+        core->drawClip = PixelRect(area);
         BPoint offset = view->_WindowOffset();
         cairo_translate(cr, offset.x, offset.y);
         core->drawingView = view;
@@ -1038,8 +1078,12 @@ void BWindow::_DrawPending()
     for (const BRect& r : dirty.Rects()) {
         cairo_save(core->cr);
         ClipTo(core->cr, r);
-        cairo_set_source_rgb(core->cr, 1, 1, 1);
-        cairo_paint(core->cr);
+        // White where no view erases.
+        core->drawClip = PixelRect(r);
+        BRegion uncovered;
+        _Uncovered(fTopView, r, &uncovered);
+        for (const BRect& white : uncovered.Rects())
+            kit::FillPixels(core, white, B_WHITE_COLOR);
         _DrawView(fTopView, r, Bounds());
         cairo_restore(core->cr);
         core->presentRect = core->presentRect | r;

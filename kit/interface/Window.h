@@ -29,6 +29,7 @@
 
 class BButton;
 class BMenuBar;
+class BRegion;
 class BView;
 namespace kit {
 class DisplayServer;
@@ -170,6 +171,7 @@ private:
     void _Navigate(bool backwards);
     void _DrawPending();
     void _DrawView(BView* view, BRect dirty, BRect clip);
+    static void _Uncovered(BView* view, BRect area, BRegion* uncovered);
     void _PulseViews(BView* view);
     void _ActivateViews(BView* view, bool active);
     void _EndDirectDraw();

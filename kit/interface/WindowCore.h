@@ -32,6 +32,7 @@ struct WindowCore {
     bool inPass = false;
     bool direct = false;            // cr was made for drawing outside a pass
     BRect presentRect;              // what changed in the surface this turn (window coordinates)
+    BRect drawClip;                 // the pixels cr may change while a view draws (window coordinates)
 
     std::mutex dirtyLock;
     BRegion dirty;                  // window coordinates
@@ -43,5 +44,10 @@ struct WindowCore {
     BRect restoreFrame;             // the frame before Zoom()
     bool zoomed = false;
 };
+
+// Paints whole pixels of the surface with an opaque colour, within drawClip; r is in window
+// coordinates on whole pixels. Filling rects is most of a frame's work besides text, and
+// cairo's general path costs several times the writing itself.
+void FillPixels(WindowCore* core, BRect r, rgb_color color);
 
 } // namespace kit
