@@ -608,12 +608,15 @@ void BListView::Draw(BRect updateRect)
         SyncScrollBars();
     int32 first, last;
     VisibleRange(updateRect.top, updateRect.bottom, &first, &last);
+    // The update area has just been erased in the view colour: rows paint only what differs
+    // from it, unless there is no view colour.
+    const bool complete = ViewColor() == B_TRANSPARENT_COLOR;
     for (int32 i = first; i <= last; ++i) {
         BRect frame = ItemFrame(i);
         if (!frame.Intersects(updateRect))
             continue;
         PushState();
-        fItems[size_t(i)]->DrawItem(this, frame, true);
+        fItems[size_t(i)]->DrawItem(this, frame, complete);
         PopState();
     }
 }

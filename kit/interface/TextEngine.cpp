@@ -183,12 +183,17 @@ const LayoutInfo& Layout(const BFont& font, const char* validText, size_t length
     pango_layout_set_single_paragraph_mode(layout, TRUE);
     pango_layout_set_font_description(layout, cache.Description(font, fontKey));
     pango_layout_set_text(layout, validText, int(length));
-    PangoRectangle logical;
-    pango_layout_get_extents(layout, nullptr, &logical);
+    PangoRectangle ink, logical;
+    pango_layout_get_extents(layout, &ink, &logical);
     LayoutInfo info;
     info.layout = layout;
     info.width = float(logical.width) / PANGO_SCALE;
     info.baseline = float(pango_layout_get_baseline(layout)) / PANGO_SCALE;
+    // Antialiasing may touch the pixel beyond the ink box on each side.
+    info.inkLeft = PANGO_PIXELS_FLOOR(ink.x) - 1;
+    info.inkTop = PANGO_PIXELS_FLOOR(ink.y) - 1;
+    info.inkRight = PANGO_PIXELS_CEIL(ink.x + ink.width) + 1;
+    info.inkBottom = PANGO_PIXELS_CEIL(ink.y + ink.height) + 1;
     cache.ages.push_front(key);
     auto inserted = cache.layouts.emplace(key, ThreadCache::Entry{info, cache.ages.begin()});
     return inserted.first->second.info;

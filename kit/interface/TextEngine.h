@@ -22,6 +22,8 @@ struct LayoutInfo {
     PangoLayout* layout = nullptr; // single line, owned by the cache
     float width = 0;               // logical width in pixels
     float baseline = 0;            // distance from the top of the layout to the baseline
+    // Where the glyphs leave ink, in whole pixels from the layout's top-left corner.
+    int inkLeft = 0, inkTop = 0, inkRight = 0, inkBottom = 0;
 };
 
 // A laid-out single line of text (already valid UTF-8, at most a few thousand characters), cached.
