@@ -182,6 +182,74 @@ TEST(Drawing, DrawingModesAndState)
     EXPECT_EQ(s.At(70, 5), Str(kWhite)) << "clipping region";
 }
 
+// Opaque fills write the window's pixels themselves; they must keep to the same rules as cairo's
+// drawing: the mode, the clipping region, the dirty area, the view's frame and whole pixels.
+TEST(Drawing, FillsKeepToModeClipDirtyAreaAndFrame)
+{
+    Scene s;
+    std::atomic<int> pass{0};
+    auto* parent = s.Add(BRect(0, 0, 199, 149), [&](Canvas* v) {
+        v->SetLowColor(kBlue);
+        v->SetDrawingMode(B_OP_ERASE);
+        v->FillRect(BRect(0, 0, 9, 9)); // erase paints the low colour
+        v->SetDrawingMode(B_OP_INVERT);
+        v->FillRect(BRect(20, 0, 29, 9)); // the grey inverted
+        v->SetDrawingMode(B_OP_COPY);
+        BRegion clip(BRect(40, 0, 44, 9));
+        clip.Include(BRect(50, 0, 54, 9));
+        v->ConstrainClippingRegion(&clip);
+        v->SetHighColor(kRed);
+        v->FillRect(BRect(40, 0, 59, 4));
+        v->StrokeLine(BPoint(40, 6), BPoint(59, 6));
+        v->StrokeRect(BRect(40, 8, 59, 9));
+        v->ConstrainClippingRegion(nullptr);
+        // Drawn black on the first pass, red on later ones.
+        v->SetHighColor(pass.load() == 0 ? kBlack : kRed);
+        v->FillRect(BRect(0, 100, 199, 149));
+    });
+    const rgb_color grey{200, 200, 200, 255};
+    parent->SetViewColor(grey);
+    auto* halfPixel = new Canvas(BRect(80.5f, 20, 99.5f, 39), [](Canvas* v) {
+        v->SetHighColor(kBlack);
+        v->FillRect(v->Bounds());
+    });
+    halfPixel->SetViewColor(B_TRANSPARENT_COLOR);
+    parent->AddChild(halfPixel);
+    auto* seeThrough = new Canvas(BRect(120, 20, 139, 39), nullptr, 0);
+    seeThrough->SetViewColor(B_TRANSPARENT_COLOR);
+    parent->AddChild(seeThrough);
+    s.Show();
+    pass = 1;
+    RunLocked(s.window, [&] { parent->Invalidate(BRect(0, 100, 49, 149)); });
+    ASSERT_TRUE(WaitIdle(s.window));
+    // Drawing outside Draw hands over the view's whole visible part, showing whatever the surface
+    // holds there.
+    RunLocked(s.window, [&] {
+        parent->SetHighColor(kBlue);
+        parent->FillRect(BRect(190, 0, 199, 9));
+    });
+    ASSERT_TRUE(WaitIdle(s.window));
+
+    struct Probe {
+        int x, y;
+        rgb_color expected;
+        const char* what;
+    } probes[] = {
+        {5, 5, kBlue, "erase mode: the low colour"},
+        {25, 5, {55, 55, 55, 255}, "invert mode: the grey inverted"},
+        {42, 2, kRed, "clip: first rect"},          {52, 2, kRed, "clip: second rect"},
+        {47, 2, grey, "clip: between the rects"}, {57, 2, grey, "clip: past the region"},
+        {52, 6, kRed, "clipped line"},              {47, 6, grey, "clipped line, between"},
+        {42, 9, kRed, "clipped stroke"},            {47, 9, grey, "clipped stroke, between"},
+        {90, 30, kBlack, "view off whole pixels"},  {130, 30, grey, "transparent child shows the parent"},
+        {10, 120, kRed, "redrawn inside the dirty rect"},
+        {100, 120, kBlack, "left alone outside the dirty rect"},
+        {195, 5, kBlue, "drawn outside Draw"},
+    };
+    for (const Probe& p : probes)
+        EXPECT_EQ(s.At(p.x, p.y), Str(p.expected)) << p.what << " at " << p.x << "," << p.y;
+}
+
 TEST(Drawing, TextIsDrawnAndMeasured)
 {
     Scene s;
