@@ -19,8 +19,8 @@ void TForm1::AddBigCLVItems(ColumnListView* list)
     if (!result)
         return;
 
-    const int fields = PQnfields(result.get());
-    const int rows = PQntuples(result.get());
+    const int fields = alerts::pq::nfields(result.get());
+    const int rows = alerts::pq::ntuples(result.get());
     char source[alerts::kDottedQuadSize];
     char destination[alerts::kDottedQuadSize];
     for (int row = 0; row < rows; ++row) {
@@ -28,7 +28,7 @@ void TForm1::AddBigCLVItems(ColumnListView* list)
         // result is cleared, and the row copies them.
         const char* texts[8] = {"", "", "", "", "", "", "", ""};
         for (int field = 0; field < fields && field < 9; ++field) {
-            const char* value = PQgetvalue(result.get(), row, field);
+            const char* value = alerts::pq::getvalue(result.get(), row, field);
             switch (field) {
             case 0: texts[0] = value; break;
             case 1: break;  // the event number is not shown

@@ -44,11 +44,11 @@ void TForm1::serverConnect(const char* host, const char* dbName)
 {
     // Port, options, terminal, user and password are left to libpq's defaults
     // (its environment variables, service and password files).
-    connectionOwner().reset(PQsetdbLogin(host, nullptr, nullptr, nullptr, dbName, nullptr, nullptr));
+    connectionOwner().reset(alerts::pq::setdbLogin(host, nullptr, nullptr, nullptr, dbName, nullptr, nullptr));
     conn = connectionOwner().get();
-    if (PQstatus(conn) == CONNECTION_BAD) {
+    if (alerts::pq::status(conn) == CONNECTION_BAD) {
         alerts::errorLine("Connection to database '%s' failed.\n", dbName);
-        alerts::errorLine("%s", PQerrorMessage(conn));
+        alerts::errorLine("%s", alerts::pq::errorMessage(conn));
         return;
     }
     tvStatus->SetText("Successfully connected.");
@@ -60,6 +60,6 @@ void TForm1::getData(PGconn* connection, const char* sql)
     alerts::PgResult result = alerts::exec(connection, sql);
     if (alerts::status(result) != PGRES_TUPLES_OK) {
         alerts::errorLine("SELECT command failed\n");
-        alerts::traceLine("The message was %s ok\n", PQresStatus(alerts::status(result)));
+        alerts::traceLine("The message was %s ok\n", alerts::pq::resStatus(alerts::status(result)));
     }
 }

@@ -48,11 +48,11 @@ void TForm1::calculateHourly()
 
     BStatusBar* bars[kBars] = {sb1, sb2, sb3, sb4, sb5};
     int32 counts[kBars] = {0, 0, 0, 0, 0};
-    const int fields = PQnfields(result.get());
-    const int rows = PQntuples(result.get());
+    const int fields = alerts::pq::nfields(result.get());
+    const int rows = alerts::pq::ntuples(result.get());
     for (int row = 0; row < rows; ++row) {
         for (int field = 0; field < fields; ++field) {
-            const char* value = PQgetvalue(result.get(), row, field);
+            const char* value = alerts::pq::getvalue(result.get(), row, field);
             if (field == 0) {
                 alerts::traceLine("the hour is %s ok\n", value);
                 formatStatusText(bars[row], value);

@@ -23,16 +23,16 @@ void TForm1::AddCLVItems(ColumnListView* list)
     if (!result)
         return;
 
-    const int fields = PQnfields(result.get());
-    const int rows = PQntuples(result.get());
+    const int fields = alerts::pq::nfields(result.get());
+    const int rows = alerts::pq::ntuples(result.get());
     char address[alerts::kDottedQuadSize];
     for (int row = 0; row < rows; ++row) {
         address[0] = '\0';
         const char* count = "";
         if (fields > 0)
-            alerts::formatDottedQuad(PQgetvalue(result.get(), row, 0), address);
+            alerts::formatDottedQuad(alerts::pq::getvalue(result.get(), row, 0), address);
         if (fields > 1)
-            count = PQgetvalue(result.get(), row, 1);
+            count = alerts::pq::getvalue(result.get(), row, 1);
         list->AddItem(new DemoItem(0, false, false, address, count));
     }
 }

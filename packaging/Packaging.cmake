@@ -27,7 +27,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 find_program(BRISVANE_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(BRISVANE_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core | fonts-liberation2")
+  # libpq is loaded at the first connection rather than linked, so dpkg-shlibdeps cannot see it.
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libpq5, fonts-dejavu-core | fonts-liberation2")
 else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1, libpq5, libsdl2-2.0-0, libcairo2, libpango-1.0-0, \
 libpangocairo-1.0-0, libglib2.0-0, fonts-dejavu-core | fonts-liberation2")

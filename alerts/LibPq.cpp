@@ -1,0 +1,134 @@
+#include "LibPq.h"
+
+#include <dlfcn.h>
+
+#include <mutex>
+#include <string>
+
+namespace alerts::pq {
+
+namespace {
+
+// The soname of libpq's stable interface (every libpq since PostgreSQL 8.0).
+constexpr const char* kLibrary = "libpq.so.5";
+
+struct Api {
+    decltype(&PQsetdbLogin) setdbLogin = nullptr;
+    decltype(&PQstatus) status = nullptr;
+    decltype(&PQerrorMessage) errorMessage = nullptr;
+    decltype(&PQfinish) finish = nullptr;
+    decltype(&PQexec) exec = nullptr;
+    decltype(&PQresultStatus) resultStatus = nullptr;
+    decltype(&PQresStatus) resStatus = nullptr;
+    decltype(&PQclear) clear = nullptr;
+    decltype(&PQnfields) nfields = nullptr;
+    decltype(&PQntuples) ntuples = nullptr;
+    decltype(&PQgetvalue) getvalue = nullptr;
+    bool loaded = false;
+    std::string error; // why loading failed, as a libpq error message (ends in a newline)
+};
+
+template <typename F>
+bool resolve(void* library, const char* name, F* function, std::string* error)
+{
+    *function = reinterpret_cast<F>(dlsym(library, name));
+    if (*function == nullptr && error->empty())
+        *error = std::string("libpq has no ") + name + "\n";
+    return *function != nullptr;
+}
+
+// The library stays loaded until the process ends: results and connections may be
+// released as late as the static destructors.
+const Api& api()
+{
+    static Api a;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        void* library = dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL);
+        if (library == nullptr) {
+            const char* why = dlerror();
+            a.error = std::string("could not load ") + kLibrary + ": " + (why != nullptr ? why : "unknown error") + "\n";
+            return;
+        }
+        bool ok = resolve(library, "PQsetdbLogin", &a.setdbLogin, &a.error);
+        ok = resolve(library, "PQstatus", &a.status, &a.error) && ok;
+        ok = resolve(library, "PQerrorMessage", &a.errorMessage, &a.error) && ok;
+        ok = resolve(library, "PQfinish", &a.finish, &a.error) && ok;
+        ok = resolve(library, "PQexec", &a.exec, &a.error) && ok;
+        ok = resolve(library, "PQresultStatus", &a.resultStatus, &a.error) && ok;
+        ok = resolve(library, "PQresStatus", &a.resStatus, &a.error) && ok;
+        ok = resolve(library, "PQclear", &a.clear, &a.error) && ok;
+        ok = resolve(library, "PQnfields", &a.nfields, &a.error) && ok;
+        ok = resolve(library, "PQntuples", &a.ntuples, &a.error) && ok;
+        ok = resolve(library, "PQgetvalue", &a.getvalue, &a.error) && ok;
+        a.loaded = ok;
+    });
+    return a;
+}
+
+}  // namespace
+
+bool load() { return api().loaded; }
+
+PGconn* setdbLogin(const char* host, const char* port, const char* options, const char* tty, const char* dbName,
+                   const char* login, const char* password)
+{
+    const Api& a = api();
+    return a.loaded ? a.setdbLogin(host, port, options, tty, dbName, login, password) : nullptr;
+}
+
+ConnStatusType status(const PGconn* connection)
+{
+    const Api& a = api();
+    return a.loaded ? a.status(connection) : CONNECTION_BAD;
+}
+
+const char* errorMessage(const PGconn* connection)
+{
+    const Api& a = api();
+    return a.loaded ? a.errorMessage(connection) : a.error.c_str();
+}
+
+void finish(PGconn* connection)
+{
+    // A connection exists only when the library was loaded.
+    if (connection != nullptr)
+        api().finish(connection);
+}
+
+PGresult* exec(PGconn* connection, const char* sql)
+{
+    const Api& a = api();
+    return a.loaded ? a.exec(connection, sql) : nullptr;
+}
+
+ExecStatusType resultStatus(const PGresult* result)
+{
+    return result != nullptr ? api().resultStatus(result) : PGRES_FATAL_ERROR;
+}
+
+const char* resStatus(ExecStatusType status)
+{
+    const Api& a = api();
+    if (a.loaded)
+        return a.resStatus(status);
+    // libpq's own names, for the one status that can be reported without it.
+    return status == PGRES_FATAL_ERROR ? "PGRES_FATAL_ERROR" : "invalid ExecStatusType code";
+}
+
+void clear(PGresult* result)
+{
+    if (result != nullptr)
+        api().clear(result);
+}
+
+int nfields(const PGresult* result) { return result != nullptr ? api().nfields(result) : 0; }
+
+int ntuples(const PGresult* result) { return result != nullptr ? api().ntuples(result) : 0; }
+
+const char* getvalue(const PGresult* result, int row, int field)
+{
+    return result != nullptr ? api().getvalue(result, row, field) : nullptr;
+}
+
+}  // namespace alerts::pq

@@ -1,0 +1,32 @@
+// libpq, loaded the first time the program talks to the database instead of when the
+// process starts: the library and what it brings along (TLS, Kerberos, LDAP) take longer
+// to load than the whole window takes to build, and a window that is only looked at never
+// needs them. The functions below stand for the libpq calls of the same name; until the
+// library is loaded, the first of them loads it (once, from any thread).
+//
+// When libpq cannot be loaded, connecting fails with the loader's reason as the error
+// message, and the other calls behave as libpq does for a missing connection or result.
+#pragma once
+
+#include <libpq-fe.h>
+
+namespace alerts::pq {
+
+// Loads libpq now; false when it cannot be loaded.
+bool load();
+
+PGconn* setdbLogin(const char* host, const char* port, const char* options, const char* tty,
+                   const char* dbName, const char* login, const char* password);
+ConnStatusType status(const PGconn* connection);
+const char* errorMessage(const PGconn* connection);
+void finish(PGconn* connection);
+
+PGresult* exec(PGconn* connection, const char* sql);
+ExecStatusType resultStatus(const PGresult* result);
+const char* resStatus(ExecStatusType status);
+void clear(PGresult* result);
+int nfields(const PGresult* result);
+int ntuples(const PGresult* result);
+const char* getvalue(const PGresult* result, int row, int field);
+
+}  // namespace alerts::pq
