@@ -45,7 +45,8 @@ struct ThreadCache {
 
     ThreadCache()
     {
-        context = pango_font_map_create_context(pango_cairo_font_map_get_default());
+        PangoGuard guard(PangoLock());
+        context = pango_font_map_create_context(FontMap());
         cairo_font_options_t* options = cairo_font_options_create();
         cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
         cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_SLIGHT);
@@ -55,6 +56,7 @@ struct ThreadCache {
     }
     ~ThreadCache()
     {
+        PangoGuard guard(PangoLock());
         for (auto& [key, entry] : layouts)
             g_object_unref(entry.info.layout);
         for (auto& [key, desc] : descriptions)
@@ -159,9 +161,22 @@ std::string Clip(const std::string& validText, size_t maxChars)
     return std::string(start, size_t(p - start));
 }
 
+std::recursive_mutex& PangoLock()
+{
+    static auto* lock = new std::recursive_mutex; // never destroyed: threads may end after main
+    return *lock;
+}
+
+PangoFontMap* FontMap()
+{
+    static PangoFontMap* map = pango_cairo_font_map_new();
+    return map;
+}
+
 const LayoutInfo& Layout(const BFont& font, const char* validText, size_t length)
 {
     ThreadCache& cache = Cache();
+    PangoGuard guard(PangoLock());
     const std::string& fontKey = FontKey(font);
     thread_local std::string key;
     key.assign(fontKey);
@@ -208,6 +223,7 @@ float Width(const BFont& font, const char* text, size_t length)
         return Layout(font, valid).width;
     // Pango's widths overflow on very long lines: measure in pieces (without caching them).
     ThreadCache& cache = Cache();
+    PangoGuard guard(PangoLock());
     const std::string& fontKey = FontKey(font);
     PangoLayout* layout = pango_layout_new(cache.context);
     pango_layout_set_single_paragraph_mode(layout, TRUE);
@@ -232,6 +248,7 @@ float Width(const BFont& font, const char* text, size_t length)
 void Height(const BFont& font, font_height* height)
 {
     ThreadCache& cache = Cache();
+    PangoGuard guard(PangoLock());
     const std::string& key = FontKey(font);
     auto it = cache.heights.find(key);
     if (it == cache.heights.end()) {

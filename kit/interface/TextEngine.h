@@ -1,15 +1,25 @@
-// Kit-internal text engine: UTF-8 sanitising and cached pango layouts and metrics. Every cache belongs to
-// the calling thread (pango's font maps and contexts are per thread), so all of this is thread-safe.
+// Kit-internal text engine: UTF-8 sanitising and cached pango layouts and metrics. The caches belong to
+// the calling thread; the font map under them is shared (see PangoLock), so all of this is thread-safe.
 #pragma once
 
 #include <Font.h>
 
 #include <cstddef>
+#include <mutex>
 #include <string>
 
 typedef struct _PangoLayout PangoLayout;
+typedef struct _PangoFontMap PangoFontMap;
 
 namespace kit::text {
+
+// Pango's font maps are not thread-safe, and one per thread (pango's default) makes every window
+// find, load and measure its fonts again on its first frame. The kit keeps one font map for the
+// process instead, and makes every pango call on its contexts, layouts and fonts holding this lock.
+// The lock is innermost: nothing is called under it that could take another lock of the kit.
+std::recursive_mutex& PangoLock();
+using PangoGuard = std::lock_guard<std::recursive_mutex>;
+PangoFontMap* FontMap();
 
 // Whether the bytes are valid UTF-8 without NUL.
 bool IsValidUtf8(const char* text, size_t length);

@@ -52,12 +52,7 @@ void BTextView::_Init(BRect textRect, const BFont* font, const rgb_color* color)
     _Layout().Update(fText);
 }
 
-textview::TextLayout& BTextView::_Layout() const
-{
-    if (fLayout->BindToThread())
-        fLayout->Update(fText);
-    return *fLayout;
-}
+textview::TextLayout& BTextView::_Layout() const { return *fLayout; }
 
 void BTextView::AttachedToWindow()
 {

@@ -121,7 +121,7 @@ protected:
 
 private:
     void _Init(BRect textRect, const BFont* font, const rgb_color* color);
-    // The layout, moved to the calling thread first when needed.
+    // The layout of the text (any thread may use it; see TextLayout).
     textview::TextLayout& _Layout() const;
     void _Changed();
     void _UpdateScrollBars();

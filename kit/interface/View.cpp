@@ -984,6 +984,7 @@ void BView::DrawString(const char* text, int32 length, BPoint where)
     double visibleWidth = x2 - where.x;
     size_t maxChars = size_t(std::max(0.0, visibleWidth)) * 2 + 64;
     size_t bytes = kit::text::BoundedLength(text, size_t(length));
+    kit::text::PangoGuard guard(kit::text::PangoLock());
     const kit::text::LayoutInfo* layout;
     if (bytes <= maxChars && kit::text::IsValidUtf8(text, bytes)) {
         layout = &kit::text::Layout(fState.font, text, bytes); // the common case: no copy

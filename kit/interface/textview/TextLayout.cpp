@@ -1,5 +1,7 @@
 #include "textview/TextLayout.h"
 
+#include "TextEngine.h"
+
 #include <pango/pangocairo.h>
 
 #include <algorithm>
@@ -33,8 +35,8 @@ TextLayout::TextLayout()
 
 void TextLayout::_CreateContext()
 {
-    fThread = std::this_thread::get_id();
-    fContext = pango_font_map_create_context(pango_cairo_font_map_get_default());
+    kit::text::PangoGuard guard(kit::text::PangoLock());
+    fContext = pango_font_map_create_context(kit::text::FontMap());
     // The same rendering as the kit's own strings.
     cairo_font_options_t* options = cairo_font_options_create();
     cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
@@ -44,19 +46,9 @@ void TextLayout::_CreateContext()
     cairo_font_options_destroy(options);
 }
 
-bool TextLayout::BindToThread()
-{
-    if (fThread == std::this_thread::get_id())
-        return false;
-    _ReleaseAll();
-    g_object_unref(fContext);
-    _CreateContext();
-    SetFont(BFont(fFont));
-    return true;
-}
-
 TextLayout::~TextLayout()
 {
+    kit::text::PangoGuard guard(kit::text::PangoLock());
     _ReleaseAll();
     if (fFontDescription)
         pango_font_description_free(fFontDescription);
@@ -65,6 +57,7 @@ TextLayout::~TextLayout()
 
 void TextLayout::SetFont(const BFont& font)
 {
+    kit::text::PangoGuard guard(kit::text::PangoLock());
     fFont = font;
     if (fFontDescription)
         pango_font_description_free(fFontDescription);
@@ -104,6 +97,7 @@ void TextLayout::SetHidden(bool hidden)
 
 void TextLayout::_Release(Paragraph& p) const
 {
+    kit::text::PangoGuard guard(kit::text::PangoLock());
     if (p.layout)
         g_object_unref(p.layout);
     p.layout = nullptr;
@@ -111,6 +105,7 @@ void TextLayout::_Release(Paragraph& p) const
 
 void TextLayout::_ReleaseAll()
 {
+    kit::text::PangoGuard guard(kit::text::PangoLock());
     for (Paragraph& p : fParagraphs)
         _Release(p);
     fParagraphs.clear();
@@ -118,6 +113,7 @@ void TextLayout::_ReleaseAll()
 
 float TextLayout::_CharWidth(std::string_view character) const
 {
+    kit::text::PangoGuard guard(kit::text::PangoLock());
     std::string key(character);
     auto it = fCharWidths.find(key);
     if (it != fCharWidths.end())
@@ -135,6 +131,7 @@ float TextLayout::_CharWidth(std::string_view character) const
 
 void TextLayout::_Build(Paragraph& p) const
 {
+    kit::text::PangoGuard guard(kit::text::PangoLock());
     p.display = MakeDisplayText(p.source, fHidden);
     p.advance.clear();
     int32_t chars = p.display.CountChars();
@@ -264,6 +261,7 @@ int32_t TextLayout::_CharIndex(const Paragraph& p, int32_t localOffset) const
 
 int32_t TextLayout::OffsetAt(float x, float y) const
 {
+    kit::text::PangoGuard guard(kit::text::PangoLock());
     if (fParagraphs.empty())
         return 0;
     if (y < 0)
@@ -292,6 +290,7 @@ int32_t TextLayout::OffsetAt(float x, float y) const
 
 void TextLayout::PointAt(int32_t offset, float* x, float* top, float* height) const
 {
+    kit::text::PangoGuard guard(kit::text::PangoLock());
     if (fParagraphs.empty()) {
         *x = 0;
         *top = 0;
@@ -316,6 +315,7 @@ void TextLayout::PointAt(int32_t offset, float* x, float* top, float* height) co
 
 void TextLayout::LineRange(int32_t offset, int32_t* start, int32_t* end) const
 {
+    kit::text::PangoGuard guard(kit::text::PangoLock());
     if (fParagraphs.empty()) {
         *start = *end = 0;
         return;
@@ -344,6 +344,7 @@ void TextLayout::LineRange(int32_t offset, int32_t* start, int32_t* end) const
 
 void TextLayout::SelectionRects(int32_t from, int32_t to, std::vector<BRect>* rects) const
 {
+    kit::text::PangoGuard guard(kit::text::PangoLock());
     rects->clear();
     if (from >= to)
         return;
@@ -394,6 +395,7 @@ void TextLayout::SelectionRects(int32_t from, int32_t to, std::vector<BRect>* re
 
 void TextLayout::Draw(cairo_t* cr, float originX, float originY, BRect visible, rgb_color color) const
 {
+    kit::text::PangoGuard guard(kit::text::PangoLock());
     if (fParagraphs.empty())
         return;
     cairo_save(cr);

@@ -4,7 +4,8 @@
 // coordinates overflow on very long lines): their character positions come
 // from cached advance widths (no kerning across characters), and only the
 // visible part is laid out when drawn. FIXME: such paragraphs do not wrap. All coordinates are in the layout's own space, whose
-// origin is the left-top of the text rectangle.
+// origin is the left-top of the text rectangle. Any thread may use a layout (one at a time): its pango
+// calls are made under the kit's pango lock.
 #pragma once
 
 #include "textview/Utf8.h"
@@ -15,7 +16,6 @@
 #include <Rect.h>
 
 #include <memory>
-#include <thread>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -36,11 +36,6 @@ public:
     ~TextLayout();
     TextLayout(const TextLayout&) = delete;
     TextLayout& operator=(const TextLayout&) = delete;
-
-    // Pango's font maps belong to threads: a layout used from another thread
-    // than before starts afresh there. Answers true when it did, and the
-    // caller must Update again.
-    bool BindToThread();
 
     void SetFont(const BFont& font);
     // width is the text rectangle's width; lines wrap at it when wrap is set.
@@ -91,7 +86,6 @@ private:
 
     void _CreateContext();
 
-    std::thread::id fThread;
     PangoContext* fContext = nullptr;
     PangoFontDescription* fFontDescription = nullptr;
     BFont fFont;
