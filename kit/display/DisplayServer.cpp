@@ -3,6 +3,7 @@
 #include <Message.h>
 #include <Window.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -69,32 +70,52 @@ void DisplayServer::UpdateWindow(int32 id, const WindowSpec& spec)
     Wake();
 }
 
-void DisplayServer::PresentFrame(int32 id, const uint8* pixels, int32 width, int32 height, int32 stride,
-                                 BRect dirty)
+bool DisplayServer::PresentFrame(int32 id, std::vector<uint32>* pixels, int32 width, int32 height, BRect dirty)
 {
+    bool swapped = false;
     {
         std::lock_guard<std::mutex> l(fLock);
         auto it = fWindows.find(id);
         if (it == fWindows.end())
-            return;
+            return false;
         Frame& f = it->second.frame;
-        bool full = f.width != width || f.height != height;
-        if (full) {
+        const BRect all(0, 0, float(width - 1), float(height - 1));
+        if (f.width == width && f.height == height && f.pixels.size() == pixels->size()) {
+            f.pixels.swap(*pixels);
+            swapped = true;
+        } else {
             f.width = width;
             f.height = height;
-            f.pixels.assign(size_t(width) * size_t(height), 0);
-            dirty = BRect(0, 0, float(width - 1), float(height - 1));
+            f.pixels = *pixels;
+            dirty = all;
         }
-        int32 l0 = std::max(0, int32(dirty.left)), t0 = std::max(0, int32(dirty.top));
-        int32 r0 = std::min(width - 1, int32(dirty.right)), b0 = std::min(height - 1, int32(dirty.bottom));
-        for (int32 y = t0; y <= b0; y++)
-            std::memcpy(&f.pixels[size_t(y) * size_t(width) + size_t(l0)], pixels + size_t(y) * size_t(stride) + size_t(l0) * 4,
-                        size_t(r0 - l0 + 1) * 4);
+        dirty = dirty & all;
         f.count++;
         it->second.frameChanged = true;
-        it->second.frameDirty = it->second.frameDirty | BRect(float(l0), float(t0), float(r0), float(b0));
+        it->second.frameDirty = it->second.frameDirty | dirty;
     }
     Wake();
+    return swapped;
+}
+
+bool DisplayServer::CopyFromFrame(int32 id, std::vector<uint32>* pixels, int32 width, int32 height,
+                                  const std::vector<BRect>& rects) const
+{
+    std::lock_guard<std::mutex> l(fLock);
+    auto it = fWindows.find(id);
+    if (it == fWindows.end())
+        return false;
+    const Frame& f = it->second.frame;
+    if (f.width != width || f.height != height || f.pixels.size() != pixels->size())
+        return false;
+    for (const BRect& r : rects) {
+        int32 l0 = std::max(0, int32(r.left)), t0 = std::max(0, int32(r.top));
+        int32 r0 = std::min(width - 1, int32(r.right)), b0 = std::min(height - 1, int32(r.bottom));
+        for (int32 y = t0; y <= b0 && l0 <= r0; y++)
+            std::memcpy(pixels->data() + size_t(y) * size_t(width) + size_t(l0),
+                        f.pixels.data() + size_t(y) * size_t(width) + size_t(l0), size_t(r0 - l0 + 1) * 4);
+    }
+    return true;
 }
 
 BRect DisplayServer::ScreenFrame() const { return BRect(0, 0, 1919, 1079); }

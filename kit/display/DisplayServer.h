@@ -58,8 +58,14 @@ public:
     int32 AddWindow(BWindow* window, const WindowSpec& spec);
     void RemoveWindow(int32 id);
     void UpdateWindow(int32 id, const WindowSpec& spec);
-    // Hands over a finished frame; the dirty rect (window coordinates) says what changed.
-    void PresentFrame(int32 id, const uint8* pixels, int32 width, int32 height, int32 stride, BRect dirty);
+    // Hands over a finished frame (width x height ARGB32 pixels, rows packed); the dirty rect (window
+    // coordinates) says what changed since the last one. When the last frame has the same size the two
+    // are swapped, not copied: the caller gets the previous frame's pixels back, which are out of date
+    // in the dirty rect, and true. Otherwise the pixels are copied and the caller keeps them.
+    bool PresentFrame(int32 id, std::vector<uint32>* pixels, int32 width, int32 height, BRect dirty);
+    // Copies the given rects of the last frame into pixels, of the same size (false when not).
+    bool CopyFromFrame(int32 id, std::vector<uint32>* pixels, int32 width, int32 height,
+                       const std::vector<BRect>& rects) const;
     virtual BRect ScreenFrame() const;
     uint32 Modifiers() const;
     uint32 _Buttons() const

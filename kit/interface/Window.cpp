@@ -928,13 +928,45 @@ void BWindow::_EnsureSurface()
     int32 h = std::max(1, int32(std::floor(fFrame.Height() + 0.5f)) + 1);
     if (core->surface != nullptr && core->surfaceWidth == w && core->surfaceHeight == h)
         return;
-    if (core->surface != nullptr)
-        cairo_surface_destroy(core->surface);
-    core->surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
     core->surfaceWidth = w;
     core->surfaceHeight = h;
+    core->pixels.assign(size_t(w) * size_t(h), 0);
+    core->stale = BRect();
+    _MakeSurface();
     std::lock_guard<std::mutex> l(core->dirtyLock);
     core->dirty.Include(BRect(0, 0, float(w - 1), float(h - 1)));
+}
+
+void BWindow::_MakeSurface()
+{
+    kit::WindowCore* core = fWindowCore.get();
+    if (core->surface != nullptr)
+        cairo_surface_destroy(core->surface);
+    core->surface = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(core->pixels.data()),
+                                                        CAIRO_FORMAT_ARGB32, core->surfaceWidth,
+                                                        core->surfaceHeight, core->surfaceWidth * 4);
+}
+
+BRegion BWindow::_RefreshStale(const BRegion& redrawn)
+{
+    kit::WindowCore* core = fWindowCore.get();
+    BRegion need;
+    if (!core->stale.IsValid())
+        return need;
+    need.Set(core->stale);
+    core->stale = BRect();
+    for (const BRect& r : redrawn.Rects())
+        need.Exclude(r);
+    if (need.IsEmpty())
+        return need;
+    cairo_surface_flush(core->surface);
+    bool copied = core->display != nullptr &&
+                  core->display->CopyFromFrame(core->displayId, &core->pixels, core->surfaceWidth,
+                                               core->surfaceHeight, need.Rects());
+    cairo_surface_mark_dirty(core->surface);
+    if (copied)
+        need.MakeEmpty();
+    return need; // what could not be brought up to date: it must be drawn again
 }
 
 void BWindow::_BeginDirectDraw(BView* view)
@@ -942,6 +974,9 @@ void BWindow::_BeginDirectDraw(BView* view)
     kit::WindowCore* core = fWindowCore.get();
     _EnsureSurface();
     if (core->cr == nullptr) {
+        BRegion lost = _RefreshStale(BRegion());
+        for (const BRect& r : lost.Rects())
+            _Invalidate(r);
         core->cr = cairo_create(core->surface);
         core->direct = true;
     } else {
@@ -1073,6 +1108,9 @@ void BWindow::_DrawPending()
     }
     if (dirty.IsEmpty())
         return;
+    BRegion lost = _RefreshStale(dirty);
+    for (const BRect& r : lost.Rects())
+        dirty.Include(r);
     core->cr = cairo_create(core->surface);
     core->inPass = true;
     for (const BRect& r : dirty.Rects()) {
@@ -1147,9 +1185,13 @@ void BWindow::_Loop()
         _DrawPending();
         if (core->presentRect.IsValid() && core->surface != nullptr && core->display != nullptr) {
             cairo_surface_flush(core->surface);
-            core->display->PresentFrame(core->displayId, cairo_image_surface_get_data(core->surface),
-                                        core->surfaceWidth, core->surfaceHeight,
-                                        cairo_image_surface_get_stride(core->surface), core->presentRect);
+            if (core->display->PresentFrame(core->displayId, &core->pixels, core->surfaceWidth,
+                                            core->surfaceHeight, core->presentRect)) {
+                // The previous frame came back: it lacks what was just handed over.
+                _MakeSurface();
+                core->stale = core->presentRect &
+                              BRect(0, 0, float(core->surfaceWidth - 1), float(core->surfaceHeight - 1));
+            }
         }
         core->presentRect = BRect();
         if (!core->idleWaiters.empty()) {

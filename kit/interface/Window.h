@@ -176,6 +176,8 @@ private:
     void _ActivateViews(BView* view, bool active);
     void _EndDirectDraw();
     void _EnsureSurface();
+    void _MakeSurface();
+    BRegion _RefreshStale(const BRegion& redrawn);
     void _WakeLoop();
     void _MouseTransit(BView* view, BPoint windowWhere, BMessage* message);
 

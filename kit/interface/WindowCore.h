@@ -24,7 +24,12 @@ struct WindowCore {
 
     // The thread that may draw into the surface (the window's own, once it runs).
     std::atomic<std::thread::id> drawThread{};
+    // The surface draws into pixels (rows packed). Frames are handed to the display by swapping
+    // buffers; the one given back is out of date in stale, which is brought up to date from the
+    // display's frame before drawing into it, leaving out what the next pass redraws anyway.
     cairo_surface_t* surface = nullptr;
+    std::vector<uint32> pixels;
+    BRect stale;
     int32 surfaceWidth = 0;
     int32 surfaceHeight = 0;
     cairo_t* cr = nullptr;          // the context of the pass or the direct drawing in progress
