@@ -313,9 +313,15 @@ TEST(Demo, KeptDataFromAnEarlierDayIsMovedUpToNow)
 
     // Two days pass.
     const std::string cluster = KeptCluster(state);
-    const std::string port = "5" + std::to_string(4000 + getpid() % 999);
-    r = PgCtl(cluster, {"-l", cluster + "/log", "-o", "-p " + port, "-w", "start"});
-    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    // Other tests start servers of their own at the same time: a port taken meanwhile means another try.
+    std::string port;
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        port = std::to_string(54000 + (getpid() * 7 + attempt * 101) % 999);
+        r = PgCtl(cluster, {"-l", cluster + "/log", "-o", "-p " + port, "-w", "start"});
+        if (r.status == 0)
+            break;
+    }
+    ASSERT_EQ(r.status, 0) << r.out << r.err << e2e::ReadFile(cluster + "/log");
     const std::string age = DemoValue(port, "UPDATE event SET timestamp = timestamp - interval '2 days' RETURNING 1");
     const std::string span = DemoValue(port, "SELECT max(timestamp) - min(timestamp) FROM event");
     ASSERT_EQ(PgCtl(cluster, {"-m", "fast", "-w", "stop"}).status, 0);
