@@ -1,5 +1,7 @@
 #include "DisplayServer.h"
 
+#include "TextEngine.h"
+
 #include <Message.h>
 #include <Window.h>
 
@@ -22,6 +24,10 @@ DisplayServer::~DisplayServer() = default;
 
 DisplayServer* DisplayServer::Create(std::string* error)
 {
+    // The first text of a process waits for fontconfig to read its configuration, the longest part
+    // of starting. Making the font map starts that reading in a thread of pango's own, while the
+    // display is opened and the first window built.
+    kit::text::FontMap();
     const char* which = std::getenv("BRISVANE_DISPLAY");
     if (which == nullptr || *which == '\0' || std::strcmp(which, "sdl") == 0)
         return CreateSdlServer(error);
