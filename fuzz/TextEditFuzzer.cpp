@@ -95,12 +95,16 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
+// Copy and paste double the text at each round, so a few bytes of input could ask for gigabytes;
+// this cap (well past the long-paragraph threshold) keeps each input's work bounded.
+constexpr int32 kMaxText = 1 << 16;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     Reader in {data, size};
     gWindow->Lock();
     SetMods(0);
-    gView->SetMaxBytes(INT32_MAX);
+    gView->SetMaxBytes(kMaxText);
     gView->HideTyping(false);
     gView->SetText("");
     be_clipboard->SetText("");
@@ -169,7 +173,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             case 7: gView->Copy(be_clipboard); break;
             case 8: gView->Paste(be_clipboard); break;
             case 9: gView->HideTyping(!gView->IsTypingHidden()); break;
-            case 10: gView->SetMaxBytes(in.Byte() % 16 == 0 ? 4 : INT32_MAX); break;
+            case 10: gView->SetMaxBytes(in.Byte() % 16 == 0 ? 4 : kMaxText); break;
             case 11: {  // geometry queries at any point
                 BPoint p(float(in.Int()), float(in.Int()));
                 int32 off = gView->OffsetAt(p);

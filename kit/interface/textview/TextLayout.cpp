@@ -113,11 +113,11 @@ void TextLayout::_ReleaseAll()
 
 float TextLayout::_CharWidth(std::string_view character) const
 {
-    kit::text::PangoGuard guard(kit::text::PangoLock());
     std::string key(character);
     auto it = fCharWidths.find(key);
     if (it != fCharWidths.end())
         return it->second;
+    kit::text::PangoGuard guard(kit::text::PangoLock());
     PangoLayout* scratch = pango_layout_new(fContext);
     pango_layout_set_font_description(scratch, fFontDescription);
     pango_layout_set_text(scratch, key.data(), int(key.size()));
