@@ -1035,9 +1035,12 @@ void FillPixels(WindowCore* core, BRect r, rgb_color color)
     const uint32_t pixel =
         0xff000000u | (uint32_t(color.red) << 16) | (uint32_t(color.green) << 8) | uint32_t(color.blue);
     cairo_surface_flush(core->surface);
-    auto* bits = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(core->surface));
-    const int stride = cairo_image_surface_get_stride(core->surface) / int(sizeof(uint32_t));
-    if (!pixman_fill(bits, stride, 32, x0, y0, w, h, pixel)) {
+    uint32_t* bits = core->pixels.data();
+    const int stride = core->surfaceWidth;
+    // Narrow fills (lines, bevels, frame edges: most of the calls) are cheaper written out here
+    // than set up for pixman, which pays off on wide ones.
+    if (w >= 16 && pixman_fill(bits, stride, 32, x0, y0, w, h, pixel)) {
+    } else {
         for (int y = y0; y < y0 + h; y++)
             std::fill_n(bits + ptrdiff_t(y) * stride + x0, w, pixel);
     }
