@@ -117,7 +117,9 @@ awk '
 rm -f "$lists"
 
 echo "== start-up (bench_startup)"
-step "$bin/bench/startup/bench_startup" --csv "$csv" --repeat $(( repeat * 4 ))
+# Both programs start on the same two processors (a window has a thread of its own), taking turns.
+cpus=$(( $(nproc) > 2 ? $(nproc) - 3 : 0 ))-$(( $(nproc) > 2 ? $(nproc) - 2 : $(nproc) - 1 ))
+step taskset -c "$cpus" "$bin/bench/startup/bench_startup" --csv "$csv" --repeat $(( repeat * 4 ))
 
 echo "== JIT (bench_window)"
 step "$bin/bench/window/bench_window" --csv "$csv" --repeat "$repeat" --only jit

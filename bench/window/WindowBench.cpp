@@ -281,7 +281,9 @@ public:
         PsqlTime(queries); // warm both up
         Refresh();
         std::vector<double> psql, window;
-        for (int i = 0; i < std::max(fRepeat, 5); ++i) {
+        // The server's time for the same queries varies by tens of milliseconds from one run to
+        // the next, more than Brisvane's share: more pairs steady the medians.
+        for (int i = 0; i < std::max(fRepeat, 5) * 3; ++i) {
             double p = PsqlTime(queries);
             if (p < 0) {
                 std::fprintf(stderr, "bench_window: psql failed\n");
