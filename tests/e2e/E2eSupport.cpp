@@ -739,7 +739,7 @@ Image XServer::Settled(Rect r, std::chrono::milliseconds timeout) const
 
 namespace e2e {
 
-Brisvane::Brisvane(const XServer& x, const Env& env) : fX(x)
+Brisvane::Brisvane(const XServer& x, const Env& env, const std::vector<std::string>& launcher) : fX(x)
 {
     if (ProgramPath().empty()) {
         ADD_FAILURE() << "the program is not built";
@@ -752,7 +752,9 @@ Brisvane::Brisvane(const XServer& x, const Env& env) : fX(x)
     // Our main window is the one that was not there before we started the program
     // (a test may run two copies side by side).
     auto before = x.Windows("^Brisvane 0\\.05");
-    fProc = std::make_unique<Process>(std::vector<std::string> {ProgramPath()}, all);
+    std::vector<std::string> argv = launcher;
+    argv.push_back(ProgramPath());
+    fProc = std::make_unique<Process>(argv, all);
     WaitUntil(
         [&] {
             for (const auto& id : x.Windows("^Brisvane 0\\.05$"))

@@ -235,7 +235,8 @@ class Brisvane {
 public:
     // Starts the program with the real display on x and the extra environment
     // (the server's PG* settings and the like), and waits for its main window.
-    Brisvane(const XServer& x, const Env& env);
+    // A launcher, when given, runs the program: its argv comes first, the program's path last.
+    Brisvane(const XServer& x, const Env& env, const std::vector<std::string>& launcher = {});
     // Fails the test when the program's standard error holds a sanitizer report.
     ~Brisvane();
     bool Ok() const { return fWindow.has_value(); }

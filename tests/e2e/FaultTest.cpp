@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <dlfcn.h>
+#include <link.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -195,9 +197,13 @@ TEST_F(Faults, ConnectToAServerThatNeverAnswersEndsWithinTheTimeout)
     // handle three times and ends.
     Image after = x.Settled(app.Area(L::kStatusLine), 5s);
     EXPECT_EQ(CountDifferent(before, after, app.Area(L::kStatusLine)), 0);
-    size_t out = p.Mark(Process::Out), errFrom = p.Mark(Process::Err);
+    // The window handles its clicks in order: the second Connect's report comes after the Refresh.
+    const size_t errFrom = p.Mark(Process::Err);
     app.Click(L::kRefresh.first, L::kRefresh.second);
-    ExpectThreeReports(app, out, errFrom);
+    EXPECT_FALSE(Connect(app));
+    EXPECT_EQ(p.Count(Process::Err, "could not load libpq.so.5: ", errFrom), 1u) << p.Text(Process::Err);
+    EXPECT_EQ(p.Count(Process::Err, kFailed), 0u) << p.Text(Process::Err);
+    EXPECT_TRUE(p.Running());
 }
 
 constexpr const char* kPassword = "Sw0rdf1sh-e2e";
@@ -231,6 +237,49 @@ public:
 };
 
 std::string AllOutput(Process& p) { return p.Text(Process::Out) + p.Text(Process::Err); }
+
+// The program loads libpq at its first connection. Without it (the library replaced by an empty
+// file for the program alone, in a mount namespace of its own) the window still starts, Connect
+// says why the library could not be loaded, and Refresh does nothing, as before a first Connect.
+TEST_F(Faults, WithoutLibpqTheWindowStartsAndConnectSaysWhy)
+{
+    void* pq = dlopen("libpq.so.5", RTLD_NOW | RTLD_NOLOAD);
+    if (pq == nullptr)
+        pq = dlopen("libpq.so.5", RTLD_NOW);
+    ASSERT_NE(pq, nullptr) << dlerror();
+    link_map* map = nullptr;
+    ASSERT_EQ(dlinfo(pq, RTLD_DI_LINKMAP, &map), 0);
+    char* real = realpath(map->l_name, nullptr);
+    ASSERT_NE(real, nullptr) << map->l_name;
+    const std::string library = real;
+    std::free(real);
+    // Root needs only a mount namespace; anyone else a user namespace as well.
+    std::vector<std::string> unshare = {"unshare", "-m"};
+    if (geteuid() != 0)
+        unshare = {"unshare", "-Urm"};
+    const std::string hide = "mount --bind /dev/null \"$0\" && exec \"$@\"";
+    std::vector<std::string> probe = unshare;
+    probe.insert(probe.end(), {"sh", "-c", hide, library, "true"});
+    if (e2e::Run(probe).status != 0)
+        GTEST_SKIP() << "this machine allows no private mounts";
+
+    std::vector<std::string> launcher = unshare;
+    launcher.insert(launcher.end(), {"sh", "-c", hide, library});
+    Brisvane app(x, {}, launcher);
+    ASSERT_TRUE(app.Ok());
+    EXPECT_FALSE(Connect(app));
+    Process& p = app.Proc();
+    const std::string err = p.Text(Process::Err);
+    EXPECT_NE(err.find("Connection to database 'snort' failed.\n"), std::string::npos) << err;
+    EXPECT_NE(err.find("could not load libpq.so.5: "), std::string::npos) << err;
+    // The window handles its clicks in order: the second Connect's report comes after the Refresh.
+    const size_t errFrom = p.Mark(Process::Err);
+    app.Click(L::kRefresh.first, L::kRefresh.second);
+    EXPECT_FALSE(Connect(app));
+    EXPECT_EQ(p.Count(Process::Err, "could not load libpq.so.5: ", errFrom), 1u) << p.Text(Process::Err);
+    EXPECT_EQ(p.Count(Process::Err, kFailed), 0u) << p.Text(Process::Err);
+    EXPECT_TRUE(p.Running());
+}
 
 TEST_F(Faults, WrongPasswordFailsWithLibpqsMessageAndShowsNoPassword)
 {
