@@ -197,13 +197,9 @@ TEST_F(Faults, ConnectToAServerThatNeverAnswersEndsWithinTheTimeout)
     // handle three times and ends.
     Image after = x.Settled(app.Area(L::kStatusLine), 5s);
     EXPECT_EQ(CountDifferent(before, after, app.Area(L::kStatusLine)), 0);
-    // The window handles its clicks in order: the second Connect's report comes after the Refresh.
-    const size_t errFrom = p.Mark(Process::Err);
+    size_t out = p.Mark(Process::Out), errFrom = p.Mark(Process::Err);
     app.Click(L::kRefresh.first, L::kRefresh.second);
-    EXPECT_FALSE(Connect(app));
-    EXPECT_EQ(p.Count(Process::Err, "could not load libpq.so.5: ", errFrom), 1u) << p.Text(Process::Err);
-    EXPECT_EQ(p.Count(Process::Err, kFailed), 0u) << p.Text(Process::Err);
-    EXPECT_TRUE(p.Running());
+    ExpectThreeReports(app, out, errFrom);
 }
 
 constexpr const char* kPassword = "Sw0rdf1sh-e2e";
