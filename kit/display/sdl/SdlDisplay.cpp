@@ -195,6 +195,7 @@ public:
         SDL_Event event;
         SDL_zero(event);
         event.type = fWakeEvent;
+        std::lock_guard<std::mutex> l(fWakeLock);
         SDL_PushEvent(&event); // thread-safe
     }
 
@@ -293,12 +294,14 @@ private:
             r();
     }
 
-    static void _Destroy(Native* n)
+    void _Destroy(Native* n)
     {
         if (n == nullptr)
             return;
-        if (n->window != nullptr)
+        if (n->window != nullptr) {
+            std::lock_guard<std::mutex> l(fWakeLock);
             SDL_DestroyWindow(n->window);
+        }
         delete n;
     }
 
@@ -616,6 +619,10 @@ private:
     BRect fScreen;
     uint32 fWakeEvent = 0;
     std::atomic<bool> fWakePending{false};
+    // SDL (2.26) sends another thread's wake-up to an X window of ours; one sent while that window
+    // is being destroyed can reach the X server after it is gone, and Xlib then ends the process
+    // (BadWindow). Waking and destroying windows take turns.
+    std::mutex fWakeLock;
     std::thread::id fAppThread;
     std::map<uint32, int32> fBySdlId;
     std::vector<Native*> fDoomed;
