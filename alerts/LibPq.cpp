@@ -2,7 +2,6 @@
 
 #include <dlfcn.h>
 
-#include <mutex>
 #include <string>
 
 namespace alerts::pq {
@@ -37,38 +36,40 @@ bool resolve(void* library, const char* name, F* function, std::string* error)
     return *function != nullptr;
 }
 
-// The library stays loaded until the process ends: results and connections may be
-// released as late as the static destructors.
+// Loads libpq and finds its functions. The library stays loaded until the process ends:
+// results and connections may be released as late as the static destructors.
+Api loadApi()
+{
+    Api a;
+    void* library = dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) {
+        const char* why = dlerror();
+        a.error = std::string("could not load ") + kLibrary + ": " + (why != nullptr ? why : "unknown error") + "\n";
+        return a;
+    }
+    bool ok = resolve(library, "PQsetdbLogin", &a.setdbLogin, &a.error);
+    ok = resolve(library, "PQstatus", &a.status, &a.error) && ok;
+    ok = resolve(library, "PQerrorMessage", &a.errorMessage, &a.error) && ok;
+    ok = resolve(library, "PQfinish", &a.finish, &a.error) && ok;
+    ok = resolve(library, "PQexec", &a.exec, &a.error) && ok;
+    ok = resolve(library, "PQresultStatus", &a.resultStatus, &a.error) && ok;
+    ok = resolve(library, "PQresStatus", &a.resStatus, &a.error) && ok;
+    ok = resolve(library, "PQclear", &a.clear, &a.error) && ok;
+    ok = resolve(library, "PQnfields", &a.nfields, &a.error) && ok;
+    ok = resolve(library, "PQntuples", &a.ntuples, &a.error) && ok;
+    ok = resolve(library, "PQgetvalue", &a.getvalue, &a.error) && ok;
+    a.loaded = ok;
+    return a;
+}
+
+// Loaded by the first call from any thread (a function-local static is made once).
 const Api& api()
 {
-    static Api a;
-    static std::once_flag once;
-    std::call_once(once, [] {
-        void* library = dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL);
-        if (library == nullptr) {
-            const char* why = dlerror();
-            a.error = std::string("could not load ") + kLibrary + ": " + (why != nullptr ? why : "unknown error") + "\n";
-            return;
-        }
-        bool ok = resolve(library, "PQsetdbLogin", &a.setdbLogin, &a.error);
-        ok = resolve(library, "PQstatus", &a.status, &a.error) && ok;
-        ok = resolve(library, "PQerrorMessage", &a.errorMessage, &a.error) && ok;
-        ok = resolve(library, "PQfinish", &a.finish, &a.error) && ok;
-        ok = resolve(library, "PQexec", &a.exec, &a.error) && ok;
-        ok = resolve(library, "PQresultStatus", &a.resultStatus, &a.error) && ok;
-        ok = resolve(library, "PQresStatus", &a.resStatus, &a.error) && ok;
-        ok = resolve(library, "PQclear", &a.clear, &a.error) && ok;
-        ok = resolve(library, "PQnfields", &a.nfields, &a.error) && ok;
-        ok = resolve(library, "PQntuples", &a.ntuples, &a.error) && ok;
-        ok = resolve(library, "PQgetvalue", &a.getvalue, &a.error) && ok;
-        a.loaded = ok;
-    });
+    static const Api a = loadApi();
     return a;
 }
 
 }  // namespace
-
-bool load() { return api().loaded; }
 
 PGconn* setdbLogin(const char* host, const char* port, const char* options, const char* tty, const char* dbName,
                    const char* login, const char* password)

@@ -12,9 +12,6 @@
 
 namespace alerts::pq {
 
-// Loads libpq now; false when it cannot be loaded.
-bool load();
-
 PGconn* setdbLogin(const char* host, const char* port, const char* options, const char* tty,
                    const char* dbName, const char* login, const char* password);
 ConnStatusType status(const PGconn* connection);

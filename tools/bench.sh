@@ -31,31 +31,17 @@ done
 [[ -n "$csv" ]] || csv=$build/bench-results.csv
 case "$csv" in /*) ;; *) csv=$root/$csv ;; esac
 
-child=""
+source tools/lib/step.sh
 cleanup() {
   local status=$?
   trap - EXIT INT TERM
-  if [[ -n "$child" ]]; then
-    kill -TERM -- "-$child" 2>/dev/null || true
-    wait "$child" 2>/dev/null || true
-  fi
+  end_step
   [[ -n "${BRISVANE_PGDATA:-}" ]] && { tools/pg.sh stop || true; }
   exit "$status"
 }
 trap cleanup EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
-
-# step cmd args...: a long step in its own process group, so that a signal to this script ends
-# the step and all it started.
-step() {
-  setsid "$@" &
-  child=$!
-  local status=0
-  wait "$child" || status=$?
-  child=""
-  return "$status"
-}
 
 tools/deps.sh
 
@@ -117,8 +103,9 @@ awk '
 rm -f "$lists"
 
 echo "== start-up (bench_startup)"
-# Both programs start on the same two processors (a window has a thread of its own), taking turns.
-cpus=$(( $(nproc) > 2 ? $(nproc) - 3 : 0 ))-$(( $(nproc) > 2 ? $(nproc) - 2 : $(nproc) - 1 ))
+# Both programs start on the same two processors below the frame's (a window has a thread of its
+# own), taking turns.
+cpus=$(( cpu > 2 ? cpu - 2 : 0 ))-$(( cpu > 1 ? cpu - 1 : cpu ))
 step taskset -c "$cpus" "$bin/bench/startup/bench_startup" --csv "$csv" --repeat $(( repeat * 4 ))
 
 echo "== JIT (bench_window)"

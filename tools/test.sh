@@ -17,17 +17,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 jobs=$(nproc)
 
-child=""
-# step cmd args...: runs a long step in its own process group and waits for it in a way that
-# lets a signal to this script through at once (bash runs traps only between commands).
-step() {
-  setsid "$@" &
-  child=$!
-  local status=0
-  wait "$child" || status=$?
-  child=""
-  return "$status"
-}
+source tools/lib/step.sh
 
 # The test phase (internal: "test.sh --tests PRESET... -- CTEST_ARGS..."): a private
 # PostgreSQL and an Xvfb, then ctest for each build; both are stopped on every exit path.
@@ -40,10 +30,7 @@ run_tests() {
   cleanup() {
     local status=$?
     trap - EXIT INT TERM
-    if [[ -n "$child" ]]; then
-      kill -TERM -- "-$child" 2>/dev/null || true
-      wait "$child" 2>/dev/null || true
-    fi
+    end_step
     [[ -n "$xvfb_pid" ]] && { kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; }
     [[ -n "${BRISVANE_PGDATA:-}" ]] && { tools/pg.sh stop || true; }
     [[ -n "$scratch" ]] && rm -rf "$scratch"

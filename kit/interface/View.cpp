@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #if !defined(NDEBUG) || defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define KIT_OWNER_CHECK_ABORTS 1
@@ -743,12 +744,13 @@ void BView::StrokeRect(BRect r, const pattern& p)
     if (rr < l || b < t)
         return;
     double pen = std::max(1.0, double(fState.penSize));
+    // Four bands of pen width along the inside of the rect, or the whole rect when they would meet.
+    const bool solid = (rr - l + 1) <= 2 * pen || (b - t + 1) <= 2 * pen;
     if (pen == std::floor(pen) && _Context() != nullptr) {
-        // Four bands of pen width along the inside, or the whole rect when they would meet.
         const float w = float(pen) - 1;
         const rgb_color color = _PatternColor(p);
         const BRect whole{float(l), float(t), float(rr), float(b)};
-        if ((rr - l + 1) <= 2 * pen || (b - t + 1) <= 2 * pen) {
+        if (solid) {
             if (_FillPixels(whole, color))
                 return;
         } else if (_FillPixels(BRect(whole.left, whole.top, whole.right, whole.top + w), color)) {
@@ -759,12 +761,11 @@ void BView::StrokeRect(BRect r, const pattern& p)
         }
     }
     KIT_BEGIN_OP(p);
-    if ((rr - l + 1) <= 2 * pen || (b - t + 1) <= 2 * pen) {
+    if (solid) {
         cairo_rectangle(cr, l, t, rr - l + 1, b - t + 1);
         cairo_fill(cr);
         return;
     }
-    // Four bands of pen width along the inside of the rect: exactly its edge pixels.
     cairo_rectangle(cr, l, t, rr - l + 1, b - t + 1);
     cairo_rectangle(cr, l + pen, t + pen, rr - l + 1 - 2 * pen, b - t + 1 - 2 * pen);
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
@@ -1001,23 +1002,14 @@ void BView::DrawString(const char* text, int32 length, BPoint where)
     // context, which also keeps cairo's font from being looked up again for each text.
     BRect ink(float(std::floor(left) + info.inkLeft), float(std::floor(top) + info.inkTop),
               float(std::ceil(left) + info.inkRight), float(std::ceil(top) + info.inkBottom));
-    bool inside = !fState.clipped;
+    const std::vector<BRect>& clip = fState.clip.Rects();
+    const bool inside = !fState.clipped ||
+                        std::any_of(clip.begin(), clip.end(), [&](const BRect& r) { return r.Contains(ink); });
+    std::optional<OpScope> scope;
     if (!inside) {
-        for (const BRect& r : fState.clip.Rects()) {
-            if (r.Contains(ink)) {
-                inside = true;
-                break;
-            }
-        }
+        scope.emplace(cr);
+        _ApplyClip(cr);
     }
-    if (inside) {
-        _ApplyState(cr, fState.high);
-        cairo_move_to(cr, left, top);
-        pango_cairo_show_layout(cr, info.layout);
-        return;
-    }
-    OpScope scope(cr);
-    _ApplyClip(cr);
     _ApplyState(cr, fState.high);
     cairo_move_to(cr, left, top);
     pango_cairo_show_layout(cr, info.layout);

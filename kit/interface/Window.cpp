@@ -1039,8 +1039,7 @@ void FillPixels(WindowCore* core, BRect r, rgb_color color)
     const int stride = core->surfaceWidth;
     // Narrow fills (lines, bevels, frame edges: most of the calls) are cheaper written out here
     // than set up for pixman, which pays off on wide ones.
-    if (w >= 16 && pixman_fill(bits, stride, 32, x0, y0, w, h, pixel)) {
-    } else {
+    if (w < 16 || !pixman_fill(bits, stride, 32, x0, y0, w, h, pixel)) {
         for (int y = y0; y < y0 + h; y++)
             std::fill_n(bits + ptrdiff_t(y) * stride + x0, w, pixel);
     }

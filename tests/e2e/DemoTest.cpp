@@ -143,6 +143,13 @@ void WithoutDisplay(Env* env)
     (*env)["WAYLAND_DISPLAY"] = "";
 }
 
+// The demo command, without a display, run to its end.
+CommandResult DemoWithoutDisplay(Env* env)
+{
+    WithoutDisplay(env);
+    return e2e::Run({SourceDir() + "/tools/demo.sh"}, *env, kStartTimeout);
+}
+
 // The data folder of the cluster that the demo keeps in its state folder.
 std::string KeptCluster(const StateDir& state)
 {
@@ -174,15 +181,7 @@ TEST(Demo, LiveDataInTheWindowAndNothingLeftAfterClosingIt)
     EXPECT_GE(NumberAfter(intro, "Brisvane demo: ").value_or(0), 50000) << intro;
     EXPECT_NE(intro.find("press Connect"), std::string::npos) << intro;
 
-    std::optional<std::string> window;
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            auto ids = x.Windows("^Brisvane 0\\.05");
-            if (!ids.empty())
-                window = ids.front();
-            return window.has_value() || !demo.Running();
-        },
-        60s, 50ms));
+    std::optional<std::string> window = x.FindWindow("^Brisvane 0\\.05", 60s, &demo);
     ASSERT_TRUE(window) << demo.Text(Process::Err);
     auto origin = x.WindowOrigin(*window);
     ASSERT_TRUE(origin);
@@ -307,8 +306,7 @@ TEST(Demo, KeptDataFromAnEarlierDayIsMovedUpToNow)
     StateDir state;
     ASSERT_FALSE(state.Path().empty());
     Env env = DemoEnv(state);
-    WithoutDisplay(&env);
-    CommandResult r = e2e::Run({SourceDir() + "/tools/demo.sh"}, env, kStartTimeout);
+    CommandResult r = DemoWithoutDisplay(&env);
     ASSERT_NE(r.out.find("Brisvane demo: "), std::string::npos) << r.out << r.err;
 
     // Two days pass.
@@ -350,14 +348,13 @@ TEST(Demo, ABrokenKeptClusterIsReportedAndResetReplacesIt)
     StateDir state;
     ASSERT_FALSE(state.Path().empty());
     Env env = DemoEnv(state);
-    WithoutDisplay(&env);
-    CommandResult r = e2e::Run({SourceDir() + "/tools/demo.sh"}, env, kStartTimeout);
+    CommandResult r = DemoWithoutDisplay(&env);
     ASSERT_NE(r.out.find("Brisvane demo: "), std::string::npos) << r.out << r.err;
     // As after an upgrade of PostgreSQL or a damaged disk: the server cannot start on it.
     const std::string cluster = KeptCluster(state);
     ASSERT_EQ(e2e::Run({"rm", "-f", cluster + "/db/global/pg_control"}).status, 0);
 
-    r = e2e::Run({SourceDir() + "/tools/demo.sh"}, env, kStartTimeout);
+    r = DemoWithoutDisplay(&env);
     EXPECT_NE(r.status, 0);
     EXPECT_NE(r.err.find("the demo server did not start"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("--reset"), std::string::npos) << r.err;
@@ -425,8 +422,7 @@ TEST(Demo, TheNextRunRecoversFromAKilledDemo)
 
     // The next run stops the server left running, starts the kept cluster again, and tears
     // everything down at its end.
-    WithoutDisplay(&env);
-    CommandResult r = e2e::Run({SourceDir() + "/tools/demo.sh"}, env, kStartTimeout);
+    CommandResult r = DemoWithoutDisplay(&env);
     EXPECT_NE(r.out.find("Brisvane demo: "), std::string::npos) << r.out << r.err;
     EXPECT_EQ(r.out.find("Making the demo data"), std::string::npos) << r.out;
     EXPECT_TRUE(WaitUntil([&] { return LeftOver(state.Path()).empty(); }, 10s)) << Joined(LeftOver(state.Path()));

@@ -600,7 +600,8 @@ std::vector<std::string> XServer::Windows(const std::string& namePattern) const
     return ids;
 }
 
-std::optional<std::string> XServer::FindWindow(const std::string& namePattern, std::chrono::milliseconds timeout) const
+std::optional<std::string> XServer::FindWindow(const std::string& namePattern, std::chrono::milliseconds timeout,
+    Process* owner) const
 {
     std::optional<std::string> found;
     WaitUntil(
@@ -608,7 +609,7 @@ std::optional<std::string> XServer::FindWindow(const std::string& namePattern, s
             auto ids = Windows(namePattern);
             if (!ids.empty())
                 found = ids.front();
-            return found.has_value();
+            return found.has_value() || (owner != nullptr && !owner->Running());
         },
         timeout, 50ms);
     return found;

@@ -196,8 +196,10 @@ public:
 
     // xdotool with DISPLAY set; its standard output.
     CommandResult Xdo(const std::vector<std::string>& args) const;
-    // The id of a visible window whose name matches the pattern (a regular expression).
-    std::optional<std::string> FindWindow(const std::string& namePattern, std::chrono::milliseconds timeout) const;
+    // The id of a visible window whose name matches the pattern (a regular expression); with an
+    // owner, the wait ends early when that process has ended.
+    std::optional<std::string> FindWindow(const std::string& namePattern, std::chrono::milliseconds timeout,
+        Process* owner = nullptr) const;
     std::vector<std::string> Windows(const std::string& namePattern) const;
     std::string WindowName(const std::string& id) const;
     // The position of a window's content on screen.

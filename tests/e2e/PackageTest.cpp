@@ -90,15 +90,7 @@ void ExpectWindowOpensAndCloses(const std::string& program)
     XServer x;
     ASSERT_TRUE(x.Ok());
     Process p({program}, {{"DISPLAY", x.Display()}, {"BRISVANE_DISPLAY", "sdl"}, {"SDL_VIDEODRIVER", "x11"}});
-    std::optional<std::string> window;
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            auto ids = x.Windows("^Brisvane 0\\.05$");
-            if (!ids.empty())
-                window = ids.front();
-            return window.has_value() || !p.Running();
-        },
-        30s, 50ms));
+    std::optional<std::string> window = x.FindWindow("^Brisvane 0\\.05$", 30s, &p);
     ASSERT_TRUE(window) << "no window; stderr: " << p.Text(Process::Err);
     auto origin = x.WindowOrigin(*window);
     ASSERT_TRUE(origin);
