@@ -62,11 +62,18 @@ Api loadApi()
     return a;
 }
 
-// Loaded by the first call from any thread (a function-local static is made once).
+// Loaded by the first call from any thread (a function-local static is made once) and
+// never destroyed: connections and results still held by static owners are released
+// through it while the static destructors run, in whatever order they run.
 const Api& api()
 {
-    static const Api a = loadApi();
-    return a;
+    union Table {
+        Api api;
+        Table() : api(loadApi()) {}
+        ~Table() {}
+    };
+    static const Table table;
+    return table.api;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 //
 // When libpq cannot be loaded, connecting fails with the loader's reason as the error
 // message, and the other calls behave as libpq does for a missing connection or result.
+// Internal to alerts/: only its own sources include this header (and libpq-fe.h).
 #pragma once
 
 #include <libpq-fe.h>

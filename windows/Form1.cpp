@@ -1,9 +1,8 @@
 // TForm1: the main window's layout (constructor, _formInit, FormCreate) and its
 // behaviour (Refresh, the Enter key of "Last", Quit, the menu handlers, the
-// destruction hook). The database operations are in alerts/.
+// destruction hook).
 #include "Form1.h"
 
-#include "Connection.h"
 #include "Layout.h"
 #include "TBox.h"
 #include "TButton.h"

@@ -1,9 +1,12 @@
-// TForm1: the main window of Brisvane. The layout (_formInit, FormCreate) and the
-// window behaviour live in windows/; the database operations (buildSQL, the
-// connection, the loaders and the hourly statistics) live in alerts/.
+// TForm1: the main window of Brisvane: its layout (Form1.cpp), its behaviour, and
+// the operations that fill it from the database: buildSQL (QueryBuilder.cpp), the
+// connection (Connection.cpp), the loaders (TopDetectionsLoader.cpp,
+// AlertListLoader.cpp) and the hourly statistics (HourlyStatistics.cpp). They ask
+// alerts/ for query texts, rows and failure reports; the controls are theirs.
 // Every handler runs on the window's thread with the window locked.
 #pragma once
 
+#include "Connection.h"
 #include "Form.h"
 
 #include <SupportDefs.h>
@@ -23,13 +26,6 @@ template <class T> class TTextControl;
 template <class T> class TMenu;
 template <class T> class TMenuItem;
 
-// libpq's handle, declared as libpq declares it, so that only alerts/ includes libpq-fe.h.
-typedef struct pg_conn PGconn;
-
-// The one connection to the alert database: null at start, set only by
-// serverConnect, cleared by Quit. Non-null means an attempt was made.
-extern PGconn* conn;
-
 class TForm1View : public TFormView {
 public:
     TForm1View(TForm* form, const char* name) : TFormView(form, name) {}
@@ -44,7 +40,7 @@ public:
     virtual void FormCreate();
     virtual void FormDestroy();
     virtual void serverConnect(const char* host, const char* dbName);
-    virtual void getData(PGconn* connection, const char* sql);
+    virtual void getData(const alerts::Session& connection, const char* sql);
     virtual void statusProperties(BStatusBar* bar, int32 count, int32 total);
     virtual void formatStatusText(BStatusBar* bar, const char* hourText);
     virtual void cboxTCPChecked(bool checked);

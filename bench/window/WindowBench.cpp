@@ -222,7 +222,7 @@ public:
             fForm->tcServerName->SetText(host != nullptr ? host : "127.0.0.1");
             fForm->cbConnectInvoked();
         });
-        if (RunLocked(fForm, [] { return conn == nullptr || PQstatus(conn) != CONNECTION_OK; })) {
+        if (RunLocked(fForm, [] { return conn == nullptr || PQstatus(conn.handle()) != CONNECTION_OK; })) {
             std::fprintf(stderr, "bench_window: Connect failed\n");
             return false;
         }

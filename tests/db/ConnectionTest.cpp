@@ -42,7 +42,7 @@ TEST_F(Connection, UnreachableHostReportsOnStandardErrorOnly)
     EXPECT_EQ(out.Out(), "");
     EXPECT_EQ(Status(), "");
     EXPECT_EQ(Title(), "Brisvane 0.05 - 127.0.0.2");
-    EXPECT_NE(Run([] { return conn; }), nullptr) << "the failed handle is kept";
+    EXPECT_NE(Run([] { return conn.handle(); }), nullptr) << "the failed handle is kept";
 
     // A second attempt does not extend the title again.
     Connect("127.0.0.3");
@@ -69,7 +69,7 @@ TEST_F(Connection, SuccessShowsInStatusAndTrace)
     EXPECT_EQ(out.Err(), "");
     EXPECT_EQ(Status(), "Successfully connected.");
     EXPECT_EQ(Title(), std::string("Brisvane 0.05 - ") + std::getenv("PGHOST"));
-    EXPECT_EQ(Run([] { return PQstatus(conn); }), CONNECTION_OK);
+    EXPECT_EQ(Run([] { return PQstatus(conn.handle()); }), CONNECTION_OK);
 }
 
 TEST_F(Connection, SecondConnectClosesTheFirstHandle)

@@ -211,7 +211,7 @@ protected:
     }
     int BackendPid()
     {
-        return Run([] { return PQbackendPID(conn); });
+        return Run([] { return PQbackendPID(conn.handle()); });
     }
     // What the window's current connection has sent since the test began
     // (without the markers of earlier calls). A
@@ -221,7 +221,7 @@ protected:
     std::vector<std::string> Sent()
     {
         const std::string marker = "SELECT 'end of what the window sent'";
-        Run([&] { PQclear(PQexec(conn, marker.c_str())); });
+        Run([&] { PQclear(PQexec(conn.handle(), marker.c_str())); });
         auto statements = LoggedStatements(BackendPid(), logStart);
         EXPECT_TRUE(!statements.empty() && statements.back() == marker) << "the marker query was not logged";
         std::erase(statements, marker);

@@ -236,7 +236,8 @@ std::string AllOutput(Process& p) { return p.Text(Process::Out) + p.Text(Process
 
 // The program loads libpq at its first connection. Without it (the library replaced by an empty
 // file for the program alone, in a mount namespace of its own) the window still starts, Connect
-// says why the library could not be loaded, and Refresh does nothing, as before a first Connect.
+// says why the library could not be loaded, and a failed attempt is an attempt: Refresh runs its
+// three queries and reports each failure, as on any failed connection.
 TEST_F(Faults, WithoutLibpqTheWindowStartsAndConnectSaysWhy)
 {
     void* pq = dlopen("libpq.so.5", RTLD_NOW | RTLD_NOLOAD);
@@ -273,7 +274,10 @@ TEST_F(Faults, WithoutLibpqTheWindowStartsAndConnectSaysWhy)
     app.Click(L::kRefresh.first, L::kRefresh.second);
     EXPECT_FALSE(Connect(app));
     EXPECT_EQ(p.Count(Process::Err, "could not load libpq.so.5: ", errFrom), 1u) << p.Text(Process::Err);
-    EXPECT_EQ(p.Count(Process::Err, kFailed), 0u) << p.Text(Process::Err);
+    EXPECT_EQ(p.Count(Process::Err, kFailed, errFrom), 3u) << p.Text(Process::Err);
+    // Standard output is read apart from standard error: wait for its three reports too.
+    WaitUntil([&] { return p.Count(Process::Out, kFatal) >= 3; }, 60s);
+    EXPECT_EQ(p.Count(Process::Out, kFatal), 3u) << p.Text(Process::Out);
     EXPECT_TRUE(p.Running());
 }
 

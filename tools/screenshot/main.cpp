@@ -149,9 +149,9 @@ int main(int argc, char** argv)
     if (o.server != "localhost")
         s.TypeInto(form->tcServerName, o.server);
     s.ClickOn(form->cbConnect);
-    if (conn == nullptr || PQstatus(conn) != CONNECTION_OK) {
+    if (conn == nullptr || PQstatus(conn.handle()) != CONNECTION_OK) {
         std::fprintf(stderr, "brisvane-screenshot: Connect did not connect to %s: %s\n", o.server.c_str(),
-            conn != nullptr ? PQerrorMessage(conn) : "no connection");
+            conn != nullptr ? PQerrorMessage(conn.handle()) : "no connection");
         return 1;
     }
     if (!s.Shot(form, "main-2-connected.png"))

@@ -1,9 +1,10 @@
 // AddBigCLVItems: loads the latest alerts of the checked protocols into the
 // alert list, newest first.
 #include "AddressText.h"
+#include "Connection.h"
 #include "Form1.h"
-#include "MainItems.h"
 #include "LoaderQuery.h"
+#include "MainItems.h"
 #include "TTextControl.h"
 #include "TTextView.h"
 
@@ -12,23 +13,21 @@
 void TForm1::AddBigCLVItems(ColumnListView* list)
 {
     std::optional<std::string> sql = buildSQL(2, tcRows->Text());
-    if (conn == nullptr)
-        return;
     // "None" (no protocol checked) goes to the server too, which rejects it.
-    alerts::PgResult result = alerts::runLoaderQuery(conn, sql, tvStatus);
+    std::optional<alerts::Rows> result = runLoaderQuery(conn, sql, tvStatus);
     if (!result)
         return;
 
-    const int fields = alerts::pq::nfields(result.get());
-    const int rows = alerts::pq::ntuples(result.get());
+    const int fields = result->fields();
+    const int rows = result->count();
     char source[alerts::kDottedQuadSize];
     char destination[alerts::kDottedQuadSize];
     for (int row = 0; row < rows; ++row) {
-        // Texts in list-column order; libpq's values stay valid until the
-        // result is cleared, and the row copies them.
+        // Texts in list-column order; the result's texts stay valid until it is
+        // released, and the row copies them.
         const char* texts[8] = {"", "", "", "", "", "", "", ""};
         for (int field = 0; field < fields && field < 9; ++field) {
-            const char* value = alerts::pq::getvalue(result.get(), row, field);
+            const char* value = result->text(row, field);
             switch (field) {
             case 0: texts[0] = value; break;
             case 1: break;  // the event number is not shown

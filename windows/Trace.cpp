@@ -1,11 +1,11 @@
 #include "Trace.h"
 
+#include "FailureReport.h"
+
 #include <TextView.h>
 
 #include <cstdarg>
 #include <cstdio>
-
-namespace alerts {
 
 void traceLine(const char* format, ...)
 {
@@ -25,12 +25,11 @@ void errorLine(const char* format, ...)
     std::fflush(stderr);
 }
 
-void reportSelectFailure(BTextView* status, const char* statusName)
+void reportFailure(BTextView* status, const alerts::FailureReport& report)
 {
-    errorLine("SELECT command failed\n");
-    if (status != nullptr)
-        status->SetText(statusName);
-    traceLine("The message was %s ok\n", statusName);
+    errorLine("%s", report.error.c_str());
+    if (status != nullptr && report.status)
+        status->SetText(report.status->c_str());
+    if (!report.trace.empty())
+        traceLine("%s", report.trace.c_str());
 }
-
-}  // namespace alerts

@@ -3,16 +3,14 @@
 // the lines whole and in the order they were written (stderr is unbuffered).
 #pragma once
 
-class BTextView;
-
 namespace alerts {
+struct FailureReport;
+}
+class BTextView;
 
 void traceLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void errorLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// The failure report of a loader: "SELECT command failed" on standard error,
-// the status name on the status line, "The message was <name> ok" on standard
-// output, in that order.
-void reportSelectFailure(BTextView* status, const char* statusName);
-
-}  // namespace alerts
+// Gives a failure report: its error text on standard error, its status text (if it
+// has one) on the status line, its trace text on standard output, in that order.
+void reportFailure(BTextView* status, const alerts::FailureReport& report);

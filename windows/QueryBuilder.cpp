@@ -34,14 +34,14 @@ std::optional<std::string> TForm1::buildSQL(int32 kind, const char* rowLimit)
             if (protocols.has(p))
                 tvStatus->SetText(alerts::compilingLine(p));
         if (protocols.empty()) {
-            alerts::traceLine("The SQL was %s ok\n", "None");
+            traceLine("The SQL was %s ok\n", "None");
             tvStatus->SetText("Nothing Selected.");
             return std::string("None");
         }
         if (!limit)
             return std::nullopt;
         std::optional<std::string> text = alerts::alertListQuery(protocols, *limit);
-        alerts::traceLine("The SQL was %s ok\n", text->c_str());
+        traceLine("The SQL was %s ok\n", text->c_str());
         return text;
     }
     default:

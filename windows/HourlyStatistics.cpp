@@ -1,6 +1,7 @@
 // calculateHourly: the alert counts of the five most recent hours that hold
 // alerts, shown on the bars sb1 (most recent) to sb5, with their total in the
 // label of boxAlert.
+#include "Connection.h"
 #include "Form1.h"
 #include "HourlyText.h"
 #include "LoaderQuery.h"
@@ -42,43 +43,43 @@ int32 addCount(int32 total, int32 count)
 void TForm1::calculateHourly()
 {
     std::optional<std::string> sql = buildSQL(0, tcRows->Text());
-    alerts::PgResult result = alerts::runLoaderQuery(conn, sql, tvStatus);
+    std::optional<alerts::Rows> result = runLoaderQuery(conn, sql, tvStatus);
     if (!result)
         return;
 
     BStatusBar* bars[kBars] = {sb1, sb2, sb3, sb4, sb5};
     int32 counts[kBars] = {0, 0, 0, 0, 0};
-    const int fields = alerts::pq::nfields(result.get());
-    const int rows = alerts::pq::ntuples(result.get());
+    const int fields = result->fields();
+    const int rows = result->count();
     for (int row = 0; row < rows; ++row) {
         for (int field = 0; field < fields; ++field) {
-            const char* value = alerts::pq::getvalue(result.get(), row, field);
+            const char* value = result->text(row, field);
             if (field == 0) {
-                alerts::traceLine("the hour is %s ok\n", value);
+                traceLine("the hour is %s ok\n", value);
                 formatStatusText(bars[row], value);
             } else if (field == 1) {
                 counts[row] = countFromText(value);
-                alerts::traceLine("i is %d j is %d ok\n", row, 1);
+                traceLine("i is %d j is %d ok\n", row, 1);
             }
         }
         if (row == kBars - 1) {
-            alerts::traceLine("We've reached 5 ok\n");
+            traceLine("We've reached 5 ok\n");
             break;
         }
     }
     result.reset();
-    alerts::traceLine("We've exited out after 5 ok\n");
+    traceLine("We've exited out after 5 ok\n");
 
     int32 total = 0;
     for (int32 count : counts) {
         total = addCount(total, count);
-        alerts::traceLine("item is %u total is %u ok\n", static_cast<unsigned>(count), static_cast<unsigned>(total));
+        traceLine("item is %u total is %u ok\n", static_cast<unsigned>(count), static_cast<unsigned>(total));
     }
-    alerts::traceLine("Total Alerts is %d ok\n", total);
+    traceLine("Total Alerts is %d ok\n", total);
     boxAlert->SetLabel((std::to_string(total) + " Alerts (last 5 hours)").c_str());
     for (int i = 0; i < kBars; ++i)
         statusProperties(bars[i], counts[i], total);
-    alerts::traceLine("Finished updating status ok\n");
+    traceLine("Finished updating status ok\n");
 }
 
 void TForm1::statusProperties(BStatusBar* bar, int32 count, int32 total)
@@ -94,6 +95,6 @@ void TForm1::statusProperties(BStatusBar* bar, int32 count, int32 total)
 void TForm1::formatStatusText(BStatusBar* bar, const char* hourText)
 {
     std::string label = alerts::hourLabel(hourText);
-    alerts::traceLine("alert text is %s ok\n", label.c_str());
+    traceLine("alert text is %s ok\n", label.c_str());
     bar->SetText(label.c_str());
 }

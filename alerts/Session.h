@@ -1,0 +1,63 @@
+// Session: the one connection to the alert database, as the main window holds it. It
+// owns libpq's handle (closed when the session is closed, replaced or destroyed) and
+// keeps libpq's types out of sight. An attempt that failed, even one that could not
+// load libpq at all, still counts as an attempt until the session is closed.
+//
+// Not thread-safe: the main window's thread is the only one that uses it.
+#pragma once
+
+#include "FailureReport.h"
+#include "Rows.h"
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+
+struct pg_conn;
+
+namespace alerts {
+
+// What a query gave: its rows, or the report of why there are none.
+using QueryOutcome = std::variant<Rows, FailureReport>;
+
+class Session {
+public:
+    constexpr Session() = default;
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // Closes any earlier handle and makes a connection attempt to database dbName on
+    // host, every other setting left to libpq's defaults (its environment, service and
+    // password files). Waits until the attempt has ended. Answers the failure report
+    // when the attempt failed, nothing when it succeeded.
+    std::optional<FailureReport> open(const char* host, const char* dbName);
+
+    // Closes the handle, if any; the session is then as at start.
+    void close();
+
+    // True from an attempt until the session is closed, whatever the attempt's outcome.
+    bool attempted() const { return fAttempted; }
+    // A session is "null" while no attempt has been made.
+    bool operator==(std::nullptr_t) const { return !fAttempted; }
+
+    // libpq's handle, for tools and tests that talk to the server directly; null before
+    // an attempt and when libpq could not be loaded.
+    pg_conn* handle() const { return fHandle.get(); }
+
+    // Runs one query text and waits for its result. No text (a refused row limit) is a
+    // failure with PGRES_FATAL_ERROR, and nothing is sent; a result whose status is not
+    // PGRES_TUPLES_OK is a failure with the name of that status.
+    QueryOutcome run(const std::optional<std::string>& sql) const;
+
+private:
+    struct Finish {
+        void operator()(pg_conn* connection) const;
+    };
+
+    std::unique_ptr<pg_conn, Finish> fHandle;
+    bool fAttempted = false;
+};
+
+}  // namespace alerts
