@@ -576,6 +576,50 @@ TEST_F(MainWindowBehaviour, EnterInLastRefreshesAndPrintsOneTraceLine)
     }
 }
 
+// Each loader, entered without a connection, runs nothing, shows nothing and prints
+// nothing beyond what buildSQL shows and prints: the null check is in the step the
+// three share.
+TEST_F(MainWindowBehaviour, LoadersWithoutAConnectionRunNothing)
+{
+    ASSERT_EQ(conn, nullptr);
+    struct Case {
+        const char* loader;
+        void (*load)(TForm1*);
+        const char* status;
+        const char* outStart;
+    };
+    const Case cases[] = {
+        {"AddCLVItems", [](TForm1* f) { f->TForm1::topDetections(); }, "Compiling SQL for Top Detections", ""},
+        {"calculateHourly", [](TForm1* f) { f->TForm1::calculateHourly(); }, "Compiling SQL for Hourly Detections", ""},
+        {"AddBigCLVItems", [](TForm1* f) { f->AddBigCLVItems(f->clvAlerts); }, "Compiling SQL for TCP/IP",
+         "The SQL was (SELECT"},
+    };
+    for (const Case& c : cases) {
+        testing::internal::CaptureStderr();
+        testing::internal::CaptureStdout();
+        RunLockedVoid(form, [&] { c.load(form); });
+        const std::string out = testing::internal::GetCapturedStdout();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err, "") << c.loader;
+        EXPECT_TRUE(out.starts_with(c.outStart)) << c.loader << ": " << out;
+        if (*c.outStart != '\0')
+            EXPECT_EQ(out.find(" ok\n"), out.size() - 4) << c.loader << ": one trace line only: " << out;
+        else
+            EXPECT_EQ(out, "") << c.loader;
+        RunLockedVoid(form, [&] {
+            EXPECT_STREQ(form->tvStatus->Text(), c.status) << c.loader;
+            EXPECT_EQ(form->clvTop->CountItems(), 0) << c.loader;
+            EXPECT_EQ(form->clvAlerts->CountItems(), 0) << c.loader;
+            EXPECT_STREQ(form->boxAlert->Label(), "Alerts (Last 5 hours)") << c.loader;
+            for (BStatusBar* bar : {(BStatusBar*)form->sb1, (BStatusBar*)form->sb5}) {
+                EXPECT_STREQ(bar->Text(), "") << c.loader;
+                EXPECT_STREQ(bar->TrailingText(), "") << c.loader;
+                EXPECT_EQ(bar->MaxValue(), 100) << c.loader;
+            }
+        });
+    }
+}
+
 // A row that counts its own deletion.
 class CountedRow : public CLVEasyItem {
 public:

@@ -6,7 +6,8 @@
 //
 // When libpq cannot be loaded, connecting fails with the loader's reason as the error
 // message, and the other calls behave as libpq does for a missing connection or result.
-// Internal to alerts/: only its own sources include this header (and libpq-fe.h).
+// Private to the alerts library (its include folder is not exported): only its sources
+// see this header and libpq-fe.h.
 #pragma once
 
 #include <libpq-fe.h>
