@@ -3,7 +3,6 @@
 #include <clocale>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <locale.h>
 
@@ -19,10 +18,36 @@ locale_t cLocale()
     return loc;
 }
 
+// The common texts, a plain decimal integer of up to 15 digits with an optional
+// minus sign, or nothing at all (a null), read without strtod: such an integer is
+// exactly representable as a double, so strtod and truncation would give the
+// very same value. Returns false for every other text.
+bool plainValue(const char* text, uint32_t& value)
+{
+    const char* p = text;
+    bool negative = *p == '-';
+    if (negative)
+        ++p;
+    uint64_t v = 0;
+    int digits = 0;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        if (++digits > 15)
+            return false;
+        v = v * 10 + uint64_t(*p - '0');
+    }
+    if (*p != '\0' || (digits == 0 && negative))
+        return false;
+    value = static_cast<uint32_t>(negative ? 0 - v : v);
+    return true;
+}
+
 uint32_t addressValue(const char* text)
 {
     if (text == nullptr)
         return 0;
+    uint32_t plain;
+    if (plainValue(text, plain))
+        return plain;
     double d = strtod_l(text, nullptr, cLocale());
     // 2^63 is exactly representable; anything at or beyond it does not fit.
     constexpr double kLimit = 9223372036854775808.0;
@@ -32,12 +57,29 @@ uint32_t addressValue(const char* text)
     return static_cast<uint32_t>(static_cast<uint64_t>(wide));
 }
 
+char* writeOctet(char* out, uint32_t octet)
+{
+    if (octet >= 100)
+        *out++ = char('0' + octet / 100);
+    if (octet >= 10)
+        *out++ = char('0' + octet / 10 % 10);
+    *out++ = char('0' + octet % 10);
+    return out;
+}
+
 }  // namespace
 
 void formatDottedQuad(const char* text, char (&out)[kDottedQuadSize])
 {
     uint32_t v = addressValue(text);
-    std::snprintf(out, sizeof out, "%u.%u.%u.%u", (v >> 24) & 0xFF, (v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
+    char* p = writeOctet(out, v >> 24);
+    *p++ = '.';
+    p = writeOctet(p, (v >> 16) & 0xFF);
+    *p++ = '.';
+    p = writeOctet(p, (v >> 8) & 0xFF);
+    *p++ = '.';
+    p = writeOctet(p, v & 0xFF);
+    *p = '\0';
 }
 
 std::string dottedQuad(const char* text)

@@ -93,17 +93,34 @@ std::string alertBranch(Protocol p)
 
 std::optional<std::string> alertListQuery(const ProtocolSet& protocols, int32_t limit)
 {
+    int branches = 0;
+    for (Protocol p : kProtocols)
+        branches += protocols.has(p) ? 1 : 0;
+    if (branches == 0)
+        return std::nullopt;
+    const std::string order = "\nORDER BY timestamp DESC";
+    // One branch is ordered inside the parentheses and limited outside them: the
+    // server reads its newest rows by the time-stamp index and stops at the limit.
+    // (PostgreSQL refuses a second ORDER BY after a lone parenthesised SELECT.)
+    if (branches == 1) {
+        for (Protocol p : kProtocols)
+            if (protocols.has(p))
+                return "(" + alertBranch(p) + order + ")" + limitClause(limit);
+    }
+    // With several, each branch is ordered and limited on its own, so the server
+    // reads only the newest rows of each protocol instead of joining, sorting and
+    // de-duplicating every alert before the outer limit. The result is the same:
+    // every row carries its sensor, event number and type label, so UNION removes
+    // nothing, and the newest rows of the union lie within the newest of each branch.
+    const std::string branchEnd = "\n  ORDER BY timestamp DESC" + limitClause(limit) + ")";
     std::string text;
     for (Protocol p : kProtocols) {
         if (!protocols.has(p))
             continue;
-        text += text.empty() ? "(" : "\nUNION ";
-        text += alertBranch(p);
+        text += text.empty() ? "((" : "\nUNION (";
+        text += alertBranch(p) + branchEnd;
     }
-    if (text.empty())
-        return std::nullopt;
-    text += "\nORDER BY timestamp DESC)" + limitClause(limit);
-    return text;
+    return text + order + ")" + limitClause(limit);
 }
 
 }  // namespace alerts

@@ -44,7 +44,9 @@ std::string topDetectionsQuery(int32_t limit);
 std::string alertBranch(Protocol p);
 
 // The alert list for the selected protocols, newest first; nullopt when the set
-// is empty.
+// is empty. The branches are joined by UNION in protocol order, ordered by time
+// stamp inside the outer parentheses and limited outside them; with two or more,
+// each branch is a parenthesised SELECT with its own ordering and limit.
 std::optional<std::string> alertListQuery(const ProtocolSet& protocols, int32_t limit);
 
 }  // namespace alerts

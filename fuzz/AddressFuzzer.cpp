@@ -1,6 +1,8 @@
 // The address conversion: always four numbers 0 to 255 joined by dots, never
-// more than the room kept for it, and for every decimal integer in the signed
-// 64-bit range the same text as inet_ntoa gives for its low 32 bits.
+// more than the room kept for it, for every decimal integer in the signed
+// 64-bit range the same text as inet_ntoa gives for its low 32 bits, and for
+// every text the same as the plain strtod-and-snprintf conversion it replaced
+// (kept here as the reference for its fast path).
 #include "AddressText.h"
 #include "FuzzCheck.h"
 
@@ -8,10 +10,14 @@
 #include <netinet/in.h>
 
 #include <cerrno>
+#include <clocale>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <locale.h>
 #include <string>
 
 namespace {
@@ -30,6 +36,18 @@ bool isDottedQuad(const char* s)
             return false;
     }
     return *s == '\0';
+}
+
+// Every text read by strtod in the C locale, truncated toward zero to a signed
+// 64-bit integer (0 when it does not fit), its low 32 bits printed by snprintf.
+void referenceDottedQuad(const char* text, char (&out)[alerts::kDottedQuadSize])
+{
+    static locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+    double d = strtod_l(text, nullptr, c);
+    uint32_t v = 0;
+    if (std::isfinite(d) && d < 9223372036854775808.0 && d >= -9223372036854775808.0)
+        v = static_cast<uint32_t>(static_cast<uint64_t>(static_cast<int64_t>(d)));
+    std::snprintf(out, sizeof out, "%u.%u.%u.%u", (v >> 24) & 0xFF, (v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
 }
 
 // The text is a plain decimal integer (optional minus sign, digits only) that
@@ -63,6 +81,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FUZZ_CHECK(std::memchr(out, '\0', sizeof out) != nullptr);
     FUZZ_CHECK(isDottedQuad(out));
     FUZZ_CHECK(alerts::dottedQuad(text.c_str()) == out);
+    char reference[alerts::kDottedQuadSize];
+    referenceDottedQuad(text.c_str(), reference);
+    FUZZ_CHECK(std::strcmp(out, reference) == 0);
 
     int64_t value;
     if (plainInteger(text, value)) {

@@ -67,17 +67,18 @@ export BRISVANE_DISPLAY=headless
 echo "== Refresh and memory (bench_window)"
 step "$bin/bench/window/bench_window" --csv "$csv" --repeat "$repeat" --only refresh
 step "$bin/bench/window/bench_window" --csv "$csv" --repeat "$repeat" --only big
+step "$bin/bench/window/bench_window" --csv "$csv" --repeat "$repeat" --only first
 
 echo "== frame (bench_window, bench_frame)"
 # A frame and its baseline share one processor, so that neither gets a quieter core.
 cpu=$(( $(nproc) - 1 ))
 step taskset -c "$cpu" "$bin/bench/window/bench_window" --csv "$csv" --only frame
 # The kit's own frame benchmark (a window of 250 text cells), shown beside figure 4 without a goal.
-frame=$(step taskset -c "$cpu" "$bin/bench/frame/bench_frame" 200 | awk '/kit frame incl/ { print $5, $10 }') || true
-if [[ -n "$frame" ]]; then
-  read -r value ratio <<<"$frame"
-  awk -v v="$value" -v r="$ratio" 'BEGIN { printf "\"4 kit frame, 250 text cells (bench_frame; vs cairo+pango)\",%s,%.3f,ms,%s,,\n", v, v / r, r }' >>"$csv"
-fi
+# A sub-benchmark that fails, or prints no figure, fails the run instead of dropping its row.
+frame=$(step taskset -c "$cpu" "$bin/bench/frame/bench_frame" 200 | awk '/kit frame incl/ { print $5, $10 }')
+[[ -n "$frame" ]] || { echo "bench.sh: bench_frame printed no figure" >&2; exit 1; }
+read -r value ratio <<<"$frame"
+awk -v v="$value" -v r="$ratio" 'BEGIN { printf "\"4 kit frame, 250 text cells (bench_frame; vs cairo+pango)\",%s,%.3f,ms,%s,,\n", v, v / r, r }' >>"$csv"
 
 # The column list's own benchmark prints a table of its own; its rows join ours.
 #   name (44 columns)  value unit  baseline unit  ratio goal  met

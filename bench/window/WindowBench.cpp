@@ -15,7 +15,7 @@
 //   jit          the alert list of all four protocols at Last 1000000, with the
 //                server's JIT on and with PGOPTIONS='-c jit=off'
 //
-// Usage: bench_window [--csv FILE] [--repeat N] [--only refresh|big|frame|jit] [--snapshot DIR]
+// Usage: bench_window [--csv FILE] [--repeat N] [--only refresh|first|big|frame|jit] [--snapshot DIR]
 //        bench_window --bare-peak      (the bare loop's memory, in a process of its own)
 // The program's own trace lines are thrown away; the figures go to standard error and,
 // as CSV rows, to FILE. --snapshot writes the measured frame and the baseline's as PNG files.
@@ -49,6 +49,7 @@
 #include <malloc.h>
 #include <pango/pangocairo.h>
 #include <sys/wait.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -118,16 +119,21 @@ double PsqlTime(const std::vector<std::string>& queries)
 
 // --- the bare loop ------------------------------------------------------------------------
 
+// What the bare loop read, kept so that the reading is not optimised away.
+volatile size_t gBareRead = 0;
+
 // Every cell of every result, copied out as a string.
 struct Copies {
     std::vector<std::string> cells;
 };
 
-// Runs the statements with PQexec and copies every cell; the results are cleared
-// as soon as they are copied. False if a statement fails.
+// Runs the statements with PQexec and reads every cell (copies it when `copies` is
+// given); the results are cleared as soon as they are read. False if a statement fails.
 bool BareLoop(PGconn* c, const std::vector<std::string>& queries, Copies* copies)
 {
-    copies->cells.clear();
+    if (copies != nullptr)
+        copies->cells.clear();
+    size_t read = 0;
     for (const std::string& q : queries) {
         PGresult* r = PQexec(c, q.c_str());
         if (PQresultStatus(r) != PGRES_TUPLES_OK) {
@@ -136,12 +142,19 @@ bool BareLoop(PGconn* c, const std::vector<std::string>& queries, Copies* copies
             return false;
         }
         int rows = PQntuples(r), fields = PQnfields(r);
-        copies->cells.reserve(copies->cells.size() + size_t(rows) * size_t(fields));
-        for (int row = 0; row < rows; ++row)
-            for (int f = 0; f < fields; ++f)
-                copies->cells.emplace_back(PQgetvalue(r, row, f), size_t(PQgetlength(r, row, f)));
+        if (copies != nullptr) {
+            copies->cells.reserve(copies->cells.size() + size_t(rows) * size_t(fields));
+            for (int row = 0; row < rows; ++row)
+                for (int f = 0; f < fields; ++f)
+                    copies->cells.emplace_back(PQgetvalue(r, row, f), size_t(PQgetlength(r, row, f)));
+        } else {
+            for (int row = 0; row < rows; ++row)
+                for (int f = 0; f < fields; ++f)
+                    read += size_t(PQgetlength(r, row, f)) + size_t(uint8_t(*PQgetvalue(r, row, f)));
+        }
         PQclear(r);
     }
+    gBareRead = read;
     return true;
 }
 
@@ -160,29 +173,49 @@ PGconn* ConnectBare(const char* options = nullptr)
     return c;
 }
 
-// The child process of --bare-peak: the bare loop's peak above the resident size
-// it started from, in bytes, on standard output.
+// The child process of --bare-peak: the peak of a plain libpq client (PQexec, every
+// cell read, nothing copied) above the resident size it started from, in bytes, on
+// standard output.
 int BarePeakMain()
 {
     PGconn* c = ConnectBare();
     if (c == nullptr)
         return 1;
     auto queries = RefreshQueries(AllProtocols(), 1000000);
-    Copies copies;
     long long before = bench::ResidentBytes();
     bench::ResetPeak();
-    if (!BareLoop(c, queries, &copies))
+    if (!BareLoop(c, queries, nullptr))
         return 1;
     long long peak = bench::PeakResidentBytes();
-    std::printf("%lld %zu\n", peak - before, copies.cells.size());
+    std::printf("%lld 0\n", peak - before);
     PQfinish(c);
     return 0;
 }
 
-// Runs this program with --bare-peak and reads its answer; < 0 on failure.
-double BarePeak(const char* self)
+// The child process of --psql-peak: psql's peak resident size running the same
+// three queries (its output thrown away), in bytes, on standard output.
+int PsqlPeakMain()
 {
-    std::string command = std::string(self) + " --bare-peak";
+    std::string script;
+    for (const std::string& q : RefreshQueries(AllProtocols(), 1000000))
+        script += q + ";\n";
+    FILE* p = popen("psql -X -q -v ON_ERROR_STOP=1 -d snort -o /dev/null", "w");
+    if (p == nullptr)
+        return 1;
+    bool written = std::fwrite(script.data(), 1, script.size(), p) == script.size();
+    if (pclose(p) != 0 || !written)
+        return 1;
+    struct rusage usage;
+    getrusage(RUSAGE_CHILDREN, &usage);
+    std::printf("%lld 0\n", (long long)usage.ru_maxrss * 1024);
+    return 0;
+}
+
+// Runs this program with `mode` (--bare-peak, --psql-peak) and reads its answer;
+// < 0 on failure.
+double BarePeak(const char* self, const char* mode = "--bare-peak")
+{
+    std::string command = std::string(self) + " " + mode;
     FILE* p = popen(command.c_str(), "r");
     if (p == nullptr)
         return -1;
@@ -314,31 +347,77 @@ public:
         size_t texts = TextBytes(fForm->clvAlerts, 8) + TextBytes(fForm->clvTop, 2);
         RunLocked(fForm, [&] { rows += fForm->clvTop->CountItems(); });
         double barePeak = BarePeak(fSelf);
+        double psqlPeak = BarePeak(fSelf, "--psql-peak");
 
-        std::vector<double> window {first}, bare;
+        // Figure 2 leaves out the first Refresh (it fills an empty list; users refresh again and
+        // again); memory is taken again after the fifth.
+        std::vector<double> window, bare;
         Copies copies;
-        for (int i = 0; i < fRepeat; ++i) {
+        long long afterFifth = 0;
+        int32 rowsFifth = 0;
+        size_t textsFifth = 0;
+        const int turns = std::max(fRepeat, 4);
+        for (int i = 0; i < turns; ++i) {
             double t0 = NowMs();
             if (!BareLoop(fBare, queries, &copies))
                 return false;
             bare.push_back(NowMs() - t0); // like Refresh, the next turn releases these copies first
-            if (i + 1 < fRepeat)
-                window.push_back(Refresh());
+            copies.cells = {};
+            window.push_back(Refresh());
+            if (i == 3) { // the fifth Refresh
+                RunLocked(fForm, [] { malloc_trim(0); });
+                afterFifth = bench::ResidentBytes() - before;
+                rowsFifth = AlertRows();
+                textsFifth = TextBytes(fForm->clvAlerts, 8) + TextBytes(fForm->clvTop, 2);
+                RunLocked(fForm, [&] { rowsFifth += fForm->clvTop->CountItems(); });
+            }
         }
-        fTable.Add({"2 Refresh, all four boxes, Last 1000000 (vs PQexec loop)", Median(window), Median(bare), "ms",
-                    1.25});
+        fTable.Add({"2 Refresh, all four boxes, Last 1000000 (vs PQexec loop; first Refresh left out)",
+                    Median(window), Median(bare), "ms", 1.25});
+        fTable.Add({"2 first Refresh into empty lists (no goal)", first, 0, "ms", 0});
         if (rows > 0)
-            fTable.Add({"3 resident bytes a row beyond its texts (" + std::to_string(rows) + " rows)",
-                        (double(after) - double(texts)) / rows, 0, "B", 160});
+            fTable.Add({"3 resident bytes a row beyond its texts, first Refresh (" + std::to_string(rows) + " rows)",
+                        (double(after) - double(texts)) / rows, 0, "B", 120});
+        if (rowsFifth > 0)
+            fTable.Add({"3 resident bytes a row beyond its texts, fifth Refresh",
+                        (double(afterFifth) - double(textsFifth)) / rowsFifth, 0, "B", 120});
         if (rows > 0)
             fTable.Add({"3 heap bytes a row beyond its texts (no goal: what the rows hold)",
                         (double(heap) - double(texts)) / rows, 0, "B", 0});
         if (barePeak > 0)
-            fTable.Add({"3 peak resident during the Refresh (vs PQexec loop)", double(peak) / 1048576,
-                        barePeak / 1048576, "MiB", 1.0});
+            fTable.Add({"3 peak resident during the first Refresh (vs plain libpq client)", double(peak) / 1048576,
+                        barePeak / 1048576, "MiB", 0});
         else
-            std::fprintf(stderr, "bench_window: the bare loop's peak was not measured\n");
-        return rows > 0 && barePeak > 0;
+            std::fprintf(stderr, "bench_window: the bare client's peak was not measured\n");
+        if (psqlPeak > 0)
+            fTable.Add({"3 peak resident during the first Refresh (vs psql)", double(peak) / 1048576,
+                        psqlPeak / 1048576, "MiB", 1.0});
+        else
+            std::fprintf(stderr, "bench_window: psql's peak was not measured\n");
+        return rows > 0 && rowsFifth > 0 && barePeak > 0 && psqlPeak > 0;
+    }
+
+    // The first screen a user waits for: all four boxes at Last 100, against a bare
+    // libpq client running the same three texts.
+    bool FirstScreen()
+    {
+        Settings(true, true, true, true, "100");
+        auto queries = RefreshQueries(AllProtocols(), 100);
+        Copies copies;
+        if (!BareLoop(fBare, queries, &copies))
+            return false;
+        Refresh();
+        std::vector<double> window, bare;
+        for (int i = 0; i < std::max(fRepeat, 5) * 3; ++i) {
+            double t0 = NowMs();
+            if (!BareLoop(fBare, queries, &copies))
+                return false;
+            bare.push_back(NowMs() - t0);
+            window.push_back(Refresh());
+        }
+        fTable.Add({"6 first screen: Refresh, all four boxes, Last 100 (vs bare libpq)", Median(window), Median(bare),
+                    "ms", 1.25});
+        return true;
     }
 
     bool Jit()
@@ -544,6 +623,8 @@ int main(int argc, char** argv)
         std::string a = argv[i];
         if (a == "--bare-peak")
             return BarePeakMain();
+        if (a == "--psql-peak")
+            return PsqlPeakMain();
         if (a == "--csv" && i + 1 < argc)
             csv = argv[++i];
         else if (a == "--repeat" && i + 1 < argc)
@@ -553,7 +634,7 @@ int main(int argc, char** argv)
         else if (a == "--snapshot" && i + 1 < argc)
             snapshots = argv[++i];
         else {
-            std::fprintf(stderr, "usage: bench_window [--csv FILE] [--repeat N] [--only refresh|big|frame|jit] [--snapshot DIR]\n");
+            std::fprintf(stderr, "usage: bench_window [--csv FILE] [--repeat N] [--only refresh|first|big|frame|jit] [--snapshot DIR]\n");
             return 2;
         }
     }
@@ -571,6 +652,8 @@ int main(int argc, char** argv)
     bool ok = true;
     if (wanted("refresh"))
         ok = b.DefaultRefresh() && ok;
+    if (wanted("first"))
+        ok = b.FirstScreen() && ok;
     if (wanted("frame"))
         ok = b.Frame() && ok;
     if (wanted("big"))

@@ -2,11 +2,13 @@
 
 #include "CLVColumn.h"
 #include "ColumnListView.h"
+#include "RowArena.h"
 
 #include <Font.h>
 #include <View.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -22,7 +24,7 @@ struct TextBlock {
     uint32 capacity; // bytes allocated, header included
     uint32 used;     // bytes in use, header included
     uint16 count;    // cells stored
-    uint16 reserved;
+    uint16 flags;    // kInArena: the block is a piece of the row arena
 };
 } // namespace clv_detail
 
@@ -31,6 +33,7 @@ using Block = clv_detail::TextBlock;
 namespace {
 
 constexpr uint16 kLongText = 0xFFFF;
+constexpr uint16 kInArena = 0x0001;
 constexpr uint8 kTruncate = 0x01;
 constexpr uint8 kRightJustify = 0x02;
 // Room of a new block: enough for a typical row of short texts in one go.
@@ -107,6 +110,63 @@ bool FindCell(const Block* block, int32 column, Cell* cell)
             return true;
         p = cell->next;
     }
+}
+
+std::atomic<uint64> gTextGeneration{0};
+
+// A block of `capacity` bytes, from the arena when it takes it.
+Block* NewBlock(uint32 capacity)
+{
+    void* memory = clv_detail::ArenaAllocate(capacity);
+    const bool inArena = memory != nullptr;
+    if (!inArena)
+        memory = malloc(capacity);
+    if (memory == nullptr)
+        throw std::bad_alloc();
+    auto* block = static_cast<Block*>(memory);
+    block->capacity = capacity;
+    block->used = uint32(sizeof(Block));
+    block->count = 0;
+    block->flags = inArena ? kInArena : 0;
+    return block;
+}
+
+void FreeBlock(Block* block)
+{
+    if (block == nullptr)
+        return;
+    if ((block->flags & kInArena) != 0)
+        clv_detail::ArenaRelease(block);
+    else
+        free(block);
+}
+
+// Makes room for `need` more bytes: in place where the arena allows, else in
+// a new block twice as large.
+Block* GrowBlock(Block* block, uint32 need)
+{
+    const uint32 wanted = block->used + need;
+    if ((block->flags & kInArena) != 0 && clv_detail::ArenaResize(block, block->capacity, wanted)) {
+        block->capacity = wanted;
+        return block;
+    }
+    if ((block->flags & kInArena) == 0) {
+        uint32 capacity = std::max(wanted, block->capacity * 2);
+        void* grown = realloc(block, capacity);
+        if (grown == nullptr)
+            throw std::bad_alloc();
+        block = static_cast<Block*>(grown);
+        block->capacity = capacity;
+        return block;
+    }
+    Block* moved = NewBlock(std::max(wanted, block->capacity * 2));
+    const uint32 capacity = moved->capacity;
+    const uint16 flags = moved->flags;
+    memcpy(moved, block, block->used);
+    moved->capacity = capacity;
+    moved->flags = flags;
+    FreeBlock(block);
+    return moved;
 }
 
 inline bool IsDigit(unsigned char c) { return unsigned(c - '0') < 10u; }
@@ -231,17 +291,39 @@ void CLVEasyItem::AppendSortKey(std::string_view text, std::string* key)
 CLVEasyItem::CLVEasyItem(uint32 level, bool superitem, bool expanded, float minHeight)
     : CLVListItem(level, superitem, expanded, minHeight)
 {
+    SetTextRow();
 }
 
 CLVEasyItem::~CLVEasyItem()
 {
-    free(fBlock);
+    FreeBlock(fBlock);
+}
+
+void* CLVEasyItem::operator new(size_t size)
+{
+    if (void* row = clv_detail::ArenaAllocate(size))
+        return row;
+    return ::operator new(size);
+}
+
+void CLVEasyItem::operator delete(void* row, size_t size)
+{
+    if (clv_detail::ArenaTakes(size))
+        clv_detail::ArenaRelease(row);
+    else
+        ::operator delete(row);
+}
+
+uint64 CLVEasyItem::TextGeneration()
+{
+    return gTextGeneration.load(std::memory_order_relaxed);
 }
 
 void CLVEasyItem::SetColumnContent(int32 column, const char* text, bool truncate, bool rightJustify)
 {
     if (column < 0)
         return;
+    gTextGeneration.fetch_add(1, std::memory_order_relaxed);
     std::string_view value = text != nullptr ? std::string_view(text) : std::string_view();
     const uint8 flags = uint8((truncate ? kTruncate : 0) | (rightJustify ? kRightJustify : 0));
     const uint32 need = CellSize(value.size());
@@ -249,28 +331,18 @@ void CLVEasyItem::SetColumnContent(int32 column, const char* text, bool truncate
     const char* base = reinterpret_cast<const char*>(fBlock);
     const bool aliases = fBlock != nullptr && value.data() >= base && value.data() < base + fBlock->capacity;
     if (fBlock != nullptr && column == fBlock->count && column < 0xFFFF && !aliases) {
-        // Appending the next column: write in place, growing geometrically.
-        if (fBlock->used + need > fBlock->capacity) {
-            uint32 capacity = std::max(fBlock->used + need, fBlock->capacity * 2);
-            void* grown = realloc(fBlock, capacity);
-            if (grown == nullptr)
-                throw std::bad_alloc();
-            fBlock = static_cast<Block*>(grown);
-            fBlock->capacity = capacity;
-        }
+        // Appending the next column: write in place, growing as needed.
+        if (fBlock->used + need > fBlock->capacity)
+            fBlock = GrowBlock(fBlock, need);
         fBlock->used += WriteCell(reinterpret_cast<char*>(fBlock) + fBlock->used, value, flags);
         fBlock->count++;
         return;
     }
     if (fBlock == nullptr && column == 0) {
-        uint32 capacity = std::max<uint32>(kFirstCapacity, uint32(sizeof(Block)) + need);
-        fBlock = static_cast<Block*>(malloc(capacity));
-        if (fBlock == nullptr)
-            throw std::bad_alloc();
-        fBlock->capacity = capacity;
-        fBlock->used = uint32(sizeof(Block));
-        fBlock->count = 0;
-        fBlock->reserved = 0;
+        // In the arena a block grows in place while it is the newest piece, so
+        // it starts exactly as large as its first cell.
+        const uint32 exact = uint32(sizeof(Block)) + need;
+        fBlock = NewBlock(clv_detail::ArenaTakes(exact) ? exact : std::max(kFirstCapacity, exact));
         fBlock->used += WriteCell(reinterpret_cast<char*>(fBlock) + fBlock->used, value, flags);
         fBlock->count = 1;
         return;
@@ -300,16 +372,11 @@ void CLVEasyItem::Rebuild(int32 column, std::string_view text, uint8 cellFlags)
     uint32 size = uint32(sizeof(Block));
     for (const Cell& cell : cells)
         size += CellSize(cell.text.size());
-    auto* block = static_cast<Block*>(malloc(size));
-    if (block == nullptr)
-        throw std::bad_alloc();
-    block->capacity = size;
-    block->used = uint32(sizeof(Block));
+    Block* block = NewBlock(size);
     block->count = uint16(newCount);
-    block->reserved = 0;
     for (const Cell& cell : cells)
         block->used += WriteCell(reinterpret_cast<char*>(block) + block->used, cell.text, cell.flags);
-    free(fBlock); // after copying: `text` may point into the old block
+    FreeBlock(fBlock); // after copying: `text` may point into the old block
     fBlock = block;
 }
 
@@ -317,6 +384,11 @@ void CLVEasyItem::Shrink()
 {
     if (fBlock == nullptr || fBlock->used == fBlock->capacity)
         return;
+    if ((fBlock->flags & kInArena) != 0) {
+        if (clv_detail::ArenaResize(fBlock, fBlock->capacity, fBlock->used))
+            fBlock->capacity = fBlock->used;
+        return;
+    }
     if (void* shrunk = realloc(fBlock, fBlock->used)) {
         fBlock = static_cast<Block*>(shrunk);
         fBlock->capacity = fBlock->used;
@@ -389,8 +461,8 @@ void CLVEasyItem::DrawItemColumn(BView* owner, BRect cellRect, int32 column, boo
 
 int CLVEasyItem::CompareItems(const CLVListItem* item1, const CLVListItem* item2, int32 sortKey)
 {
-    auto* a = dynamic_cast<const CLVEasyItem*>(item1);
-    auto* b = dynamic_cast<const CLVEasyItem*>(item2);
+    auto* a = item1 != nullptr && item1->IsTextRow() ? static_cast<const CLVEasyItem*>(item1) : nullptr;
+    auto* b = item2 != nullptr && item2->IsTextRow() ? static_cast<const CLVEasyItem*>(item2) : nullptr;
     return CompareTexts(a != nullptr ? a->ColumnText(sortKey) : std::string_view(),
                         b != nullptr ? b->ColumnText(sortKey) : std::string_view());
 }

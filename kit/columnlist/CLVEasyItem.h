@@ -2,8 +2,10 @@
 // copies (the caller's buffer may be reused at once), drawn left or right
 // aligned and, when asked, cut with an ellipsis to the column width.
 //
-// All of a row's texts live in one allocation, so a list of a million rows
-// costs little more than the texts themselves.
+// A row's texts lie together in one block, and rows and their blocks are
+// carved from shared chunks (RowArena) in the order they are made: a million
+// rows cost little more than their texts, and deleting them frees chunks, not
+// rows.
 #pragma once
 
 #include <CLVListItem.h>
@@ -25,6 +27,11 @@ public:
 
     CLVEasyItem(const CLVEasyItem&) = delete;
     CLVEasyItem& operator=(const CLVEasyItem&) = delete;
+
+    // Rows (of this class and of classes derived from it) come from the row
+    // arena; `delete` passes the row's own size back.
+    static void* operator new(size_t size);
+    static void operator delete(void* row, size_t size);
 
     // Sets the text of a cell, replacing what it held. A null or empty text
     // leaves the cell empty. Columns may be set in any order; setting them from
@@ -61,6 +68,10 @@ public:
     // first on a tie) is exactly the order of CompareTexts, so that long lists
     // sort by cheap byte comparisons.
     static void AppendSortKey(std::string_view text, std::string* key);
+
+    // Counts every change of any row's texts, so that a list can tell whether
+    // what it learnt of its rows' texts still holds.
+    static uint64 TextGeneration();
 
 private:
     void Rebuild(int32 column, std::string_view text, uint8 cellFlags);

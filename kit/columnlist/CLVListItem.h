@@ -29,7 +29,14 @@ public:
     // Sizes the row: one line of the list's font, at least MinHeight.
     void Update(BView* owner, const BFont* font) override;
 
+    // True for CLVEasyItem rows, whose texts the list's own sort reads directly.
+    bool IsTextRow() const { return fTextRow; }
+
+protected:
+    void SetTextRow() { fTextRow = true; }
+
 private:
     float fMinHeight;
     bool fSuperItem;
+    bool fTextRow = false;
 };

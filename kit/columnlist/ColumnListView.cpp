@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <string_view>
 #include <unordered_map>
 
 // Truncated texts of the cells drawn lately. Keyed by row and column and
@@ -40,6 +42,158 @@ struct ColumnListView::TruncationCache {
     std::unordered_map<Key, Entry, KeyHash> entries;
 };
 
+// The ranks of each column's texts for the rows as they stood when ranked:
+// rank[i] orders rows[i] among all rows as CLVEasyItem::CompareItems does (equal
+// texts, equal ranks). order says where each row now stands: Items()[k] is
+// rows[order[k]]. Ranks stay valid while the list holds the same rows and no
+// row's text changed.
+struct ColumnListView::SortCache {
+    std::vector<BListItem*> rows;
+    std::vector<uint32> order;
+    uint64 textGeneration = 0;
+    struct Column {
+        std::vector<uint32> rank;
+        uint32 ranks = 0; // distinct ranks
+    };
+    std::vector<Column> columns;
+
+    bool Matches(const std::vector<BListItem*>& items) const
+    {
+        if (textGeneration != CLVEasyItem::TextGeneration() || items.size() != rows.size())
+            return false;
+        for (size_t k = 0; k < items.size(); ++k)
+            if (items[k] != rows[order[k]])
+                return false;
+        return true;
+    }
+    void Reset(const std::vector<BListItem*>& items)
+    {
+        rows = items;
+        order.resize(items.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = uint32(i);
+        columns.clear();
+        textGeneration = CLVEasyItem::TextGeneration();
+    }
+    void Rank(int32 column, Column* out) const;
+    void Clear()
+    {
+        std::vector<BListItem*>().swap(rows);
+        std::vector<uint32>().swap(order);
+        std::vector<Column>().swap(columns);
+    }
+};
+
+namespace {
+
+// Distinct texts of a column, found by an open-addressing hash table.
+class DistinctTexts {
+public:
+    explicit DistinctTexts(size_t rows)
+    {
+        size_t slots = 16;
+        while (slots < rows * 2)
+            slots <<= 1;
+        fSlots.assign(slots, kFree);
+        fMask = slots - 1;
+    }
+    uint32 Id(std::string_view text)
+    {
+        const size_t hash = std::hash<std::string_view>()(text);
+        for (size_t at = hash & fMask;; at = (at + 1) & fMask) {
+            const uint32 id = fSlots[at];
+            if (id == kFree) {
+                fSlots[at] = uint32(fTexts.size());
+                fTexts.push_back(text);
+                return fSlots[at];
+            }
+            if (fTexts[id] == text)
+                return id;
+        }
+    }
+    const std::vector<std::string_view>& Texts() const { return fTexts; }
+
+private:
+    static constexpr uint32 kFree = 0xFFFFFFFF;
+    std::vector<uint32> fSlots;
+    std::vector<std::string_view> fTexts;
+    size_t fMask = 0;
+};
+
+} // namespace
+
+void ColumnListView::SortCache::Rank(int32 column, Column* out) const
+{
+    const size_t n = rows.size();
+    DistinctTexts distinct(n);
+    std::vector<uint32> ids(n);
+    for (size_t i = 0; i < n; ++i) {
+        // Rows of other classes have no text to sort by: they compare as empty cells.
+        auto* row = static_cast<const CLVListItem*>(rows[i]);
+        ids[i] = distinct.Id(row->IsTextRow() ? static_cast<const CLVEasyItem*>(row)->ColumnText(column)
+                                              : std::string_view());
+    }
+    // Order the distinct texts by their byte keys (the order of CompareTexts),
+    // mostly on the key's first eight bytes held in the entry itself.
+    const std::vector<std::string_view>& texts = distinct.Texts();
+    struct Entry {
+        uint64 head;
+        uint32 offset;
+        uint32 length;
+        uint32 id;
+    };
+    std::string keys;
+    keys.reserve(texts.size() * 16);
+    std::vector<Entry> entries;
+    entries.reserve(texts.size());
+    for (size_t id = 0; id < texts.size(); ++id) {
+        const size_t offset = keys.size();
+        CLVEasyItem::AppendSortKey(texts[id], &keys);
+        entries.push_back({0, uint32(offset), uint32(keys.size() - offset), uint32(id)});
+    }
+    const char* base = keys.data();
+    for (Entry& entry : entries) {
+        uint64 head = 0;
+        for (uint32 b = 0; b < 8; ++b)
+            head = (head << 8) | (b < entry.length ? uint8(base[entry.offset + b]) : 0);
+        entry.head = head;
+    }
+    auto compare = [base](const Entry& a, const Entry& b) {
+        if (a.head != b.head)
+            return a.head < b.head ? -1 : 1;
+        const uint32 m = std::min(a.length, b.length);
+        if (m > 8) {
+            const int r = memcmp(base + a.offset + 8, base + b.offset + 8, m - 8);
+            if (r != 0)
+                return r < 0 ? -1 : 1;
+        }
+        return a.length < b.length ? -1 : a.length > b.length ? 1 : 0;
+    };
+    // Texts that arrive in order (time stamps, newest first) need no sort.
+    bool ascending = true, descending = true;
+    for (size_t i = 1; i < entries.size() && (ascending || descending); ++i) {
+        const int r = compare(entries[i - 1], entries[i]);
+        ascending = ascending && r <= 0;
+        descending = descending && r >= 0;
+    }
+    if (descending && !ascending)
+        std::reverse(entries.begin(), entries.end());
+    else if (!ascending)
+        std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) { return compare(a, b) < 0; });
+
+    std::vector<uint32> rankOf(entries.size());
+    uint32 rank = 0;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (i > 0 && compare(entries[i - 1], entries[i]) != 0)
+            ++rank;
+        rankOf[entries[i].id] = rank;
+    }
+    out->ranks = entries.empty() ? 0 : rank + 1;
+    out->rank.resize(n);
+    for (size_t i = 0; i < n; ++i)
+        out->rank[i] = rankOf[ids[i]];
+}
+
 ColumnListView::ColumnListView(BRect frame, CLVContainerView** containerView, const char* name,
                                uint32 resizingMode, uint32 flags, list_view_type type, bool hierarchical,
                                bool horizontal, bool vertical, bool scrollViewCorner, border_style border,
@@ -47,7 +201,8 @@ ColumnListView::ColumnListView(BRect frame, CLVContainerView** containerView, co
     : BListView(frame, name, type, B_FOLLOW_ALL, flags),
       fLabelFont(labelFont),
       fHierarchical(hierarchical),
-      fTruncation(std::make_unique<TruncationCache>())
+      fTruncation(std::make_unique<TruncationCache>()),
+      fSortCache(std::make_unique<SortCache>())
 {
     UpdateLineHeight();
     const float headerHeight = CLVContainerView::HeaderHeight(&fLabelFont);
@@ -192,50 +347,7 @@ void ColumnListView::SortRows()
     const bool descending = fSortDescending;
     // Stable either way: rows that compare equal keep the order they had.
     if (fCompare == &CLVEasyItem::CompareItems) {
-        // Text rows: turn each row's text into a byte key once (same order as
-        // CompareItems), then sort (key, row) pairs, mostly on the key's first
-        // eight bytes held in the pair itself.
-        struct Entry {
-            uint64 head;
-            uint32 offset;
-            uint32 length;
-            BListItem* item;
-        };
-        std::string keys;
-        keys.reserve(items.size() * 16);
-        std::vector<Entry> entries;
-        entries.reserve(items.size());
-        for (BListItem* item : items) {
-            auto* easy = dynamic_cast<CLVEasyItem*>(item);
-            const size_t offset = keys.size();
-            if (easy != nullptr)
-                CLVEasyItem::AppendSortKey(easy->ColumnText(key), &keys);
-            entries.push_back({0, uint32(offset), uint32(keys.size() - offset), item});
-        }
-        const char* base = keys.data();
-        for (Entry& entry : entries) {
-            uint64 head = 0;
-            for (uint32 b = 0; b < 8; ++b)
-                head = (head << 8) | (b < entry.length ? uint8(base[entry.offset + b]) : 0);
-            entry.head = head;
-        }
-        auto less = [base](const Entry& a, const Entry& b) {
-            if (a.head != b.head)
-                return a.head < b.head;
-            const uint32 n = std::min(a.length, b.length);
-            if (n > 8) {
-                const int r = memcmp(base + a.offset + 8, base + b.offset + 8, n - 8);
-                if (r != 0)
-                    return r < 0;
-            }
-            return a.length < b.length;
-        };
-        if (descending)
-            std::stable_sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) { return less(b, a); });
-        else
-            std::stable_sort(entries.begin(), entries.end(), less);
-        for (size_t i = 0; i < entries.size(); ++i)
-            items[i] = entries[i].item;
+        SortByRanks();
     } else {
         CLVCompareFuncPtr compare = fCompare;
         std::stable_sort(items.begin(), items.end(), [=](BListItem* a, BListItem* b) {
@@ -249,6 +361,40 @@ void ColumnListView::SortRows()
     ScrollToSelection();
 }
 
+// Text rows: a stable counting sort of the rows by the ranks of the sort
+// column's texts, ranked once for the rows the list holds.
+bool ColumnListView::SortByRanks()
+{
+    std::vector<BListItem*>& items = MutableItems();
+    SortCache& cache = *fSortCache;
+    if (!cache.Matches(items))
+        cache.Reset(items);
+    if (cache.columns.size() <= size_t(fSortKey))
+        cache.columns.resize(size_t(fSortKey) + 1);
+    SortCache::Column& column = cache.columns[size_t(fSortKey)];
+    if (column.rank.size() != items.size())
+        cache.Rank(fSortKey, &column);
+
+    const uint32 ranks = column.ranks;
+    const bool descending = fSortDescending;
+    std::vector<uint32> start(size_t(ranks) + 1, 0);
+    for (uint32 i : cache.order)
+        ++start[descending ? ranks - 1 - column.rank[i] : column.rank[i]];
+    uint32 sum = 0;
+    for (uint32& s : start) {
+        const uint32 count = s;
+        s = sum;
+        sum += count;
+    }
+    std::vector<uint32> sorted(cache.order.size());
+    for (uint32 i : cache.order)
+        sorted[start[descending ? ranks - 1 - column.rank[i] : column.rank[i]]++] = i;
+    cache.order.swap(sorted);
+    for (size_t k = 0; k < items.size(); ++k)
+        items[k] = cache.rows[cache.order[k]];
+    return true;
+}
+
 // --- Rows -------------------------------------------------------------------
 
 bool ColumnListView::AddItem(BListItem* item)
@@ -260,18 +406,22 @@ bool ColumnListView::AddItem(BListItem* item, int32 index)
 {
     if (dynamic_cast<CLVListItem*>(item) == nullptr)
         return false;
+    if (!fSortCache->rows.empty())
+        fSortCache->Clear();
     return BListView::AddItem(item, index);
 }
 
 bool ColumnListView::RemoveItems(int32 index, int32 count)
 {
     fTruncation->entries.clear();
+    fSortCache->Clear();
     return BListView::RemoveItems(index, count);
 }
 
 void ColumnListView::MakeEmpty()
 {
     fTruncation->entries.clear();
+    fSortCache->Clear();
     BListView::MakeEmpty();
 }
 

@@ -6,7 +6,10 @@
 //
 // Sized for very long lists: rows share one height so that positions and hit
 // tests are arithmetic, only visible rows are drawn, and sorting reorders the
-// row pointers (a permutation) without touching the rows themselves.
+// row pointers (a permutation) without touching the rows themselves. With the
+// kit's own CLVEasyItem::CompareItems, a column's distinct texts are ranked once
+// (kept while the rows and their texts stay the same) and every sort by that
+// column is a counting sort of the rows by rank.
 //
 // Rows are never deleted by the list: RemoveItem and MakeEmpty hand them back
 // to whoever created them. Columns belong to the list.
@@ -120,4 +123,7 @@ private:
 
     struct TruncationCache;
     std::unique_ptr<TruncationCache> fTruncation;
+    struct SortCache;
+    std::unique_ptr<SortCache> fSortCache;
+    bool SortByRanks();
 };

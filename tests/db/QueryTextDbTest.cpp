@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 using namespace alerts;
@@ -67,6 +68,46 @@ TEST_F(QueryTextDb, AlertListSelectsCheckedProtocolsNewestFirst)
     };
     for (const Case& c : cases)
         EXPECT_EQ(alertKeys(c.set, c.limit), c.keys) << *alertListQuery(c.set, c.limit);
+}
+
+TEST_F(QueryTextDb, AlertListWithLimitedBranchesEqualsTheUnlimitedUnion)
+{
+    // Alerts of every protocol with distinct time stamps (rows of equal time stamps may come
+    // in either order), stored out of time order; the ones without a protocol header have
+    // the signature without class.
+    const Proto protos[] = {Proto::TCP, Proto::UDP, Proto::ICMP, Proto::None};
+    const int order[] = {7, 2, 11, 0, 5, 9, 3, 13, 1, 8, 12, 4, 10, 6};
+    for (int i : order) {
+        Proto proto = protos[i % 4];
+        testdb::Alert a {.sid = 1 + i % 2, .cid = 100 + i, .sigId = proto == Proto::None ? 2 : 1,
+                         .proto = proto, .sport = 1000 + i, .dport = 2000 + i,
+                         .timestamp = "2026-01-01 12:00:" + std::string(i < 10 ? "0" : "") + std::to_string(i)};
+        if (proto == Proto::None)
+            a.ipSrc = a.ipDst = std::nullopt;
+        ASSERT_TRUE(db.AddAlert(a));
+    }
+
+    // The same union with no ordering or limit inside its branches.
+    auto unlimited = [](const ProtocolSet& set, int32_t limit) {
+        std::string text;
+        for (Protocol p : kProtocols)
+            if (set.has(p))
+                text += (text.empty() ? "(" : "\nUNION ") + alertBranch(p);
+        return text + "\nORDER BY timestamp DESC) LIMIT " + std::to_string(limit);
+    };
+
+    for (int bits = 1; bits < 16; ++bits) {
+        ProtocolSet set {.tcp = (bits & 1) != 0, .udp = (bits & 2) != 0, .icmp = (bits & 4) != 0,
+                         .raw = (bits & 8) != 0};
+        size_t all = db.Query(unlimited(set, 100)).size();
+        ASSERT_GT(all, 2u) << unlimited(set, 100);
+        for (int32_t limit : {0, 1, 3, 100}) {
+            std::string text = *alertListQuery(set, limit);
+            Rows rows = db.Query(text);
+            EXPECT_EQ(rows, db.Query(unlimited(set, limit))) << text;
+            EXPECT_EQ(rows.size(), std::min<size_t>(all, size_t(limit))) << text;
+        }
+    }
 }
 
 TEST_F(QueryTextDb, AlertListColumnsOfEachBranch)

@@ -80,7 +80,7 @@ TEST_F(WholeRefresh, InvalidRowLimitSendsNothingAndSessionOnlySelects)
     EXPECT_EQ(BackendPid(), pid);
     EXPECT_EQ(statements.size(), 9u);
     for (const std::string& s : statements) {
-        EXPECT_TRUE(s.starts_with("(SELECT ") || s == "None") << s;
+        EXPECT_TRUE(s.starts_with("(SELECT ") || s.starts_with("((SELECT ") || s == "None") << s;
         if (s != "None") {
             EXPECT_TRUE(s.ends_with(") LIMIT 5")) << s;
         }

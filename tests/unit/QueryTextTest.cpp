@@ -82,12 +82,31 @@ TEST(QueryText, AlertListJoinsCheckedBranchesInFixedOrder)
         SCOPED_TRACE(q);
         EXPECT_EQ(count(q, "UNION"), size_t(c.unions));
         EXPECT_EQ(count(q, "("), count(q, ")"));
-        EXPECT_TRUE(q.starts_with("(SELECT event.sid"));
+        EXPECT_TRUE(q.starts_with(c.unions == 0 ? "(SELECT event.sid" : "((SELECT event.sid"));
         EXPECT_TRUE(q.ends_with("\nORDER BY timestamp DESC) LIMIT 100"));
+        EXPECT_EQ(count(q, "ORDER BY timestamp DESC"), size_t(c.unions == 0 ? 1 : c.unions + 2));
+        // With a union every branch carries its own ordering and limit inside its parentheses.
+        EXPECT_EQ(count(q, "ORDER BY timestamp DESC LIMIT 100)"), size_t(c.unions == 0 ? 0 : c.unions + 1));
+        EXPECT_EQ(count(q, "UNION (SELECT"), size_t(c.unions));
         // The opening branch is the first checked box's.
         size_t firstUnion = q.find("UNION");
         EXPECT_LT(q.find(c.first), firstUnion);
     }
+
+    // The whole text of two branches: each branch limited, the union ordered inside the
+    // outer parentheses, the limit outside.
+    EXPECT_EQ(*alertListQuery({.udp = true, .raw = true}, 7),
+              "((SELECT event.sid, event.cid, signature.sig_name, 'UDP' AS type, ip_src, udp_sport, ip_dst, "
+              "udp_dport, timestamp\n"
+              "  FROM event, iphdr, udphdr, signature\n"
+              "  WHERE event.cid = iphdr.cid AND event.sid = iphdr.sid AND event.cid = udphdr.cid"
+              " AND event.sid = udphdr.sid AND signature.sig_id = event.signature\n"
+              "  ORDER BY timestamp DESC LIMIT 7)\n"
+              "UNION (SELECT event.sid, event.cid, signature.sig_name, 'RAW' AS type, NULL, 0, NULL, 0, timestamp\n"
+              "  FROM event, signature\n"
+              "  WHERE signature.sig_id = event.signature AND sig_class_id IS NULL\n"
+              "  ORDER BY timestamp DESC LIMIT 7)\n"
+              "ORDER BY timestamp DESC) LIMIT 7");
 
     // All four: TCP, UDP, ICMP, raw, and the raw condition stays inside its branch.
     std::string all = *alertListQuery({true, true, true, true}, 5);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <string>
@@ -176,6 +177,69 @@ TEST_F(SortFixture, SelectionStaysOnItsRow)
     EXPECT_EQ(list->CurrentSelection(1), -1);
     list->ToggleSortKey(0);
     EXPECT_EQ(list->ItemAt(list->CurrentSelection()), selected);
+}
+
+// The list sorts text rows by ranks and a counting sort; the order must be that
+// of a stable sort with CLVEasyItem::CompareItems, click after click, also after
+// rows and texts change between clicks.
+TEST_F(SortFixture, RankedSortMatchesTheStableComparisonSort)
+{
+    Build({});
+    list->AddColumn(new CLVColumn("More", 50, CLV_SORT_KEYABLE, 20));
+    // Few distinct texts with case and leading-zero twins, empty cells, numbers, times.
+    const char* pieces[] = {"", "", "a", "A", "b", "TCP", "tcp", "udp", "7", "07", "10", "10.0.0.2", "10.0.0.10",
+                            "12:00:00.5", "12:00:00.50", "12:00:01", "x9", "x10", "-", " "};
+    std::mt19937 random(7);
+    auto text = [&] {
+        std::string t = pieces[random() % std::size(pieces)];
+        if (random() % 4 == 0)
+            t += pieces[random() % std::size(pieces)];
+        return t;
+    };
+    auto fill = [&](CLVEasyItem* row) {
+        row->SetColumnContent(0, text().c_str());
+        if (random() % 8 != 0) // some rows leave column 2 unset
+            row->SetColumnContent(2, text().c_str());
+    };
+    for (int i = 0; i < 3000; ++i)
+        fill(Add(""));
+
+    std::vector<BListItem*> expected(list->Items(), list->Items() + list->CountItems());
+    auto check = [&](const char* what) {
+        std::vector<BListItem*> shown(list->Items(), list->Items() + list->CountItems());
+        ASSERT_EQ(shown, expected) << what << ", key " << list->SortKey() << (list->SortDescending() ? " down" : " up");
+    };
+    for (int click = 0; click < 60; ++click) {
+        switch (random() % 6) {
+        case 0: { // a text changes
+            auto* row = rows[random() % rows.size()].get();
+            row->SetColumnContent(random() % 2 == 0 ? 0 : 2, text().c_str());
+            break;
+        }
+        case 1: { // a row is added at the end
+            CLVEasyItem* row = Add("");
+            fill(row);
+            expected.push_back(row);
+            break;
+        }
+        case 2: { // a row is removed
+            const int32 index = int32(random() % uint32(list->CountItems()));
+            expected.erase(expected.begin() + index);
+            list->RemoveItem(index);
+            break;
+        }
+        default:
+            break;
+        }
+        const int32 key = int32(random() % 3);
+        list->ToggleSortKey(key);
+        const bool descending = list->SortDescending();
+        std::stable_sort(expected.begin(), expected.end(), [&](BListItem* a, BListItem* b) {
+            const int r = CLVEasyItem::CompareItems(static_cast<CLVListItem*>(a), static_cast<CLVListItem*>(b), key);
+            return descending ? r > 0 : r < 0;
+        });
+        check("after a click");
+    }
 }
 
 // A caller's own comparison is used as given, also stably.

@@ -6,6 +6,8 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -67,6 +69,35 @@ TEST(EasyItem, LongTextsAndTextsOfTheRowItself)
     EXPECT_EQ(row.ColumnText(37).size(), huge.size());
     row.SetColumnContent(0, row.GetColumnContentText(2)); // replacing from itself
     EXPECT_STREQ(row.GetColumnContentText(0), "after");
+}
+
+} // namespace
+
+namespace {
+
+// Rows come from shared chunks: rows filled in turns (so that no block can grow in
+// place), made on one thread and deleted on another, keep their own texts.
+TEST(EasyItem, RowsFilledInTurnsAndDeletedElsewhereKeepTheirTexts)
+{
+    std::vector<CLVEasyItem*> rows;
+    std::thread maker([&] {
+        for (int r = 0; r < 20000; ++r)
+            rows.push_back(new CLVEasyItem(0, false, false, 20.0f));
+        for (int c = 0; c < 8; ++c)
+            for (size_t r = 0; r < rows.size(); ++r)
+                rows[r]->SetColumnContent(c, (std::to_string(r) + ":" + std::to_string(c)).c_str());
+    });
+    maker.join();
+    for (size_t r = 0; r < rows.size(); r += 997)
+        for (int c = 0; c < 8; ++c)
+            EXPECT_EQ(rows[r]->ColumnText(c), std::to_string(r) + ":" + std::to_string(c));
+    // Every other row goes first; the rest still read right.
+    for (size_t r = 0; r < rows.size(); r += 2)
+        delete rows[r];
+    for (size_t r = 1; r < rows.size(); r += 2) {
+        EXPECT_EQ(rows[r]->ColumnText(7), std::to_string(r) + ":7");
+        delete rows[r];
+    }
 }
 
 } // namespace
