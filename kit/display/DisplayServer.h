@@ -76,7 +76,7 @@ public:
     bool CopyFromFrame(int32 id, std::vector<uint32>* pixels, int32 width, int32 height,
                        const std::vector<BRect>& rects) const;
     virtual BRect ScreenFrame() const;
-    // The icon of every window, those already open included (false when the pixels do not fit the size).
+    // The icon of every window, those already open included; false for an empty size or no pixels.
     bool SetIcon(int32 width, int32 height, const uint32* argb);
     Icon GetIcon() const;
     uint32 Modifiers() const;
