@@ -1,8 +1,52 @@
 #include "Brisvane.h"
+#include "CommandLine.h"
+#include "WindowIcon.h"
 
-int main(int, char**)
+#include <string>
+
+namespace {
+
+constexpr const char* kName = "brisvane";
+constexpr const char* kUsage =
+    "usage: brisvane [--help | --version]\n"
+    "Brisvane shows the alerts that Snort writes into its PostgreSQL database \"snort\": the latest\n"
+    "alerts by protocol, the alert counts of the last five hours and the sources with the most\n"
+    "alerts. Type the server's host name into Server, press Connect, then Refresh. It only reads.\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help     print this help and exit\n"
+    "  --version      print the name and version and exit\n"
+    "\n"
+    "Environment:\n"
+    "  BRISVANE_DISPLAY   the display: sdl (the default: windows on X11 or Wayland) or headless\n"
+    "  PGPORT, PGUSER, PGPASSWORD, PGPASSFILE, PGSSLMODE, PGOPTIONS and libpq's other PG* variables\n"
+    "                     everything of the connection but the server (the Server field) and the\n"
+    "                     database (\"snort\"), as for psql; passwords also from ~/.pgpass\n"
+    "  PGCONNECT_TIMEOUT  seconds Connect waits for the server (without it a host that does not\n"
+    "                     answer can hold the window for minutes)\n"
+    "See brisvane(1).\n";
+
+} // namespace
+
+int main(int argc, char** argv)
 {
+    // The options are answered before the application exists, so without a display. The program
+    // takes no other argument.
+    bool options = true;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (options && arg == "--") {
+            options = false;
+            continue;
+        }
+        if (std::optional<int> status = options ? cli::AnswerStandardOption(arg, kName, kUsage) : std::nullopt)
+            return *status;
+        const bool option = options && arg.size() > 1 && arg[0] == '-';
+        return cli::UsageError(kName, (option ? "unknown option " : "unexpected argument ") + arg, kUsage);
+    }
+
     TBrisvane application;
+    SetWindowIconFromResources(application);
     application.Run();
     return 0;
 }

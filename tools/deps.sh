@@ -16,6 +16,7 @@ packages=(
   postgresql postgresql-contrib
   xvfb xdotool imagemagick
   openssl
+  lintian
   # tools the scripts call (runuser, pkill, ps)
   util-linux procps
 )

@@ -27,4 +27,13 @@ constexpr PaletteRgb PaletteColor(uint8_t index)
     return {0, 0, 0};
 }
 
+// The colour of an index as a 32-bit ARGB pixel (alpha in the high byte): opaque, or 0 when transparent.
+constexpr uint32_t PaletteArgb(uint8_t index)
+{
+    if (index == kTransparentIndex)
+        return 0;
+    PaletteRgb c = PaletteColor(index);
+    return 0xff000000u | uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b;
+}
+
 } // namespace rsrc

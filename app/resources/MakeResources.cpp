@@ -32,9 +32,9 @@ std::vector<uint8_t> U32(uint32_t value)
 std::vector<uint8_t> Versions()
 {
     rsrc::VersionInfo records[2] = {};
-    records[0].major = 1;
-    records[0].middle = 0;
-    records[0].minor = 1;
+    records[0].major = BRISVANE_VERSION_MAJOR;
+    records[0].middle = BRISVANE_VERSION_MIDDLE;
+    records[0].minor = BRISVANE_VERSION_MINOR;
     records[0].variety = 0;
     records[0].internal = 1;
     std::snprintf(records[0].shortInfo, sizeof records[0].shortInfo, "%s", "Brisvane");
@@ -155,12 +155,8 @@ bool WritePng(const std::vector<uint8_t>& indices, int side, const char* path)
     const int stride = cairo_image_surface_get_stride(surface);
     for (int y = 0; y < side; y++) {
         for (int x = 0; x < side; x++) {
-            uint8_t index = indices[size_t(y) * side + x];
-            uint32_t pixel = 0;
-            if (index != rsrc::kTransparentIndex) {
-                rsrc::PaletteRgb c = rsrc::PaletteColor(index);
-                pixel = 0xff000000u | uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b;
-            }
+            // Opaque pixels are the same premultiplied or not.
+            uint32_t pixel = rsrc::PaletteArgb(indices[size_t(y) * side + x]);
             std::memcpy(data + y * stride + x * 4, &pixel, 4);
         }
     }

@@ -211,6 +211,13 @@ void BApplication::SetPulseRate(bigtime_t rate)
     _Woken();
 }
 
+status_t BApplication::SetWindowIcon(int32 width, int32 height, const uint32* argb)
+{
+    if (fDisplay == nullptr)
+        return B_NO_INIT;
+    return fDisplay->SetIcon(width, height, argb) ? B_OK : B_BAD_VALUE;
+}
+
 int32 BApplication::CountWindows() const { return int32(kit::AllWindows().size()); }
 
 BWindow* BApplication::WindowAt(int32 index) const

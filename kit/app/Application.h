@@ -49,6 +49,12 @@ public:
 
     bool IsLaunching() const { return !fRunning; }
 
+    // Kit extension: the icon that the desktop shows for every window of the application (task bar,
+    // window switcher), width x height pixels of 32-bit ARGB (alpha in the high byte, not
+    // premultiplied), row by row. Any thread; windows already open take it too. B_BAD_VALUE for an
+    // empty icon, B_NO_INIT without a display.
+    status_t SetWindowIcon(int32 width, int32 height, const uint32* argb);
+
     // Kit-internal.
     kit::DisplayServer* _Display() const { return fDisplay; }
     bool _IsRunning() const { return fRunning; }

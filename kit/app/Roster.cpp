@@ -1,6 +1,7 @@
 #include <Roster.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -59,8 +60,13 @@ status_t BRoster::Launch(const char* mimeType, int argc, const char* const* argv
 
     pid_t pid = -1;
     int rc = posix_spawnp(&pid, opener.c_str(), nullptr, nullptr, args.data(), environ);
-    if (rc != 0)
+    if (rc != 0) {
+        // Callers may not look at the result (a click on a link): say once per try why nothing opened.
+        std::fprintf(stderr, "%s: cannot open %s: %s: %s%s\n", program_invocation_short_name, argv[0],
+                     opener.c_str(), std::strerror(rc),
+                     rc == ENOENT && opener == "xdg-open" ? " (install xdg-utils)" : "");
         return B_LAUNCH_FAILED;
+    }
     {
         std::lock_guard<std::mutex> l(gChildrenLock);
         gChildren.push_back(pid);

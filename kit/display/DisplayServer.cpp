@@ -76,6 +76,30 @@ void DisplayServer::UpdateWindow(int32 id, const WindowSpec& spec)
     Wake();
 }
 
+bool DisplayServer::SetIcon(int32 width, int32 height, const uint32* argb)
+{
+    if (width <= 0 || height <= 0 || argb == nullptr)
+        return false;
+    {
+        std::lock_guard<std::mutex> l(fLock);
+        fIcon.width = width;
+        fIcon.height = height;
+        fIcon.pixels.assign(argb, argb + size_t(width) * size_t(height));
+        fIcon.count++;
+        // The servers apply the icon with the rest of each window's state.
+        for (auto& [id, e] : fWindows)
+            e.specChanged = true;
+    }
+    Wake();
+    return true;
+}
+
+Icon DisplayServer::GetIcon() const
+{
+    std::lock_guard<std::mutex> l(fLock);
+    return fIcon;
+}
+
 bool DisplayServer::PresentFrame(int32 id, std::vector<uint32>* pixels, int32 width, int32 height, BRect dirty)
 {
     bool swapped = false;

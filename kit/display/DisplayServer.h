@@ -41,6 +41,15 @@ struct Frame {
     int64 count = 0; // frames handed over so far
 };
 
+// The icon the desktop shows for the application's windows (task bar, window switcher): ARGB32 with
+// alpha in the high byte, not premultiplied, width*height pixels row by row; empty when none is set.
+struct Icon {
+    int32 width = 0;
+    int32 height = 0;
+    std::vector<uint32> pixels;
+    int64 count = 0; // icons set so far
+};
+
 class DisplayServer {
 public:
     virtual ~DisplayServer();
@@ -67,6 +76,9 @@ public:
     bool CopyFromFrame(int32 id, std::vector<uint32>* pixels, int32 width, int32 height,
                        const std::vector<BRect>& rects) const;
     virtual BRect ScreenFrame() const;
+    // The icon of every window, those already open included; false for an empty size or no pixels.
+    bool SetIcon(int32 width, int32 height, const uint32* argb);
+    Icon GetIcon() const;
     uint32 Modifiers() const;
     uint32 _Buttons() const
     {
@@ -115,6 +127,7 @@ protected:
     mutable std::mutex fLock;
     std::map<int32, Entry> fWindows;
     int32 fNextId = 1;
+    Icon fIcon;
     uint32 fModifiers = 0;
     uint32 fButtons = 0;
     // Click counting.

@@ -1,7 +1,8 @@
-// Installing Brisvane: "cmake --install" puts the program, its desktop entry, icons and README
-// under a prefix; the Debian package that CPack makes declares dependencies this machine can
-// satisfy, installs (into a scratch root, or with dpkg -i when CI is set) and the installed
-// program opens its window on an X server and closes cleanly.
+// Installing Brisvane: "cmake --install" puts the program, its desktop entry, icons, manual page,
+// README, copyright and changelog under a prefix; the Debian package that CPack makes declares
+// dependencies this machine can satisfy, passes lintian without an error, installs (into a
+// scratch root, or with dpkg -i when CI is set) and the installed program opens its window, with
+// the program's icon, on an X server and closes cleanly.
 #include "E2eSupport.h"
 #include "WindowClose.h"
 
@@ -11,9 +12,17 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 
 #include <gtest/gtest.h>
+
+#include "IconPalette.h"
+#include "ResourceFormat.h"
+
+// Last: Xlib's macros (None, Status, ...) would clash with the names above.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 
 using namespace e2e;
 
@@ -50,12 +59,31 @@ std::string DesktopValue(const std::string& entry, const std::string& key)
     return "";
 }
 
+// The text of a gzip file (gzip -dc); empty when it cannot be read.
+std::string Gunzipped(const std::string& path)
+{
+    CommandResult r = e2e::Run({"gzip", "-dc", path});
+    return r.status == 0 ? r.out : "";
+}
+
 // Checks what an installation under root/prefix holds.
 void ExpectInstalledFiles(const std::string& base)
 {
     EXPECT_TRUE(IsFile(base + "/bin/brisvane")) << base;
     EXPECT_EQ(access((base + "/bin/brisvane").c_str(), X_OK), 0);
     EXPECT_TRUE(IsFile(base + "/share/doc/brisvane/README.md"));
+    // Machine-readable copyright, a Debian changelog and the manual page, the last two compressed.
+    EXPECT_EQ(ReadFile(base + "/share/doc/brisvane/copyright")
+                  .rfind("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n", 0),
+              0u);
+    const std::string version = e2e::Run({base + "/bin/brisvane", "--version"}).out;
+    ASSERT_EQ(version.rfind("brisvane ", 0), 0u) << version;
+    const std::string number = version.substr(9, version.size() - 10);
+    EXPECT_EQ(Gunzipped(base + "/share/doc/brisvane/changelog.gz").rfind("brisvane (" + number + ") ", 0), 0u);
+    const std::string man = Gunzipped(base + "/share/man/man1/brisvane.1.gz");
+    for (const char* word : {".TH BRISVANE 1", "BRISVANE_DISPLAY", "PGCONNECT_TIMEOUT", "PGPASSFILE", ".pgpass",
+                             "\\-\\-version", ".SH EXAMPLES"})
+        EXPECT_NE(man.find(word), std::string::npos) << word << " not in the manual page";
     const struct {
         const char* dir;
         int size;
@@ -83,8 +111,45 @@ TEST(Package, InstallPutsProgramDesktopEntryIconsAndReadmeUnderThePrefix)
     ExpectInstalledFiles(scratch.Path() + "/prefix");
 }
 
-// The installed program on an X server: its main window appears and is drawn; closing it ends
-// the program with status 0.
+// The window's _NET_WM_ICON (width, height, then ARGB pixels, one per 32-bit value) is the
+// large icon that the program carries as a resource, pixel for pixel.
+void ExpectWindowCarriesTheProgramsIcon(const std::string& display, const std::string& id, const std::string& program)
+{
+    std::vector<rsrc::Resource> resources;
+    std::string error;
+    ASSERT_TRUE(rsrc::ReadFile(program, resources, error)) << error;
+    std::vector<unsigned long> expected = {32, 32};
+    for (const rsrc::Resource& r : resources) {
+        if (r.type == rsrc::FourCC("ICON"))
+            for (uint8_t index : r.data)
+                expected.push_back(rsrc::PaletteArgb(index));
+    }
+    ASSERT_EQ(expected.size(), 2u + 32 * 32) << "no 32x32 icon among the resources";
+
+    ::Display* d = XOpenDisplay(display.c_str());
+    ASSERT_NE(d, nullptr);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, left = 0;
+    unsigned char* data = nullptr;
+    const int rc = XGetWindowProperty(d, static_cast<Window>(std::stoul(id)), XInternAtom(d, "_NET_WM_ICON", False),
+        0, 1 << 20, False, XA_CARDINAL, &type, &format, &count, &left, &data);
+    std::vector<unsigned long> icon;
+    if (rc == Success && data != nullptr && format == 32) {
+        // Xlib hands 32-bit values over as longs.
+        const long* values = reinterpret_cast<const long*>(data);
+        for (unsigned long i = 0; i < count; ++i)
+            icon.push_back(static_cast<unsigned long>(values[i]) & 0xffffffffu);
+    }
+    if (data != nullptr)
+        XFree(data);
+    XCloseDisplay(d);
+    ASSERT_FALSE(icon.empty()) << "the window has no _NET_WM_ICON";
+    EXPECT_EQ(icon, expected) << "the window's icon is not the program's";
+}
+
+// The installed program on an X server: its main window appears and is drawn, with the program's
+// icon; closing it ends the program with status 0.
 void ExpectWindowOpensAndCloses(const std::string& program)
 {
     XServer x;
@@ -98,6 +163,7 @@ void ExpectWindowOpensAndCloses(const std::string& program)
     EXPECT_TRUE(WaitUntil([&] { return CountDark(x.Screenshot(), menuBar, 30) < 786 * 4; }, 20s))
         << "the window was never drawn";
     x.SavePng(ArtifactDir() + "/package-installed-window.png");
+    ExpectWindowCarriesTheProgramsIcon(x.Display(), *window, program);
     ASSERT_TRUE(CloseWindow(x.Display(), *window));
     auto status = p.Wait(20s);
     ASSERT_TRUE(status) << "the program did not end after its window was closed";
@@ -125,6 +191,8 @@ TEST(Package, DebianPackageDeclaresItsDependenciesInstallsAndRuns)
     // Control data: the name, and dependencies of which this machine (where the program runs)
     // has an alternative of every one installed.
     EXPECT_EQ(e2e::Run({"dpkg-deb", "-f", deb, "Package"}).out, "brisvane\n");
+    // The About window's link needs an opener, and CJK text a font that has it.
+    EXPECT_EQ(e2e::Run({"dpkg-deb", "-f", deb, "Recommends"}).out, "xdg-utils, fonts-wqy-microhei\n");
     const std::string depends = e2e::Run({"dpkg-deb", "-f", deb, "Depends"}).out;
     for (const char* lib : {"libpq5", "libsdl2-2.0-0", "libcairo2", "libpango-1.0-0", "fonts-dejavu-core"})
         EXPECT_NE(depends.find(lib), std::string::npos) << lib << " not in " << depends;
@@ -143,6 +211,18 @@ TEST(Package, DebianPackageDeclaresItsDependenciesInstallsAndRuns)
         }
         EXPECT_TRUE(any) << "no installed package satisfies \"" << group << "\"";
     }
+
+    // Debian's checks of a package: not one error. Warnings and notes are shown, for a person.
+    r = e2e::Run({"lintian", "--no-cfg", "--display-info", "--", deb}, {}, 280s);
+    ASSERT_NE(r.status, -1) << "lintian did not run: " << r.err;
+    std::istringstream lines(r.out);
+    std::string line;
+    int errors = 0;
+    while (std::getline(lines, line))
+        errors += line.rfind("E: ", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(errors, 0) << "lintian:\n" << r.out << r.err;
+    EXPECT_EQ(r.status, 0) << "lintian:\n" << r.out << r.err;
+    std::cout << "lintian " << deb << ":\n" << r.out;
 
     const char* ci = std::getenv("CI");
     if (ci != nullptr && std::string(ci) == "true" && geteuid() == 0) {

@@ -1,10 +1,14 @@
 #include "Feed.h"
 
+#include "CommandLine.h"
+
 #include "Time.h"
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <iterator>
 #include <cstdlib>
 #include <ctime>
 #include <cstring>
@@ -57,7 +61,9 @@ const char* FeedUsage()
            "  --ticks N            stop after N ticks (default: never)\n"
            "  --seed N             random seed (default: from the clock)\n"
            "  --conninfo TEXT      libpq connection string (default \"dbname=snort\")\n"
-           "  --quiet              print nothing but errors\n";
+           "  --quiet              print nothing but errors\n"
+           "  -h, --help           print this help and exit\n"
+           "  --version            print the name and version and exit\n";
 }
 
 bool ParseFeedOptions(int argc, char** argv, FeedOptions* o, std::string* error)
@@ -65,14 +71,22 @@ bool ParseFeedOptions(int argc, char** argv, FeedOptions* o, std::string* error)
     error->clear();
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--help" || arg == "-h")
+        if (cli::IsStandardOption(arg)) {
+            o->standardOption = arg;
             return false;
+        }
         if (arg == "--quiet") {
             o->quiet = true;
             continue;
         }
+        static const char* const kValueOptions[] = {"--interval", "--per-tick", "--burst-every", "--sensors",
+                                                    "--ticks", "--seed", "--conninfo"};
+        if (std::find(std::begin(kValueOptions), std::end(kValueOptions), arg) == std::end(kValueOptions)) {
+            *error = (arg.rfind("-", 0) == 0 ? "unknown option: " : "unknown argument: ") + arg;
+            return false;
+        }
         if (i + 1 >= argc) {
-            *error = arg.rfind("--", 0) == 0 ? arg + " needs a value" : "unknown argument: " + arg;
+            *error = arg + " needs a value";
             return false;
         }
         const char* value = argv[++i];

@@ -23,10 +23,11 @@ struct FeedOptions {
     std::int64_t ticks = 0;       // stop after this many ticks; 0: until a signal
     std::uint64_t seed = 0;       // 0: from the clock
     bool quiet = false;
+    std::string standardOption;   // --help, -h or --version, when asked for
 };
 
-// Parses argv; on a bad option writes the reason into *error and returns false. "--help" returns
-// false with an empty error.
+// Parses argv; on a bad option writes the reason into *error and returns false. "--help", "-h" and
+// "--version" return false with an empty error, the option in standardOption.
 bool ParseFeedOptions(int argc, char** argv, FeedOptions* options, std::string* error);
 const char* FeedUsage();
 

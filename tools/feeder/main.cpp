@@ -1,6 +1,7 @@
 // brisvane-feeder: keeps writing alerts into a Snort database like a live sensor: a steady trickle
 // and, now and then, a port scan from one source. See --help. Ends on SIGTERM or SIGINT, and when
 // the process that started it ends, so that a demo never leaves it behind.
+#include "CommandLine.h"
 #include "Feed.h"
 
 #include <sys/prctl.h>
@@ -36,12 +37,9 @@ int main(int argc, char** argv)
     FeedOptions o;
     std::string error;
     if (!ParseFeedOptions(argc, argv, &o, &error)) {
-        if (error.empty()) {
-            std::fputs(FeedUsage(), stdout);
-            return 0;
-        }
-        std::fprintf(stderr, "brisvane-feeder: %s\n%s", error.c_str(), FeedUsage());
-        return 2;
+        if (error.empty())
+            return *cli::AnswerStandardOption(o.standardOption, "brisvane-feeder", FeedUsage());
+        return cli::UsageError("brisvane-feeder", error, FeedUsage());
     }
 
     struct sigaction sa {};

@@ -4,11 +4,12 @@
 // PNG files into the output folder:
 //   main-1-start.png  main-2-connected.png  main-3-refresh.png  main-4-protocols.png
 //   main-5-last.png   about.png
-//   brisvane-screenshot [--server NAME] [--last N] <folder>
+//   brisvane-screenshot [--server NAME] [--last N] <folder>   (see --help)
 // The server's port and user come from libpq's environment (PGPORT, PGUSER, ...), as for the
 // program itself. Exits with 1 when a step does not do what it should (no connection, an empty
 // alert list), so that an empty window is never taken for a screenshot of data.
 #include "Brisvane.h"
+#include "CommandLine.h"
 #include "Form1.h"
 
 #include <Button.h>
@@ -45,21 +46,45 @@ struct Options {
     std::string folder;
 };
 
-bool ParseArgs(int argc, char** argv, Options* o)
+constexpr const char* kName = "brisvane-screenshot";
+constexpr const char* kUsage =
+    "usage: brisvane-screenshot [--server NAME] [--last N] <folder>\n"
+    "Runs Brisvane on the headless display against the Snort database \"snort\", plays Connect,\n"
+    "Refresh, the protocol boxes, N in \"Last\" and the About window with real clicks and keys, and\n"
+    "writes the windows after each step as PNG files into <folder> (main-1-start.png to\n"
+    "main-5-last.png, about.png). The server's port and user come from PGPORT, PGUSER, ...\n"
+    "  --server NAME   typed into Server before Connect (default localhost)\n"
+    "  --last N        typed into \"Last\" for main-5-last.png (default 25)\n"
+    "  -h, --help      print this help and exit\n"
+    "  --version       print the name and version and exit\n";
+
+// Parses argv; on a wrong use writes the fault into *error and returns false. "--help", "-h" and
+// "--version" return false with an empty error, the option in *standard.
+bool ParseArgs(int argc, char** argv, Options* o, std::string* error, std::string* standard)
 {
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if ((a == "--server" || a == "--last") && i + 1 < argc) {
             (a == "--server" ? o->server : o->last) = argv[++i];
+        } else if (cli::IsStandardOption(a)) {
+            *standard = a;
+            return false;
         } else if (!a.empty() && a[0] != '-' && o->folder.empty()) {
             o->folder = a;
         } else {
+            *error = a == "--server" || a == "--last" ? a + " needs a value"
+                     : !a.empty() && a[0] == '-'      ? "unknown option " + a
+                                                      : "unexpected argument " + a;
             return false;
         }
     }
     if (o->last.empty() || o->last.find_first_not_of("0123456789") != std::string::npos)
-        return false;
-    return !o->folder.empty() && !o->server.empty();
+        *error = "--last " + o->last + ": not a whole number";
+    else if (o->server.empty())
+        *error = "--server: the name is empty";
+    else if (o->folder.empty())
+        *error = "no folder given";
+    return error->empty();
 }
 
 // The middle of a view in its window's coordinates.
@@ -126,9 +151,11 @@ public:
 int main(int argc, char** argv)
 {
     Options o;
-    if (!ParseArgs(argc, argv, &o)) {
-        std::fprintf(stderr, "usage: %s [--server NAME] [--last N] <folder>\n", argv[0]);
-        return 2;
+    std::string error, standard;
+    if (!ParseArgs(argc, argv, &o, &error, &standard)) {
+        if (error.empty())
+            return *cli::AnswerStandardOption(standard, kName, kUsage);
+        return cli::UsageError(kName, error, kUsage);
     }
     mkdir(o.folder.c_str(), 0755);
 

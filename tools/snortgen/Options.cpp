@@ -1,5 +1,7 @@
 #include "Options.h"
 
+#include "CommandLine.h"
+
 #include "Time.h"
 
 #include <charconv>
@@ -60,7 +62,9 @@ const char* Usage() {
            "  --skew S           Zipf exponent of the source addresses (default 1.0; 0 = even)\n"
            "  --seed N           random seed (default 1)\n"
            "  --truncate         empty the alert tables first (otherwise alerts are added)\n"
-           "  --quiet            print nothing but errors\n";
+           "  --quiet            print nothing but errors\n"
+           "  -h, --help         print this help and exit\n"
+           "  --version          print the name and version and exit\n";
 }
 
 std::optional<std::int64_t> ParseDuration(const std::string& text) {
@@ -97,9 +101,10 @@ std::optional<std::int64_t> ParseTime(const std::string& text) {
     return DaysFromCivil(y, mo, d) * 86400 + h * 3600 + mi * 60 + s;
 }
 
-std::optional<Options> ParseOptions(int argc, char** argv, std::string* error) {
+std::optional<Options> ParseOptions(int argc, char** argv, std::string* error, std::string* standardOption) {
     Options o;
     error->clear();
+    standardOption->clear();
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         auto value = [&](std::string* out) {
@@ -111,7 +116,8 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string* error) {
             return true;
         };
         std::string v;
-        if (arg == "--help" || arg == "-h") {
+        if (cli::IsStandardOption(arg)) {
+            *standardOption = arg;
             return std::nullopt;
         } else if (arg == "--truncate") {
             o.truncate = true;

@@ -25,8 +25,8 @@ struct Options {
 };
 
 // Parses argv; on a bad option writes the reason into *error and returns nothing.
-// "--help" gives nothing with an empty error.
-std::optional<Options> ParseOptions(int argc, char** argv, std::string* error);
+// "--help", "-h" and "--version" give nothing with an empty error, the option in *standardOption.
+std::optional<Options> ParseOptions(int argc, char** argv, std::string* error, std::string* standardOption);
 
 // The usage text printed by --help and after a bad option.
 const char* Usage();

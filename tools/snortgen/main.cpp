@@ -1,6 +1,7 @@
 // snortgen: fills a Snort alert database with sample alerts, deterministic from a seed.
 // See --help. Prints what it loaded, by protocol, so a caller can check the database.
 #include "Catalog.h"
+#include "CommandLine.h"
 #include "Database.h"
 #include "Generator.h"
 #include "Options.h"
@@ -67,15 +68,12 @@ Counts Load(const Options& o, std::int64_t end) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string error;
-    std::optional<Options> options = ParseOptions(argc, argv, &error);
+    std::string error, standardOption;
+    std::optional<Options> options = ParseOptions(argc, argv, &error, &standardOption);
     if (!options) {
-        if (!error.empty()) {
-            std::fprintf(stderr, "snortgen: %s\n%s", error.c_str(), Usage());
-            return 2;
-        }
-        std::fputs(Usage(), stdout);
-        return 0;
+        if (!error.empty())
+            return cli::UsageError("snortgen", error, Usage());
+        return *cli::AnswerStandardOption(standardOption, "snortgen", Usage());
     }
     const Options& o = *options;
     const std::int64_t end = o.end ? *o.end : static_cast<std::int64_t>(std::time(nullptr));

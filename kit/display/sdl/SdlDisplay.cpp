@@ -28,6 +28,7 @@ struct Native {
     std::string title;
     bool visible = false;
     bool minimized = false;
+    int64 iconCount = 0; // the icon last given to SDL
     BPoint mouse{0, 0};
 };
 
@@ -361,6 +362,10 @@ private:
             e.frameChanged = e.frame.width > 0;
             e.frameDirty = BRect(0, 0, float(e.frame.width - 1), float(e.frame.height - 1));
         }
+        if (n->iconCount != fIcon.count) {
+            _ApplyIcon(n);
+            n->iconCount = fIcon.count;
+        }
         if (n->title != s.title) {
             SDL_SetWindowTitle(n->window, s.title.c_str());
             n->title = s.title;
@@ -389,6 +394,19 @@ private:
         if (s.wantActive && s.visible)
             SDL_RaiseWindow(n->window);
         e.spec.wantActive = false;
+    }
+
+    // With fLock held. On X11 SDL puts the icon into the window's _NET_WM_ICON.
+    void _ApplyIcon(Native* n)
+    {
+        if (fIcon.pixels.empty())
+            return;
+        SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(fIcon.pixels.data(), fIcon.width, fIcon.height, 32,
+                                                               fIcon.width * 4, SDL_PIXELFORMAT_ARGB8888);
+        if (icon == nullptr)
+            return;
+        SDL_SetWindowIcon(n->window, icon);
+        SDL_FreeSurface(icon);
     }
 
     int32 _IdFor(uint32 sdlId)
