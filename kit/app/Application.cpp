@@ -1,8 +1,7 @@
 #include <Application.h>
 #include <Clipboard.h>
-#include <Window.h>
 
-#include "../display/DisplayServer.h"
+#include "DisplayLink.h"
 #include "LooperCore.h"
 
 #include <algorithm>
@@ -12,10 +11,15 @@
 BApplication* be_app = nullptr;
 
 namespace kit {
-// The windows that exist, in creation order (Window.cpp).
-std::vector<BWindow*> AllWindows();
 void ReapLaunchedChildren(); // Roster.cpp
+
+namespace {
+DisplayLinkFactory gDisplayLinkFactory = nullptr;
 }
+
+void SetDisplayLinkFactory(DisplayLinkFactory factory) { gDisplayLinkFactory = factory; }
+DisplayLinkFactory GetDisplayLinkFactory() { return gDisplayLinkFactory; }
+} // namespace kit
 
 BApplication::BApplication(const char* signature) : BLooper(signature)
 {
@@ -32,8 +36,10 @@ void BApplication::_Init(const char* signature, status_t* error)
     fSignature = signature ? signature : "";
     be_app = this;
     std::string reason;
-    fDisplay = kit::DisplayServer::Create(&reason);
-    if (fDisplay == nullptr) {
+    kit::DisplayLinkFactory factory = kit::GetDisplayLinkFactory();
+    fLink = factory != nullptr ? factory(&reason) : nullptr;
+    fDisplay = fLink != nullptr ? fLink->Display() : nullptr;
+    if (factory != nullptr && fLink == nullptr) {
         fInitStatus = B_ERROR;
         if (error != nullptr) {
             *error = B_ERROR;
@@ -55,7 +61,8 @@ BApplication::~BApplication()
     _Unregister();
     if (be_clipboard != nullptr)
         be_clipboard->_SetBackend(nullptr);
-    delete fDisplay;
+    delete fLink;
+    fLink = nullptr;
     fDisplay = nullptr;
     kit::ReapLaunchedChildren();
     if (be_app == this)
@@ -64,8 +71,8 @@ BApplication::~BApplication()
 
 void BApplication::_Woken()
 {
-    if (fDisplay != nullptr)
-        fDisplay->Wake();
+    if (fLink != nullptr)
+        fLink->Wake();
 }
 
 thread_id BApplication::Run()
@@ -93,9 +100,9 @@ thread_id BApplication::Run()
             if (!core->queue.empty())
                 timeout = 0;
         }
-        if (fDisplay != nullptr) {
-            fDisplay->WaitForEvents(timeout);
-            fDisplay->DispatchEvents();
+        if (fLink != nullptr) {
+            fLink->WaitForEvents(timeout);
+            fLink->DispatchEvents();
         } else {
             std::unique_lock<std::mutex> l(core->queueLock);
             core->queueCond.wait_for(l, std::chrono::microseconds(timeout),
@@ -127,8 +134,8 @@ thread_id BApplication::Run()
     fQuitting = true;
     _QuitAllWindows();
     kit::JoinThreads(true);
-    if (fDisplay != nullptr)
-        fDisplay->DispatchEvents(); // let the server drop the windows that went
+    if (fLink != nullptr)
+        fLink->DispatchEvents(); // let the server drop the windows that went
     fRunning = false;
     return core->threadNumber;
 }
@@ -142,10 +149,10 @@ KIT_LOOKED_UP_FIRST void BApplication::_QuitAllWindows()
 {
     // Each Quit waits for the window's thread to end (or deletes a window that never ran).
     for (int guard = 0; guard < 100000; guard++) {
-        std::vector<BWindow*> windows = kit::AllWindows();
+        std::vector<BWindow*> windows = fLink != nullptr ? fLink->Windows() : std::vector<BWindow*>();
         if (windows.empty())
             break;
-        BWindow* window = windows.front();
+        BLooper* window = fLink->LooperOf(windows.front());
         if (window->Lock())
             window->Quit();
     }
@@ -165,7 +172,10 @@ void BApplication::Quit()
 
 KIT_LOOKED_UP_FIRST bool BApplication::QuitRequested()
 {
-    for (BWindow* window : kit::AllWindows()) {
+    if (fLink == nullptr)
+        return true;
+    for (BWindow* w : fLink->Windows()) {
+        BLooper* window = fLink->LooperOf(w);
         if (!window->Lock())
             continue;
         bool agrees = window->QuitRequested();
@@ -213,16 +223,16 @@ void BApplication::SetPulseRate(bigtime_t rate)
 
 status_t BApplication::SetWindowIcon(int32 width, int32 height, const uint32* argb)
 {
-    if (fDisplay == nullptr)
+    if (fLink == nullptr)
         return B_NO_INIT;
-    return fDisplay->SetIcon(width, height, argb) ? B_OK : B_BAD_VALUE;
+    return fLink->SetIcon(width, height, argb) ? B_OK : B_BAD_VALUE;
 }
 
-int32 BApplication::CountWindows() const { return int32(kit::AllWindows().size()); }
+int32 BApplication::CountWindows() const { return fLink != nullptr ? int32(fLink->Windows().size()) : 0; }
 
 BWindow* BApplication::WindowAt(int32 index) const
 {
-    std::vector<BWindow*> windows = kit::AllWindows();
+    std::vector<BWindow*> windows = fLink != nullptr ? fLink->Windows() : std::vector<BWindow*>();
     if (index < 0 || size_t(index) >= windows.size())
         return nullptr;
     return windows[size_t(index)];

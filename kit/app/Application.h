@@ -16,7 +16,7 @@
 #include <string>
 
 class BWindow;
-namespace kit { class DisplayServer; }
+namespace kit { class DisplayServer; class DisplayLink; }
 
 class BApplication : public BLooper {
 public:
@@ -67,7 +67,8 @@ private:
     void _QuitAllWindows();
 
     std::string fSignature;
-    kit::DisplayServer* fDisplay = nullptr;
+    kit::DisplayLink* fLink = nullptr;     // owns the display
+    kit::DisplayServer* fDisplay = nullptr; // the link's display (opaque here)
     bigtime_t fPulseRate = 500000;
     status_t fInitStatus = B_NO_INIT;
     bool fRunning = false;

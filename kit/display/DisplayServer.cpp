@@ -1,9 +1,7 @@
 #include "DisplayServer.h"
 
-#include "TextEngine.h"
-
+#include <Looper.h>
 #include <Message.h>
-#include <Window.h>
 
 #include <algorithm>
 #include <cmath>
@@ -12,9 +10,6 @@
 
 namespace kit {
 
-DisplayServer* CreateHeadlessServer(std::string* error); // headless/HeadlessDisplay.cpp
-DisplayServer* CreateSdlServer(std::string* error);      // sdl/SdlDisplay.cpp
-
 namespace {
 constexpr bigtime_t kDoubleClickTime = 500000;
 constexpr float kDoubleClickDistance = 4;
@@ -22,22 +17,7 @@ constexpr float kDoubleClickDistance = 4;
 
 DisplayServer::~DisplayServer() = default;
 
-DisplayServer* DisplayServer::Create(std::string* error)
-{
-    // The first text of a process waits for fontconfig to read its configuration, the longest part
-    // of starting. Making the font map starts that reading in a thread of pango's own, while the
-    // display is opened and the first window built.
-    kit::text::FontMap();
-    const char* which = std::getenv("BRISVANE_DISPLAY");
-    if (which == nullptr || *which == '\0' || std::strcmp(which, "sdl") == 0)
-        return CreateSdlServer(error);
-    if (std::strcmp(which, "headless") == 0)
-        return CreateHeadlessServer(error);
-    *error = std::string("unknown BRISVANE_DISPLAY \"") + which + "\" (use sdl or headless)";
-    return nullptr;
-}
-
-int32 DisplayServer::AddWindow(BWindow* window, const WindowSpec& spec)
+int32 DisplayServer::AddWindow(BLooper* window, const WindowSpec& spec)
 {
     std::lock_guard<std::mutex> l(fLock);
     int32 id = fNextId++;
@@ -197,14 +177,14 @@ bool DisplayServer::GetSpec(int32 id, WindowSpec* spec) const
     return true;
 }
 
-BWindow* DisplayServer::WindowFor(int32 id) const
+BLooper* DisplayServer::WindowFor(int32 id) const
 {
     std::lock_guard<std::mutex> l(fLock);
     auto it = fWindows.find(id);
     return it == fWindows.end() ? nullptr : it->second.window;
 }
 
-int32 DisplayServer::IdFor(const BWindow* window) const
+int32 DisplayServer::IdFor(const BLooper* window) const
 {
     std::lock_guard<std::mutex> l(fLock);
     for (auto& [id, e] : fWindows)
@@ -213,10 +193,10 @@ int32 DisplayServer::IdFor(const BWindow* window) const
     return 0;
 }
 
-std::vector<BWindow*> DisplayServer::Windows() const
+std::vector<BLooper*> DisplayServer::Windows() const
 {
     std::lock_guard<std::mutex> l(fLock);
-    std::vector<BWindow*> out;
+    std::vector<BLooper*> out;
     for (auto& [id, e] : fWindows)
         out.push_back(e.window);
     return out;

@@ -1,4 +1,5 @@
-// The headless display and its test harness: windows render into memory, input is synthesised, frames
+// The test harness on the headless display (a library of its own that only tests, benchmarks and tools
+// link; the product never does): windows render into memory, input is synthesised, frames
 // can be read back and written as PNG. Used by every kit, form and window test.
 //
 // Usage (a gtest):

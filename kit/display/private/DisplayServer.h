@@ -1,5 +1,7 @@
 // The display server interface: the link between windows and the screen. One server per application,
-// chosen by BRISVANE_DISPLAY ("sdl", the default, or "headless"). Kit-internal.
+// chosen by BRISVANE_DISPLAY ("sdl", the default, or "headless") when the interface kit opens it.
+// Kit-internal. A window is known here by the looper it runs on: input is posted to it and nothing
+// else of the window is used, so the display sits below the interface kit.
 //
 // Threads: WaitForEvents and DispatchEvents run only in the application's thread (the one in
 // BApplication::Run); everything else is safe from any thread. Input is translated into kit messages by the
@@ -16,8 +18,8 @@
 #include <string>
 #include <vector>
 
+class BLooper;
 class BMessage;
-class BWindow;
 
 namespace kit {
 
@@ -54,8 +56,6 @@ class DisplayServer {
 public:
     virtual ~DisplayServer();
 
-    // The server named by BRISVANE_DISPLAY, opened; null with *error set when it cannot be opened.
-    static DisplayServer* Create(std::string* error);
     virtual const char* Name() const = 0;
 
     // Application thread.
@@ -64,7 +64,7 @@ public:
 
     // Any thread.
     virtual void Wake() = 0;
-    int32 AddWindow(BWindow* window, const WindowSpec& spec);
+    int32 AddWindow(BLooper* window, const WindowSpec& spec);
     void RemoveWindow(int32 id);
     void UpdateWindow(int32 id, const WindowSpec& spec);
     // Hands over a finished frame (width x height ARGB32 pixels, rows packed); the dirty rect (window
@@ -91,9 +91,9 @@ public:
     // One pixel of the last frame (ARGB32 premultiplied) and the frame count; false when out of range.
     bool ReadPixel(int32 id, int32 x, int32 y, uint32* argb, int64* count = nullptr) const;
     bool GetSpec(int32 id, WindowSpec* spec) const;
-    BWindow* WindowFor(int32 id) const;
-    int32 IdFor(const BWindow* window) const;
-    std::vector<BWindow*> Windows() const;
+    BLooper* WindowFor(int32 id) const;
+    int32 IdFor(const BLooper* window) const;
+    std::vector<BLooper*> Windows() const;
 
     // Input, called by the servers in the application thread with window coordinates.
     void MouseMoved(int32 id, BPoint where, uint32 buttons);
@@ -112,7 +112,7 @@ public:
 
 protected:
     struct Entry {
-        BWindow* window = nullptr;
+        BLooper* window = nullptr; // the window's looper
         WindowSpec spec;
         bool specChanged = true;
         bool created = false; // the server-side window exists

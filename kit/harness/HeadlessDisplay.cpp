@@ -4,6 +4,7 @@
 #include <Window.h>
 
 #include "DisplayServer.h"
+#include "HeadlessServer.h"
 #include "LooperCore.h"
 
 #include <cairo.h>
@@ -16,98 +17,6 @@
 #include <functional>
 #include <mutex>
 
-namespace kit {
-
-// In-memory display: windows exist only as their last frames. Input is queued by the harness and
-// translated in the application's thread, in order, like real input.
-class HeadlessServer : public DisplayServer {
-public:
-    const char* Name() const override { return "headless"; }
-
-    void Inject(std::function<void()> event)
-    {
-        {
-            std::lock_guard<std::mutex> l(fQueueLock);
-            fQueue.push_back(std::move(event));
-        }
-        fQueueCond.notify_all();
-    }
-
-    void WaitForEvents(bigtime_t timeout) override
-    {
-        std::unique_lock<std::mutex> l(fQueueLock);
-        fQueueCond.wait_for(l, std::chrono::microseconds(std::max<bigtime_t>(0, timeout)),
-                            [this] { return fWoken || !fQueue.empty(); });
-        fWoken = false;
-    }
-
-    void DispatchEvents() override
-    {
-        _ApplySpecs();
-        std::deque<std::function<void()>> events;
-        {
-            std::lock_guard<std::mutex> l(fQueueLock);
-            events.swap(fQueue);
-        }
-        for (auto& event : events)
-            event();
-        _ApplySpecs();
-    }
-
-    void Wake() override
-    {
-        {
-            std::lock_guard<std::mutex> l(fQueueLock);
-            fWoken = true;
-        }
-        fQueueCond.notify_all();
-    }
-
-    // The headless window manager: a window that becomes visible, or asks for it, becomes active.
-    void _ApplySpecs()
-    {
-        std::vector<std::pair<int32, bool>> activations;
-        {
-            std::lock_guard<std::mutex> l(fLock);
-            for (auto& [id, e] : fWindows) {
-                if (!e.specChanged)
-                    continue;
-                e.specChanged = false;
-                bool visible = e.spec.visible && !e.spec.minimized;
-                bool becameVisible = visible && !e.created;
-                e.created = visible;
-                if ((becameVisible || (e.spec.wantActive && visible)) && fActive != id) {
-                    if (fActive != 0)
-                        activations.emplace_back(fActive, false);
-                    fActive = id;
-                    activations.emplace_back(id, true);
-                }
-                e.spec.wantActive = false;
-                if (!visible && fActive == id) {
-                    fActive = 0;
-                    activations.emplace_back(id, false);
-                }
-            }
-        }
-        for (auto& [id, active] : activations)
-            WindowActivatedByUser(id, active);
-    }
-
-protected:
-    void WindowRemovedLocked(Entry&) override {}
-
-private:
-    std::mutex fQueueLock;
-    std::condition_variable fQueueCond;
-    std::deque<std::function<void()>> fQueue;
-    bool fWoken = false;
-    int32 fActive = 0;
-};
-
-DisplayServer* CreateHeadlessServer(std::string*) { return new HeadlessServer; }
-
-} // namespace kit
-
 namespace kit::headless {
 
 namespace {
@@ -117,6 +26,19 @@ HeadlessServer* Server()
     if (be_app == nullptr)
         return nullptr;
     return dynamic_cast<HeadlessServer*>(be_app->_Display());
+}
+
+// The display knows windows by their loopers; the ones it lists are windows. The conversion must not
+// look at the object, which may be deleted right after the listing.
+__attribute__((no_sanitize("vptr"))) BWindow* AsWindow(BLooper* looper) { return static_cast<BWindow*>(looper); }
+
+std::vector<BWindow*> AsWindows(const std::vector<BLooper*>& loopers)
+{
+    std::vector<BWindow*> windows;
+    windows.reserve(loopers.size());
+    for (BLooper* looper : loopers)
+        windows.push_back(AsWindow(looper));
+    return windows;
 }
 
 int32 IdOf(BWindow* window)
@@ -207,7 +129,7 @@ bool TestApp::HasQuit() const
 std::vector<BWindow*> Windows()
 {
     HeadlessServer* server = Server();
-    return server ? server->Windows() : std::vector<BWindow*>();
+    return server ? AsWindows(server->Windows()) : std::vector<BWindow*>();
 }
 
 BWindow* FindWindow(const char* title)
@@ -215,7 +137,7 @@ BWindow* FindWindow(const char* title)
     HeadlessServer* server = Server();
     if (server == nullptr || title == nullptr)
         return nullptr;
-    for (BWindow* window : server->Windows()) {
+    for (BWindow* window : AsWindows(server->Windows())) {
         kit::WindowSpec spec;
         if (server->GetSpec(server->IdFor(window), &spec) && spec.title == title)
             return window;

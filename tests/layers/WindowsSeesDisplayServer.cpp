@@ -1,0 +1,2 @@
+// Compiled as a file of windows/: must fail, the display server is kit-internal.
+#include "DisplayServer.h"
