@@ -233,7 +233,8 @@ const std::string& DetailMaker::Cached(int signature, int dport, int variant, in
     const Signature& s = fCatalog.signatures[static_cast<std::size_t>(signature)];
     Random rng(key * 0x9e3779b97f4a7c15ULL + 17);
     std::string bytes;
-    switch (fKind[static_cast<std::size_t>(signature)]) {
+    const int kind = a.proto == Proto::UDP && dport == 53 ? kText : fKind[static_cast<std::size_t>(signature)];
+    switch (kind) {
     case kHttp: bytes = Http(s, variant); break;
     case kShellcode: bytes = dport == 80 ? Http(s, variant) + Shellcode(variant, rng) : Shellcode(variant, rng); break;
     case kText: bytes = TextFor(s, dport, variant, rng); break;
