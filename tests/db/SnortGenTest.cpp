@@ -92,6 +92,39 @@ TEST_F(SnortGenTest, LoadsExactlyTheMixAskedFor) {
     EXPECT_GT(std::stoi(db.Value("SELECT max(n) FROM (SELECT count(*) AS n FROM iphdr GROUP BY ip_src) x")), 100);
 }
 
+TEST_F(SnortGenTest, WritesTheDetailsOfEveryAlert) {
+    ASSERT_EQ(RunSnortgen(kArgs).status, 0);
+    // Three sensors, one of each encoding; every payload reads back in its sensor's encoding.
+    EXPECT_EQ(db.Value("SELECT string_agg(encoding::text, ',' ORDER BY sid) FROM sensor"), "0,1,2");
+    EXPECT_THAT(db.Query("SELECT n.encoding, count(*),"
+                         " sum(CASE n.encoding WHEN 0 THEN length(decode(d.data_payload, 'hex'))"
+                         "  WHEN 1 THEN length(decode(d.data_payload, 'base64')) ELSE length(d.data_payload) END) > 0"
+                         " FROM data d JOIN sensor n USING (sid) GROUP BY 1 ORDER BY 1"),
+                ElementsAre(ElementsAre("0", ::testing::_, "t"), ElementsAre("1", ::testing::_, "t"),
+                            ElementsAre("2", ::testing::_, "t")));
+    // Payloads that fit: HTTP requests for the web rules, DNS queries to UDP 53, echo data.
+    EXPECT_EQ(db.Value("SELECT bool_and(convert_from(decode(d.data_payload, 'hex'), 'SQL_ASCII') ~ '^(GET|POST) /')"
+                       " FROM data d JOIN sensor n USING (sid) JOIN event e USING (sid, cid)"
+                       " JOIN signature s ON s.sig_id = e.signature WHERE n.encoding = 0 AND s.sig_name LIKE 'WEB-%'"),
+              "t");
+    EXPECT_EQ(db.Value("SELECT count(*) > 0 AND bool_and(position('\\x0100'::bytea in decode(d.data_payload, 'hex')) = 3)"
+                       " FROM data d JOIN sensor n USING (sid) JOIN udphdr u USING (sid, cid)"
+                       " WHERE n.encoding = 0 AND u.udp_dport = 53"),
+              "t");
+    EXPECT_EQ(db.Value("SELECT count(*) > 0 FROM data d JOIN icmphdr c USING (sid, cid) JOIN sensor n USING (sid)"
+                       " WHERE n.encoding = 2 AND c.icmp_type = 8 AND d.data_payload LIKE 'abcdefgh%'"),
+              "t");
+    // The lengths agree with the headers: IP length = IP header + TCP header + payload.
+    EXPECT_EQ(db.Value("SELECT bool_and(i.ip_len = i.ip_hlen * 4 + t.tcp_off * 4 + coalesce(length(decode(d.data_payload, 'hex')), 0))"
+                       " FROM iphdr i JOIN tcphdr t USING (sid, cid) LEFT JOIN data d USING (sid, cid) WHERE i.sid = 1"),
+              "t");
+    // Options on some packets, references of four systems for most rules.
+    EXPECT_GT(std::stoi(db.Value("SELECT count(DISTINCT (sid, cid)) FROM opt")), 100);
+    EXPECT_EQ(db.Value("SELECT string_agg(DISTINCT ref_system_name, ',') FROM reference JOIN reference_system USING (ref_system_id)"),
+              "bugtraq,cve,nessus,url");
+    EXPECT_EQ(db.Value("SELECT count(*) * 2 > (SELECT count(*) FROM signature) FROM (SELECT DISTINCT sig_id FROM sig_reference) x"), "t");
+}
+
 TEST_F(SnortGenTest, SameSeedSameAlertsOtherSeedOthers) {
     ASSERT_EQ(RunSnortgen(kArgs).status, 0);
     const std::string first = db.Value(kDigest);

@@ -1,6 +1,7 @@
 #include "Feed.h"
 
 #include "CommandLine.h"
+#include "Details.h"
 
 #include "Time.h"
 
@@ -236,6 +237,26 @@ public:
         fSql += "'::timestamptz";
         return *this;
     }
+    // A text as an escape-string literal, so that quotes and backslashes stay themselves
+    // whatever standard_conforming_strings says.
+    Rows& Text(const std::string& text)
+    {
+        Sep();
+        fSql += "E'";
+        for (char c : text) {
+            if (c == '\'' || c == '\\')
+                fSql += c;
+            fSql += c;
+        }
+        fSql += '\'';
+        return *this;
+    }
+    Rows& Null()
+    {
+        Sep();
+        fSql += "NULL";
+        return *this;
+    }
     void End() { fSql += ')'; }
     void AppendTo(std::string& sql) const
     {
@@ -269,19 +290,35 @@ void WriteAlerts(snortgen::Connection& db, const std::vector<Alert>& alerts, con
              " tcp_win, tcp_csum, tcp_urp) VALUES");
     Rows udp("INSERT INTO udphdr (sid, cid, udp_sport, udp_dport, udp_len, udp_csum) VALUES");
     Rows icmp("INSERT INTO icmphdr (sid, cid, icmp_type, icmp_code, icmp_csum, icmp_id, icmp_seq) VALUES");
+    Rows opt("INSERT INTO opt (sid, cid, optid, opt_proto, opt_code, opt_len, opt_data) VALUES");
+    Rows data("INSERT INTO data (sid, cid, data_payload) VALUES");
+    static snortgen::DetailMaker details(snortgen::TheCatalog());
+    snortgen::Details d;
     for (const Alert& a : alerts) {
+        int encoding = snortgen::kHex;
+        for (const Sensor& s : sensors)
+            if (s.sid == a.sid)
+                encoding = s.encoding;
+        details.Make(a, encoding, &d);
         event.Row().Int(a.sid).Int(a.cid).Int(sigIds[static_cast<std::size_t>(a.signature)]).Time(a.time).End();
         const std::int64_t checksum = (a.src ^ a.dst ^ static_cast<std::uint32_t>(a.ipId)) & 0xffff;
-        ip.Row().Int(a.sid).Int(a.cid).Int(a.src).Int(a.dst).Int(4).Int(5).Int(0).Int(a.ipLen).Int(a.ipId);
-        ip.Int(a.proto == Proto::TCP ? 2 : 0).Int(0).Int(a.ttl).Int(a.ipProto).Int(checksum).End();
+        ip.Row().Int(a.sid).Int(a.cid).Int(a.src).Int(a.dst).Int(4).Int(d.ipHlen).Int(d.ipTos).Int(d.ipLen).Int(a.ipId);
+        ip.Int(d.ipFlags).Int(0).Int(a.ttl).Int(a.ipProto).Int(checksum).End();
+        int optid = 0;
+        for (const snortgen::Option& o : d.options) {
+            opt.Row().Int(a.sid).Int(a.cid).Int(optid++).Int(o.proto).Int(o.code).Int(o.length);
+            (o.data.empty() ? opt.Null() : opt.Text(o.data)).End();
+        }
+        if (d.payload != nullptr)
+            data.Row().Int(a.sid).Int(a.cid).Text(*d.payload).End();
         switch (a.proto) {
         case Proto::TCP:
             tcp.Row().Int(a.sid).Int(a.cid).Int(a.sport).Int(a.dport).Int(a.tcpSeq);
-            tcp.Int((a.tcpFlags & 0x10) ? (a.tcpSeq ^ 0x5a5a5a5aU) : 0).Int(5).Int(0).Int(a.tcpFlags).Int(a.tcpWin);
-            tcp.Int(checksum ^ 0x1111).Int(0).End();
+            tcp.Int((d.tcpFlags & 0x10) ? (a.tcpSeq ^ 0x5a5a5a5aU) : 0).Int(d.tcpOff).Int(0).Int(d.tcpFlags).Int(a.tcpWin);
+            tcp.Int(checksum ^ 0x1111).Int(d.tcpUrp).End();
             break;
         case Proto::UDP:
-            udp.Row().Int(a.sid).Int(a.cid).Int(a.sport).Int(a.dport).Int(a.ipLen - 20).Int(checksum ^ 0x2222).End();
+            udp.Row().Int(a.sid).Int(a.cid).Int(a.sport).Int(a.dport).Int(d.udpLen).Int(checksum ^ 0x2222).End();
             break;
         case Proto::ICMP:
             icmp.Row().Int(a.sid).Int(a.cid).Int(a.icmpType).Int(a.icmpCode).Int(checksum ^ 0x3333).Int(a.ipId);
@@ -292,7 +329,7 @@ void WriteAlerts(snortgen::Connection& db, const std::vector<Alert>& alerts, con
         }
     }
     std::string sql = "BEGIN;\n";
-    for (const Rows* r : {&event, &ip, &tcp, &udp, &icmp})
+    for (const Rows* r : {&event, &ip, &tcp, &udp, &icmp, &opt, &data})
         r->AppendTo(sql);
     for (const Sensor& s : sensors) {
         sql += "UPDATE sensor SET last_cid = greatest(last_cid, " + std::to_string(s.nextCid - 1) +

@@ -67,18 +67,19 @@ std::vector<Sensor> PrepareSensors(Connection& db, int count) {
     for (int k = 1; k <= count; ++k) {
         const std::string host = "sensor-" + std::to_string(k);
         const std::string interface = k % 2 == 1 ? "eth0" : "eth1";
-        auto rows = db.Query("SELECT sid FROM sensor WHERE hostname = $1 AND interface = $2 ORDER BY sid LIMIT 1",
+        auto rows = db.Query("SELECT sid, coalesce(encoding, 0) FROM sensor WHERE hostname = $1 AND interface = $2"
+                             " ORDER BY sid LIMIT 1",
                              {host, interface});
         if (rows.empty()) {
             rows = db.Query("INSERT INTO sensor (hostname, interface, filter, detail, encoding, last_cid)"
-                            " VALUES ($1, $2, NULL, 1, 0, 0) RETURNING sid",
-                            {host, interface});
+                            " VALUES ($1, $2, NULL, 1, $3::int2, 0) RETURNING sid, encoding",
+                            {host, interface, std::to_string((k - 1) % 3)});
         }
         const std::string sid = rows[0][0];
         auto next = db.Query("SELECT greatest((SELECT coalesce(max(cid), 0) FROM event WHERE sid = $1::int4),"
                              " (SELECT last_cid FROM sensor WHERE sid = $1::int4)) + 1",
                              {sid});
-        sensors.push_back({std::stoi(sid), std::stoll(next[0][0])});
+        sensors.push_back({std::stoi(sid), std::stoll(next[0][0]), std::stoi(rows[0][1])});
     }
     return sensors;
 }
@@ -90,10 +91,14 @@ std::vector<int> PrepareSignatures(Connection& db, const Catalog& catalog) {
     std::map<std::string, int> sigIds;
     for (auto& row : db.Query("SELECT sig_name, min(sig_id) FROM signature GROUP BY sig_name"))
         sigIds.emplace(row[0], std::stoi(row[1]));
-    auto system = db.Query("SELECT ref_system_id FROM reference_system WHERE ref_system_name = 'url' LIMIT 1");
-    if (system.empty())
-        system = db.Query("INSERT INTO reference_system (ref_system_name) VALUES ('url') RETURNING ref_system_id");
-    const std::string urlSystem = system[0][0];
+    auto systemId = [&](const char* name) {
+        auto rows = db.Query("SELECT ref_system_id FROM reference_system WHERE ref_system_name = $1 LIMIT 1", {name});
+        if (rows.empty())
+            rows = db.Query("INSERT INTO reference_system (ref_system_name) VALUES ($1) RETURNING ref_system_id", {name});
+        return rows[0][0];
+    };
+    const std::string urlSystem = systemId("url"), cveSystem = systemId("cve"), bugtraqSystem = systemId("bugtraq"),
+                      nessusSystem = systemId("nessus");
 
     std::vector<int> ids;
     for (const Signature& s : catalog.signatures) {
@@ -119,10 +124,24 @@ std::vector<int> PrepareSignatures(Connection& db, const Catalog& catalog) {
         const int id = std::stoi(row[0][0]);
         ids.push_back(id);
         if (s.gid == 1) {
-            auto ref = db.Query("INSERT INTO reference (ref_system_id, ref_tag) VALUES ($1::int4, $2) RETURNING ref_id",
-                                {urlSystem, "www.snort.org/rule-docs/1-" + std::to_string(s.sid)});
-            db.Query("INSERT INTO sig_reference (sig_id, ref_seq, ref_id) VALUES ($1::int4, 1, $2::int4)",
-                     {std::to_string(id), ref[0][0]});
+            // Every rule has its documentation page; most also an advisory or two, numbered
+            // from the rule's sid so that a catalog always gets the same ones.
+            std::vector<std::pair<std::string, std::string>> refs = {
+                {urlSystem, "www.snort.org/rule-docs/1-" + std::to_string(s.sid)}};
+            const unsigned h = static_cast<unsigned>(s.sid) * 2654435761u;
+            if (h % 10 < 6)
+                refs.push_back({cveSystem, std::to_string(1999 + h % 24) + "-" + std::to_string(100 + (h >> 8) % 9000)});
+            if ((h >> 4) % 10 < 4)
+                refs.push_back({bugtraqSystem, std::to_string(1000 + (h >> 12) % 30000)});
+            if ((h >> 6) % 10 < 3)
+                refs.push_back({nessusSystem, std::to_string(10000 + (h >> 16) % 90000)});
+            int seq = 1;
+            for (const auto& [system, tag] : refs) {
+                auto ref = db.Query("INSERT INTO reference (ref_system_id, ref_tag) VALUES ($1::int4, $2) RETURNING ref_id",
+                                    {system, tag});
+                db.Query("INSERT INTO sig_reference (sig_id, ref_seq, ref_id) VALUES ($1::int4, $2::int4, $3::int4)",
+                         {std::to_string(id), std::to_string(seq++), ref[0][0]});
+            }
         }
     }
     return ids;
@@ -153,6 +172,16 @@ public:
         fBuffer.append(s, n);  // callers give only texts without tabs, newlines or backslashes
         fBuffer.push_back('\t');
     }
+    // A printable text that may hold backslashes (COPY's escape character).
+    void EscapedText(const std::string& s) {
+        for (char c : s) {
+            if (c == '\\')
+                fBuffer.push_back('\\');
+            fBuffer.push_back(c);
+        }
+        fBuffer.push_back('\t');
+    }
+    void Null() { fBuffer += "\\N\t"; }
     void EndRow() {
         fBuffer.back() = '\n';
         if (fBuffer.size() >= kFlushAt)
@@ -183,7 +212,7 @@ private:
     std::string fBuffer;
 };
 
-AlertLoader::AlertLoader(const std::string& conninfo, const std::vector<int>& sigIds)
+AlertLoader::AlertLoader(const std::string& conninfo, const std::vector<int>& sigIds, const std::vector<Sensor>& sensors)
     : fEvent(std::make_unique<Stream>(conninfo, "COPY event (sid, cid, signature, timestamp) FROM STDIN")),
       fIp(std::make_unique<Stream>(conninfo, "COPY iphdr (sid, cid, ip_src, ip_dst, ip_ver, ip_hlen, ip_tos, ip_len,"
                                              " ip_id, ip_flags, ip_off, ip_ttl, ip_proto, ip_csum) FROM STDIN")),
@@ -193,7 +222,17 @@ AlertLoader::AlertLoader(const std::string& conninfo, const std::vector<int>& si
                                     "COPY udphdr (sid, cid, udp_sport, udp_dport, udp_len, udp_csum) FROM STDIN")),
       fIcmp(std::make_unique<Stream>(
           conninfo, "COPY icmphdr (sid, cid, icmp_type, icmp_code, icmp_csum, icmp_id, icmp_seq) FROM STDIN")),
-      fSigIds(sigIds) {}
+      fOpt(std::make_unique<Stream>(conninfo,
+                                    "COPY opt (sid, cid, optid, opt_proto, opt_code, opt_len, opt_data) FROM STDIN")),
+      fData(std::make_unique<Stream>(conninfo, "COPY data (sid, cid, data_payload) FROM STDIN")),
+      fSigIds(sigIds),
+      fDetails(TheCatalog()) {
+    for (const Sensor& s : sensors) {
+        if (s.sid >= static_cast<int>(fEncoding.size()))
+            fEncoding.resize(static_cast<std::size_t>(s.sid) + 1, 0);
+        fEncoding[static_cast<std::size_t>(s.sid)] = s.encoding;
+    }
+}
 
 AlertLoader::~AlertLoader() = default;
 
@@ -206,17 +245,21 @@ void AlertLoader::Add(const Alert& a) {
     fEvent->Text(stamp, static_cast<std::size_t>(end - stamp));
     fEvent->EndRow();
 
+    const int encoding = a.sid >= 0 && static_cast<std::size_t>(a.sid) < fEncoding.size()
+                             ? fEncoding[static_cast<std::size_t>(a.sid)] : kHex;
+    Details& d = fDetail;
+    fDetails.Make(a, encoding, &d);
     const std::uint32_t checksum = (a.src ^ a.dst ^ static_cast<std::uint32_t>(a.ipId)) & 0xffff;
     fIp->Int(a.sid);
     fIp->Int(a.cid);
     fIp->Int(a.src);
     fIp->Int(a.dst);
     fIp->Int(4);
-    fIp->Int(5);
-    fIp->Int(0);
-    fIp->Int(a.ipLen);
+    fIp->Int(d.ipHlen);
+    fIp->Int(d.ipTos);
+    fIp->Int(d.ipLen);
     fIp->Int(a.ipId);
-    fIp->Int(a.proto == Proto::TCP ? 2 : 0);
+    fIp->Int(d.ipFlags);
     fIp->Int(0);
     fIp->Int(a.ttl);
     fIp->Int(a.ipProto);
@@ -230,13 +273,13 @@ void AlertLoader::Add(const Alert& a) {
         fTcp->Int(a.sport);
         fTcp->Int(a.dport);
         fTcp->Int(a.tcpSeq);
-        fTcp->Int((a.tcpFlags & 0x10) ? (a.tcpSeq ^ 0x5a5a5a5aU) : 0);
-        fTcp->Int(5);
+        fTcp->Int((d.tcpFlags & 0x10) ? (a.tcpSeq ^ 0x5a5a5a5aU) : 0);
+        fTcp->Int(d.tcpOff);
         fTcp->Int(0);
-        fTcp->Int(a.tcpFlags);
+        fTcp->Int(d.tcpFlags);
         fTcp->Int(a.tcpWin);
         fTcp->Int(checksum ^ 0x1111);
-        fTcp->Int(0);
+        fTcp->Int(d.tcpUrp);
         fTcp->EndRow();
         break;
     case Proto::UDP:
@@ -244,7 +287,7 @@ void AlertLoader::Add(const Alert& a) {
         fUdp->Int(a.cid);
         fUdp->Int(a.sport);
         fUdp->Int(a.dport);
-        fUdp->Int(a.ipLen - 20);
+        fUdp->Int(d.udpLen);
         fUdp->Int(checksum ^ 0x2222);
         fUdp->EndRow();
         break;
@@ -261,10 +304,31 @@ void AlertLoader::Add(const Alert& a) {
     case Proto::Raw:
         break;
     }
+
+    int optid = 0;
+    for (const Option& o : d.options) {
+        fOpt->Int(a.sid);
+        fOpt->Int(a.cid);
+        fOpt->Int(optid++);
+        fOpt->Int(o.proto);
+        fOpt->Int(o.code);
+        fOpt->Int(o.length);
+        if (o.data.empty())
+            fOpt->Null();
+        else
+            fOpt->Text(o.data.data(), o.data.size());
+        fOpt->EndRow();
+    }
+    if (d.payload != nullptr) {
+        fData->Int(a.sid);
+        fData->Int(a.cid);
+        fData->EscapedText(*d.payload);
+        fData->EndRow();
+    }
 }
 
 void AlertLoader::Finish() {
-    Stream* all[] = {fEvent.get(), fIp.get(), fTcp.get(), fUdp.get(), fIcmp.get()};
+    Stream* all[] = {fEvent.get(), fIp.get(), fTcp.get(), fUdp.get(), fIcmp.get(), fOpt.get(), fData.get()};
     // Every COPY must succeed before anything is committed, so a failure leaves no half load.
     for (Stream* s : all)
         s->EndCopy();

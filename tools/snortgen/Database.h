@@ -4,6 +4,7 @@
 // parallel.
 
 #include "Catalog.h"
+#include "Details.h"
 #include "Generator.h"
 
 #include <cstdint>
@@ -38,26 +39,29 @@ private:
     pg_conn* fConn = nullptr;
 };
 
-// A sensor that alerts are added for: its sid and the next free event number.
+// A sensor that alerts are added for: its sid, the next free event number and how it stores
+// payloads (sensor.encoding: 0 hex, 1 base64, 2 ascii).
 struct Sensor {
     int sid;
     std::int64_t nextCid;
+    int encoding = 0;
 };
 
-// Sensors "sensor-1" ... "sensor-<count>" (added where missing), each with its next cid.
+// Sensors "sensor-1" ... "sensor-<count>" (added where missing, encoding hex, base64, ascii in
+// turn), each with its next cid.
 std::vector<Sensor> PrepareSensors(Connection& db, int count);
 
 // The sig_id of every catalog signature (index by index), adding classes, signatures and
-// their references where missing.
+// their references (url, cve, bugtraq, nessus) where missing.
 std::vector<int> PrepareSignatures(Connection& db, const Catalog& catalog);
 
 // Empties the alert tables (events, headers, payloads); sensors and signatures stay.
 void TruncateAlerts(Connection& db);
 
-// Streams alerts into event, iphdr and the protocol header tables through COPY.
+// Streams alerts into event, iphdr, the protocol header tables, opt and data through COPY.
 class AlertLoader {
 public:
-    AlertLoader(const std::string& conninfo, const std::vector<int>& sigIds);
+    AlertLoader(const std::string& conninfo, const std::vector<int>& sigIds, const std::vector<Sensor>& sensors);
     ~AlertLoader();
     void Add(const Alert& alert);
     // Ends every COPY and commits; throws when the server rejected any of the rows.
@@ -65,8 +69,11 @@ public:
 
 private:
     class Stream;
-    std::unique_ptr<Stream> fEvent, fIp, fTcp, fUdp, fIcmp;
+    std::unique_ptr<Stream> fEvent, fIp, fTcp, fUdp, fIcmp, fOpt, fData;
     const std::vector<int>& fSigIds;
+    std::vector<int> fEncoding;   // by sid
+    DetailMaker fDetails;
+    Details fDetail;
 };
 
 }  // namespace snortgen

@@ -41,7 +41,7 @@ Counts Load(const Options& o, std::int64_t end) {
     ExactMix classMix(ExactMix::Split(o.alerts, {100.0 - o.noClassPercent, o.noClassPercent}));
 
     Counts counts;
-    AlertLoader loader(o.conninfo, sigIds);
+    AlertLoader loader(o.conninfo, sigIds, sensors);
     for (std::int64_t t : times) {
         const Proto proto = static_cast<Proto>(protoMix.Next(mixRng));
         const bool withoutClass = classMix.Next(mixRng) == 1;

@@ -1,0 +1,191 @@
+#include "Payload.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace alerts {
+
+namespace {
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+int base64Value(char c)
+{
+    if (c >= 'A' && c <= 'Z')
+        return c - 'A';
+    if (c >= 'a' && c <= 'z')
+        return c - 'a' + 26;
+    if (c >= '0' && c <= '9')
+        return c - '0' + 52;
+    if (c == '+')
+        return 62;
+    if (c == '/')
+        return 63;
+    return -1;
+}
+
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// A whole number in a column's text, or nullopt.
+std::optional<long> wholeNumber(const std::string& text)
+{
+    if (text.empty())
+        return std::nullopt;
+    char* end = nullptr;
+    long v = std::strtol(text.c_str(), &end, 10);
+    if (*end != '\0')
+        return std::nullopt;
+    return v;
+}
+
+const char kHexDigits[] = "0123456789abcdef";
+
+}  // namespace
+
+std::string encodingName(int encoding)
+{
+    switch (encoding) {
+    case kEncodingHex: return "hex";
+    case kEncodingBase64: return "base64";
+    case kEncodingAscii: return "ascii";
+    }
+    return "encoding " + std::to_string(encoding);
+}
+
+std::optional<std::string> decodeHex(std::string_view stored)
+{
+    if (stored.size() % 2 != 0)
+        return std::nullopt;
+    std::string bytes;
+    bytes.reserve(stored.size() / 2);
+    for (std::size_t i = 0; i < stored.size(); i += 2) {
+        const int hi = hexValue(stored[i]), lo = hexValue(stored[i + 1]);
+        if (hi < 0 || lo < 0)
+            return std::nullopt;
+        bytes.push_back(static_cast<char>(hi << 4 | lo));
+    }
+    return bytes;
+}
+
+std::optional<std::string> decodeBase64(std::string_view stored)
+{
+    std::string bytes;
+    bytes.reserve(stored.size() / 4 * 3);
+    std::uint32_t bits = 0;
+    int sextets = 0;   // in the current group of four
+    int padding = 0;
+    for (char c : stored) {
+        if (isSpace(c))
+            continue;
+        if (c == '=') {
+            // Only at the end of a group, after at least two characters of it.
+            if (sextets + padding < 2)
+                return std::nullopt;
+            if (++padding + sextets > 4)
+                return std::nullopt;
+            continue;
+        }
+        const int v = base64Value(c);
+        if (v < 0 || padding > 0)
+            return std::nullopt;
+        bits = bits << 6 | static_cast<std::uint32_t>(v);
+        if (++sextets == 4) {
+            bytes.push_back(static_cast<char>(bits >> 16));
+            bytes.push_back(static_cast<char>(bits >> 8));
+            bytes.push_back(static_cast<char>(bits));
+            bits = 0;
+            sextets = 0;
+        }
+    }
+    if (padding > 0 && sextets + padding != 4)
+        return std::nullopt;
+    switch (sextets) {
+    case 0:
+        break;
+    case 1:
+        return std::nullopt;   // six bits are not a byte
+    case 2:
+        bytes.push_back(static_cast<char>(bits >> 4));
+        break;
+    case 3:
+        bytes.push_back(static_cast<char>(bits >> 10));
+        bytes.push_back(static_cast<char>(bits >> 2));
+        break;
+    }
+    return bytes;
+}
+
+std::optional<std::string> decodePayload(std::string_view stored, int encoding)
+{
+    switch (encoding) {
+    case kEncodingHex: return decodeHex(stored);
+    case kEncodingBase64: return decodeBase64(stored);
+    case kEncodingAscii: return std::string(stored);
+    }
+    return std::nullopt;
+}
+
+std::string hexDump(std::string_view bytes)
+{
+    int digits = 4;
+    while (digits < 16 && bytes.size() > 16 && ((bytes.size() - 1) >> (4 * digits)) != 0)
+        ++digits;
+    std::string out;
+    // offset, two blanks, 16 * 3 + 1 for the hex, one blank, 16 characters, newline
+    out.reserve((bytes.size() / 16 + 1) * (static_cast<std::size_t>(digits) + 68));
+    for (std::size_t line = 0; line < bytes.size(); line += 16) {
+        for (int d = digits - 1; d >= 0; --d)
+            out.push_back(kHexDigits[(line >> (4 * d)) & 0xf]);
+        out += "  ";
+        for (std::size_t i = 0; i < 16; ++i) {
+            if (i == 8)
+                out.push_back(' ');
+            if (line + i < bytes.size()) {
+                const auto b = static_cast<unsigned char>(bytes[line + i]);
+                out.push_back(kHexDigits[b >> 4]);
+                out.push_back(kHexDigits[b & 0xf]);
+                out.push_back(' ');
+            } else {
+                out += "   ";
+            }
+        }
+        out.push_back(' ');
+        for (std::size_t i = line; i < line + 16 && i < bytes.size(); ++i) {
+            const auto b = static_cast<unsigned char>(bytes[i]);
+            out.push_back(b >= 0x20 && b <= 0x7e ? static_cast<char>(b) : '.');
+        }
+        out.push_back('\n');
+    }
+    return out;
+}
+
+std::string payloadText(const std::optional<std::string>& stored, const std::optional<std::string>& encoding)
+{
+    if (!stored)
+        return "No payload in the database.\n";
+    if (stored->empty())
+        return "The payload is empty.\n";
+    const std::optional<long> number = encoding ? wholeNumber(*encoding) : std::nullopt;
+    if (!number) {
+        return "The sensor names no encoding for the payload; shown as stored:\n" + *stored + "\n";
+    }
+    const int kind = *number >= 0 && *number <= 2 ? static_cast<int>(*number) : -1;
+    if (kind < 0)
+        return "The payload's encoding " + *encoding + " is unknown; shown as stored:\n" + *stored + "\n";
+    const std::optional<std::string> bytes = decodePayload(*stored, kind);
+    if (!bytes)
+        return "The payload is not valid " + encodingName(kind) + "; shown as stored:\n" + *stored + "\n";
+    return std::to_string(bytes->size()) + (bytes->size() == 1 ? " byte" : " bytes") + ", stored as " +
+           encodingName(kind) + ":\n" + hexDump(*bytes);
+}
+
+}  // namespace alerts
