@@ -176,8 +176,7 @@ private:
     void _ActivateViews(BView* view, bool active);
     void _EndDirectDraw();
     void _EnsureSurface();
-    void _MakeSurface();
-    BRegion _RefreshStale(const BRegion& redrawn);
+    void _PresentFrame();
     void _WakeLoop();
     void _MouseTransit(BView* view, BPoint windowWhere, BMessage* message);
 
