@@ -1,11 +1,11 @@
 #include <Application.h>
 #include <Clipboard.h>
-#include <Window.h>
 
 #include "../display/DisplayServer.h"
 #include "LooperCore.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 
@@ -14,6 +14,12 @@ BApplication* be_app = nullptr;
 namespace kit {
 // The windows that exist, in creation order (Window.cpp).
 std::vector<BWindow*> AllWindows();
+// The same, each with its looper core, taken together while the windows are sure to be alive.
+struct WindowRef {
+    BLooper* window;
+    std::shared_ptr<LooperCore> core;
+};
+std::vector<WindowRef> AllWindowRefs();
 void ReapLaunchedChildren(); // Roster.cpp
 }
 
@@ -101,19 +107,7 @@ thread_id BApplication::Run()
             core->queueCond.wait_for(l, std::chrono::microseconds(timeout),
                                      [&] { return !core->queue.empty() || core->quitNow; });
         }
-        for (;;) {
-            BHandler* target = nullptr;
-            BMessage* message = _NextMessage(0, &target);
-            if (message == nullptr)
-                break;
-            if (!Lock()) {
-                delete message;
-                break;
-            }
-            _Dispatch(message, target);
-            Unlock();
-        }
-        if (_QuitPending())
+        if (!_DrainQueue(0, INT32_MAX, false))
             break;
         if (fPulseRate > 0 && system_time() >= nextPulse) {
             if (Lock()) {
@@ -133,21 +127,31 @@ thread_id BApplication::Run()
     return core->threadNumber;
 }
 
-// The window list is a snapshot: a window may be deleted by its own thread right after it. Lock
-// looks the pointer up among the live loopers before touching the object, but the sanitizer's
-// dynamic type check at the call would read the freed object first, so it is off here.
-#define KIT_LOOKED_UP_FIRST __attribute__((no_sanitize("vptr")))
+namespace {
+// Locks a window of a snapshot through its looper core, which outlives the window: false when the
+// window is gone or going (its thread has left the table of live loopers before it deletes the
+// window, and deletes it with this lock held, so a window still live once locked stays alive).
+bool LockLive(const kit::WindowRef& ref)
+{
+    if (!ref.core->Lock())
+        return false;
+    if (!BLooper::IsValid(ref.window)) {
+        ref.core->Unlock();
+        return false;
+    }
+    return true;
+}
+} // namespace
 
-KIT_LOOKED_UP_FIRST void BApplication::_QuitAllWindows()
+void BApplication::_QuitAllWindows()
 {
     // Each Quit waits for the window's thread to end (or deletes a window that never ran).
     for (int guard = 0; guard < 100000; guard++) {
-        std::vector<BWindow*> windows = kit::AllWindows();
+        std::vector<kit::WindowRef> windows = kit::AllWindowRefs();
         if (windows.empty())
             break;
-        BWindow* window = windows.front();
-        if (window->Lock())
-            window->Quit();
+        if (LockLive(windows.front()))
+            windows.front().window->Quit();
     }
 }
 
@@ -163,13 +167,13 @@ void BApplication::Quit()
     _Woken();
 }
 
-KIT_LOOKED_UP_FIRST bool BApplication::QuitRequested()
+bool BApplication::QuitRequested()
 {
-    for (BWindow* window : kit::AllWindows()) {
-        if (!window->Lock())
+    for (const kit::WindowRef& ref : kit::AllWindowRefs()) {
+        if (!LockLive(ref))
             continue;
-        bool agrees = window->QuitRequested();
-        window->Unlock();
+        bool agrees = ref.window->QuitRequested();
+        ref.core->Unlock();
         if (!agrees)
             return false;
     }

@@ -159,6 +159,7 @@ public:
 protected:
     void _Loop() override;
     void _Woken() override;
+    void _Synced(std::shared_ptr<kit::Signal> signal) override;
     void _Finish() override;
 
 private:

@@ -53,6 +53,21 @@ std::vector<BWindow*> AllWindows()
     std::lock_guard<std::mutex> l(gWindowsLock);
     return WindowList();
 }
+
+struct WindowRef {
+    BLooper* window;
+    std::shared_ptr<LooperCore> core;
+};
+
+std::vector<WindowRef> AllWindowRefs()
+{
+    // A window leaves the list first thing in its destructor, under this lock: those in it are whole.
+    std::lock_guard<std::mutex> l(gWindowsLock);
+    std::vector<WindowRef> refs;
+    for (BWindow* window : WindowList())
+        refs.push_back({window, window->BLooper::_Core()});
+    return refs;
+}
 } // namespace kit
 
 BWindow::BWindow(BRect frame, const char* title, window_type type, uint32 flags, uint32 workspace)
@@ -155,6 +170,12 @@ bool BWindow::QuitRequested() { return true; }
 
 void BWindow::_Woken() {}
 
+void BWindow::_Synced(std::shared_ptr<kit::Signal> signal)
+{
+    // Set at the end of a turn in which nothing was left to handle or draw.
+    fWindowCore->idleWaiters.push_back(std::move(signal));
+}
+
 void BWindow::_Finish() { BLooper::_Finish(); }
 
 void BWindow::MessageReceived(BMessage* message) { BLooper::MessageReceived(message); }
@@ -246,15 +267,6 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* target)
             return;
         }
         break;
-    case kit::kMsgSync: {
-        void* p = nullptr;
-        if (message->FindPointer("signal", &p) == B_OK && p != nullptr) {
-            auto* signal = static_cast<std::shared_ptr<kit::Signal>*>(p);
-            fWindowCore->idleWaiters.push_back(*signal);
-            delete signal;
-        }
-        return;
-    }
     default:
         break;
     }
@@ -593,27 +605,10 @@ void BWindow::_Loop()
             if (!core->dirty.IsEmpty() && fUpdatesDisabled == 0)
                 deadline = 0;
         }
-        BHandler* target = nullptr;
-        BMessage* message = _NextMessage(deadline, &target);
-        if (_QuitPending()) {
-            delete message;
+        // Handle what is queued (bounded, so that drawing keeps up with a flood of messages), then
+        // draw, still locked.
+        if (!_DrainQueue(deadline, 256, true))
             break;
-        }
-        if (!Lock()) {
-            delete message;
-            break;
-        }
-        // Handle what is queued (bounded, so that drawing keeps up with a flood of messages).
-        for (int handled = 0; message != nullptr; handled++) {
-            _Dispatch(message, target);
-            if (_QuitPending() || handled >= 256)
-                break;
-            message = _NextMessage(0, &target);
-        }
-        if (_QuitPending()) {
-            Unlock();
-            break;
-        }
         if (fPulseRate != pulseRate) {
             pulseRate = fPulseRate;
             nextPulse = system_time() + pulseRate;

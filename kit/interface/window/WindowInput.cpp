@@ -184,6 +184,10 @@ void BWindow::_GetMouse(BPoint* where, uint32* buttons, bool checkQueue)
         std::lock_guard<std::mutex> l(lc->queueLock);
         for (auto it = lc->queue.begin(); it != lc->queue.end();) {
             BMessage* m = it->message.get();
+            if (m == nullptr) {
+                ++it; // a kit request
+                continue;
+            }
             if (m->what == B_MOUSE_MOVED && (it->target == nullptr || it->target == this)) {
                 core->mouseWhere = m->GetPoint("where", core->mouseWhere);
                 core->buttons = uint32(m->GetInt32("buttons", int32(core->buttons)));
