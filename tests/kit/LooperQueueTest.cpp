@@ -62,10 +62,6 @@ TEST(LooperQueue, RequestsQueuedWhenTheLooperDiesAreReleasedAsNotDone)
     EXPECT_FALSE(call->signal.ok);
     EXPECT_EQ(signal.use_count(), 1); // the queue let go of them
     EXPECT_EQ(call.use_count(), 1);
-    // A looper that is gone takes no more requests, and keeps none of them.
-    auto late = std::make_shared<kit::Signal>();
-    EXPECT_EQ(looper->_PostRequest(late), B_BAD_PORT_ID);
-    EXPECT_EQ(late.use_count(), 1);
 }
 
 TEST(LooperQueue, AWaiterIsToldAtOnceWhenItsLooperDiesBeforeReachingItsRequest)

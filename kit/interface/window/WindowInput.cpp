@@ -6,9 +6,9 @@
 
 #include "LooperCore.h"
 #include "WindowCore.h"
+#include "text/ShortcutKey.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <mutex>
 
@@ -38,27 +38,23 @@ BView* BWindow::FindView(BPoint point) const
 
 // Shortcuts.
 
-namespace {
-constexpr uint32 kShortcutModifiers = B_SHIFT_KEY | B_OPTION_KEY;
-uint32 ShortcutKey(uint32 key) { return key < 128 ? uint32(std::tolower(int(key))) : key; }
-} // namespace
 
 void BWindow::AddShortcut(uint32 key, uint32 modifiers, BMessage* message, BHandler* target)
 {
     if (message == nullptr)
         return;
     Shortcut s{std::make_unique<BMessage>(*message), target};
-    fShortcuts[{ShortcutKey(key), modifiers & kShortcutModifiers}] = std::move(s);
+    fShortcuts[kit::ShortcutId(key, modifiers)] = std::move(s);
 }
 
 void BWindow::RemoveShortcut(uint32 key, uint32 modifiers)
 {
-    fShortcuts.erase({ShortcutKey(key), modifiers & kShortcutModifiers});
+    fShortcuts.erase(kit::ShortcutId(key, modifiers));
 }
 
 bool BWindow::HasShortcut(uint32 key, uint32 modifiers) const
 {
-    return fShortcuts.count({ShortcutKey(key), modifiers & kShortcutModifiers}) != 0;
+    return fShortcuts.count(kit::ShortcutId(key, modifiers)) != 0;
 }
 
 // Input.
@@ -227,7 +223,7 @@ void BWindow::_HandleKey(BMessage* message)
         }
         if ((mods & B_COMMAND_KEY) != 0 && length > 0) {
             uint32 key = uint8(bytes[0]);
-            auto it = fShortcuts.find({ShortcutKey(key), mods & kShortcutModifiers});
+            auto it = fShortcuts.find(kit::ShortcutId(key, mods));
             if (it != fShortcuts.end()) {
                 // Handled at once, so that it keeps its place among the keys.
                 BHandler* target = it->second.target;
