@@ -640,33 +640,8 @@ void BTextView::KeyDown(const char* bytes, int32 numBytes)
         }
     }
 
-    auto wordLeft = [&](int32 from) {
-        size_t p = size_t(from);
-        while (p > 0) {  // skip the non-word characters, then the word
-            size_t q = textview::PrevChar(fText, p);
-            int l;
-            if (textview::IsWordChar(textview::DecodeAt(fText, q, &l)))
-                break;
-            p = q;
-        }
-        while (p > 0) {
-            size_t q = textview::PrevChar(fText, p);
-            int l;
-            if (!textview::IsWordChar(textview::DecodeAt(fText, q, &l)))
-                break;
-            p = q;
-        }
-        return int32(p);
-    };
-    auto wordRight = [&](int32 from) {
-        size_t p = size_t(from);
-        int l;
-        while (p < fText.size() && !textview::IsWordChar(textview::DecodeAt(fText, p, &l)))
-            p = textview::NextChar(fText, p);
-        while (p < fText.size() && textview::IsWordChar(textview::DecodeAt(fText, p, &l)))
-            p = textview::NextChar(fText, p);
-        return int32(p);
-    };
+    auto wordLeft = [&](int32 from) { return int32(kit::utf8::WordStartBefore(fText, size_t(from))); };
+    auto wordRight = [&](int32 from) { return int32(kit::utf8::WordEndAfter(fText, size_t(from))); };
     auto vertical = [&](float dy) {
         float h;
         BPoint p = PointAt(fCaret, &h);

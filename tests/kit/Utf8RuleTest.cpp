@@ -103,4 +103,11 @@ TEST(Utf8Rule, CharacterStepsAndWordsKeepInvalidBytesApart)
     kit::utf8::WordAround(text, 8, &start, &end);
     EXPECT_EQ(start, 7u);
     EXPECT_EQ(end, 9u);
+    // Word motion (Ctrl-Left and Ctrl-Right) skips the gap, then the word.
+    EXPECT_EQ(kit::utf8::WordStartBefore(text, text.size()), 7u);
+    EXPECT_EQ(kit::utf8::WordStartBefore(text, 7), 3u); // the space, then "東"
+    EXPECT_EQ(kit::utf8::WordStartBefore(text, 3), 0u); // the invalid byte, then "é"
+    EXPECT_EQ(kit::utf8::WordEndAfter(text, 0), 2u);
+    EXPECT_EQ(kit::utf8::WordEndAfter(text, 2), 6u);
+    EXPECT_EQ(kit::utf8::WordEndAfter(text, 6), text.size());
 }

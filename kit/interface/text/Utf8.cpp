@@ -1,5 +1,6 @@
 #include "text/Utf8.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace kit::utf8 {
@@ -181,6 +182,33 @@ void WordAround(std::string_view text, size_t off, size_t* start, size_t* end)
         e = NextChar(text, off);
     *start = s;
     *end = e;
+}
+
+size_t WordStartBefore(std::string_view text, size_t off)
+{
+    size_t p = std::min(off, text.size());
+    auto wordBefore = [&](size_t at, size_t* start) {
+        *start = PrevChar(text, at);
+        int l;
+        return IsWordChar(DecodeAt(text, *start, &l));
+    };
+    size_t q;
+    while (p > 0 && !wordBefore(p, &q))
+        p = q;
+    while (p > 0 && wordBefore(p, &q))
+        p = q;
+    return p;
+}
+
+size_t WordEndAfter(std::string_view text, size_t off)
+{
+    size_t p = off;
+    int l;
+    while (p < text.size() && !IsWordChar(DecodeAt(text, p, &l)))
+        p = NextChar(text, p);
+    while (p < text.size() && IsWordChar(DecodeAt(text, p, &l)))
+        p = NextChar(text, p);
+    return p;
 }
 
 } // namespace kit::utf8

@@ -45,5 +45,9 @@ std::vector<std::string> SplitChars(const char* text);
 bool IsWordChar(int32_t codePoint);
 // The word (or run of non-word characters) around off, as [start, end); a line break ends both.
 void WordAround(std::string_view text, size_t off, size_t* start, size_t* end);
+// Word motion: back over non-word characters, then over a word, to the word's start; and forward
+// over non-word characters, then over a word, to its end.
+size_t WordStartBefore(std::string_view text, size_t off);
+size_t WordEndAfter(std::string_view text, size_t off);
 
 } // namespace kit::utf8
