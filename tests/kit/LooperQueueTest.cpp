@@ -66,6 +66,7 @@ TEST(LooperQueue, RequestsQueuedWhenTheLooperDiesAreReleasedAsNotDone)
 
 TEST(LooperQueue, AWaiterIsToldAtOnceWhenItsLooperDiesBeforeReachingItsRequest)
 {
+    TestApp app; // joins the looper's thread at the end
     std::promise<void> go;
     auto* looper = new StoppingLooper(go.get_future().share());
     ASSERT_EQ(looper->PostMessage('STOP'), B_OK);
