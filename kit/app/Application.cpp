@@ -5,6 +5,7 @@
 #include "LooperCore.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 
@@ -108,19 +109,7 @@ thread_id BApplication::Run()
             core->queueCond.wait_for(l, std::chrono::microseconds(timeout),
                                      [&] { return !core->queue.empty() || core->quitNow; });
         }
-        for (;;) {
-            BHandler* target = nullptr;
-            BMessage* message = _NextMessage(0, &target);
-            if (message == nullptr)
-                break;
-            if (!Lock()) {
-                delete message;
-                break;
-            }
-            _Dispatch(message, target);
-            Unlock();
-        }
-        if (_QuitPending())
+        if (!_DrainQueue(0, INT32_MAX, false))
             break;
         if (fPulseRate > 0 && system_time() >= nextPulse) {
             if (Lock()) {
@@ -140,21 +129,31 @@ thread_id BApplication::Run()
     return core->threadNumber;
 }
 
-// The window list is a snapshot: a window may be deleted by its own thread right after it. Lock
-// looks the pointer up among the live loopers before touching the object, but the sanitizer's
-// dynamic type check at the call would read the freed object first, so it is off here.
-#define KIT_LOOKED_UP_FIRST __attribute__((no_sanitize("vptr")))
+namespace {
+// Locks a window of a snapshot through its looper core, which outlives the window: false when the
+// window is gone or going (its thread has left the table of live loopers before it deletes the
+// window, and deletes it with this lock held, so a window still live once locked stays alive).
+bool LockLive(const kit::WindowRef& ref)
+{
+    if (!ref.core->Lock())
+        return false;
+    if (!BLooper::IsValid(ref.window)) {
+        ref.core->Unlock();
+        return false;
+    }
+    return true;
+}
+} // namespace
 
-KIT_LOOKED_UP_FIRST void BApplication::_QuitAllWindows()
+void BApplication::_QuitAllWindows()
 {
     // Each Quit waits for the window's thread to end (or deletes a window that never ran).
     for (int guard = 0; guard < 100000; guard++) {
-        std::vector<BWindow*> windows = fLink != nullptr ? fLink->Windows() : std::vector<BWindow*>();
+        std::vector<kit::WindowRef> windows = fLink != nullptr ? fLink->WindowRefs() : std::vector<kit::WindowRef>();
         if (windows.empty())
             break;
-        BLooper* window = fLink->LooperOf(windows.front());
-        if (window->Lock())
-            window->Quit();
+        if (LockLive(windows.front()))
+            windows.front().window->Quit();
     }
 }
 
@@ -170,16 +169,15 @@ void BApplication::Quit()
     _Woken();
 }
 
-KIT_LOOKED_UP_FIRST bool BApplication::QuitRequested()
+bool BApplication::QuitRequested()
 {
     if (fLink == nullptr)
         return true;
-    for (BWindow* w : fLink->Windows()) {
-        BLooper* window = fLink->LooperOf(w);
-        if (!window->Lock())
+    for (const kit::WindowRef& ref : fLink->WindowRefs()) {
+        if (!LockLive(ref))
             continue;
-        bool agrees = window->QuitRequested();
-        window->Unlock();
+        bool agrees = ref.window->QuitRequested();
+        ref.core->Unlock();
         if (!agrees)
             return false;
     }

@@ -92,6 +92,23 @@ bool LooperCore::HeldByCaller()
     return count > 0 && owner == std::this_thread::get_id();
 }
 
+void QueuedMessage::Release()
+{
+    if (call != nullptr)
+        call->signal.Set(false);
+    if (signal != nullptr)
+        signal->Set(false);
+    call.reset();
+    signal.reset();
+}
+
+void LooperCore::DropQueue()
+{
+    for (QueuedMessage& entry : queue)
+        entry.Release();
+    queue.clear();
+}
+
 void LooperCore::MarkDone()
 {
     std::lock_guard<std::mutex> l(doneLock);
@@ -169,7 +186,7 @@ BLooper::~BLooper()
         std::lock_guard<std::mutex> l(fCore->queueLock);
         fCore->accepting = false;
         fCore->quitNow = true;
-        fCore->queue.clear();
+        fCore->DropQueue();
     }
     for (BHandler* h : fHandlers)
         h->_SetLooper(nullptr);
@@ -224,48 +241,93 @@ KIT_LOOKED_UP_FIRST status_t BLooper::PostMessage(BMessage* message, BHandler* t
 {
     if (message == nullptr)
         return B_BAD_VALUE;
+    kit::QueuedMessage entry;
+    entry.message = std::make_unique<BMessage>(*message);
+    entry.target = target;
+    return _Post(std::move(entry));
+}
+
+KIT_LOOKED_UP_FIRST status_t BLooper::_PostRequest(std::shared_ptr<kit::Signal> signal)
+{
+    kit::QueuedMessage entry;
+    entry.signal = std::move(signal);
+    return _Post(std::move(entry));
+}
+
+KIT_LOOKED_UP_FIRST status_t BLooper::_PostRequest(std::shared_ptr<kit::Call> call)
+{
+    kit::QueuedMessage entry;
+    entry.call = std::move(call);
+    return _Post(std::move(entry));
+}
+
+KIT_LOOKED_UP_FIRST status_t BLooper::_Post(kit::QueuedMessage entry)
+{
     // The registry lock is held throughout, so the looper cannot be deleted under us: its destructor
     // unregisters first.
     Registry& r = TheRegistry();
     std::lock_guard<std::mutex> l(r.lock);
     if (r.live.count(this) == 0)
         return B_BAD_PORT_ID;
-    if (target != nullptr && target->Looper() != this)
+    if (entry.target != nullptr && entry.target->Looper() != this)
         return B_MISMATCHED_VALUES;
     {
         std::lock_guard<std::mutex> q(fCore->queueLock);
         if (!fCore->accepting)
             return B_BAD_PORT_ID;
-        fCore->queue.push_back(kit::QueuedMessage{std::make_unique<BMessage>(*message), target});
+        fCore->queue.push_back(std::move(entry));
     }
     fCore->queueCond.notify_all();
     _Woken();
     return B_OK;
 }
 
-BMessage* BLooper::_NextMessage(bigtime_t deadline, BHandler** target)
+bool BLooper::_NextEntry(bigtime_t deadline, kit::QueuedMessage* entry)
 {
     std::unique_lock<std::mutex> l(fCore->queueLock);
     for (;;) {
         if (fCore->quitNow)
-            return nullptr;
+            return false;
         if (fCore->woken) {
             fCore->woken = false;
-            return nullptr;
+            return false;
         }
         if (!fCore->queue.empty()) {
-            kit::QueuedMessage m = std::move(fCore->queue.front());
+            *entry = std::move(fCore->queue.front());
             fCore->queue.pop_front();
-            *target = m.target;
-            return m.message.release();
+            return true;
         }
         if (deadline >= 0 && deadline <= system_time())
-            return nullptr;
+            return false;
         if (deadline < 0)
             fCore->queueCond.wait(l);
         else
             fCore->queueCond.wait_until(l, Deadline(deadline));
     }
+}
+
+bool BLooper::_DrainQueue(bigtime_t deadline, int32 limit, bool holdLock)
+{
+    kit::QueuedMessage entry;
+    bool have = _NextEntry(deadline, &entry);
+    if (_QuitPending() || !Lock()) {
+        entry.Release();
+        return false;
+    }
+    for (int32 handled = 0; have;) {
+        _Dispatch(std::move(entry));
+        if (_QuitPending() || ++handled >= limit)
+            break;
+        entry = kit::QueuedMessage();
+        have = _NextEntry(0, &entry);
+    }
+    if (_QuitPending()) {
+        Unlock();
+        return false;
+    }
+    if (!holdLock)
+        Unlock();
+    return true;
 }
 
 bool BLooper::_QuitPending() const
@@ -274,11 +336,21 @@ bool BLooper::_QuitPending() const
     return fCore->quitNow;
 }
 
-void BLooper::_Dispatch(BMessage* message, BHandler* target)
+void BLooper::_Dispatch(kit::QueuedMessage entry)
 {
+    if (entry.call != nullptr) {
+        entry.call->fn();
+        entry.call->signal.Set(true);
+        return;
+    }
+    if (entry.signal != nullptr) {
+        _Synced(std::move(entry.signal));
+        return;
+    }
+    BMessage* message = entry.message.release();
     BMessage* previous = fCurrentMessage;
     fCurrentMessage = message;
-    BHandler* handler = target;
+    BHandler* handler = entry.target;
     if (handler == nullptr)
         handler = fPreferred != nullptr ? fPreferred : this;
     // A target that left this looper since the message was posted gets nothing.
@@ -289,30 +361,13 @@ void BLooper::_Dispatch(BMessage* message, BHandler* target)
     fCurrentMessage = previous;
 }
 
+void BLooper::_Synced(std::shared_ptr<kit::Signal> signal) { signal->Set(true); }
+
 void BLooper::DispatchMessage(BMessage* message, BHandler* target)
 {
     if (message->what == B_QUIT_REQUESTED && target == this) {
         if (QuitRequested())
             Quit();
-        return;
-    }
-    if (message->what == kit::kMsgRun) {
-        void* p = nullptr;
-        if (message->FindPointer("call", &p) == B_OK && p != nullptr) {
-            auto* call = static_cast<std::shared_ptr<kit::Call>*>(p);
-            (*call)->fn();
-            (*call)->signal.Set(true);
-            delete call;
-        }
-        return;
-    }
-    if (message->what == kit::kMsgSync) {
-        void* p = nullptr;
-        if (message->FindPointer("signal", &p) == B_OK && p != nullptr) {
-            auto* signal = static_cast<std::shared_ptr<kit::Signal>*>(p);
-            (*signal)->Set(true);
-            delete signal;
-        }
         return;
     }
     target->MessageReceived(message);
@@ -368,20 +423,7 @@ void BLooper::_ThreadMain(BLooper* looper)
 
 void BLooper::_Loop()
 {
-    for (;;) {
-        BHandler* target = nullptr;
-        BMessage* message = _NextMessage(-1, &target);
-        if (message == nullptr)
-            break;
-        if (!Lock()) {
-            delete message;
-            break;
-        }
-        _Dispatch(message, target);
-        bool quit = _QuitPending();
-        Unlock();
-        if (quit)
-            break;
+    while (_DrainQueue(-1, 1, false)) {
     }
 }
 

@@ -16,7 +16,12 @@
 #include <memory>
 #include <vector>
 
-namespace kit { struct LooperCore; }
+namespace kit {
+struct LooperCore;
+struct QueuedMessage;
+struct Signal;
+struct Call;
+}
 
 enum { B_LOOPER_PORT_DEFAULT_CAPACITY = 200 };
 enum { B_LOW_PRIORITY = 5, B_NORMAL_PRIORITY = 10, B_DISPLAY_PRIORITY = 15 };
@@ -69,15 +74,22 @@ public:
 
     // Kit-internal.
     const std::shared_ptr<kit::LooperCore>& _Core() const { return fCore; }
+    // Queues a kit request (a signal or a call), as PostMessage queues a message, and fails as it
+    // does; a request that fails to be queued is left to the caller.
+    status_t _PostRequest(std::shared_ptr<kit::Signal> signal);
+    status_t _PostRequest(std::shared_ptr<kit::Call> call);
 
 protected:
     // The loop of the looper's thread; BWindow adds drawing to each turn.
     virtual void _Loop();
-    // Takes the next message, waiting at most until deadline (system_time scale, <0: forever).
-    // Returns null on timeout or when the looper has been asked to quit.
-    BMessage* _NextMessage(bigtime_t deadline, BHandler** target);
-    // Dispatches one message with the looper locked, keeping CurrentMessage in step.
-    void _Dispatch(BMessage* message, BHandler* target);
+    // The one queue-drain step of every loop: waits until deadline (system_time scale, <0: forever)
+    // for the first entry, then handles what is queued, at most limit entries, with the looper
+    // locked. With holdLock the looper stays locked when it returns true. Returns false when the
+    // loop is to end: the looper is quitting or its lock is gone (then it is not locked).
+    bool _DrainQueue(bigtime_t deadline, int32 limit, bool holdLock);
+    // A signal request was reached in the queue: everything before it has been handled. The
+    // default sets it; a window sets it once it has also drawn.
+    virtual void _Synced(std::shared_ptr<kit::Signal> signal);
     // Called after a message was queued, in the poster's thread.
     virtual void _Woken() {}
     bool _QuitPending() const;
@@ -92,6 +104,9 @@ private:
     friend class BApplication;
     friend struct kit::LooperCore;
     static void _ThreadMain(BLooper* looper);
+    status_t _Post(kit::QueuedMessage entry);
+    bool _NextEntry(bigtime_t deadline, kit::QueuedMessage* entry);
+    void _Dispatch(kit::QueuedMessage entry);
 
     std::shared_ptr<kit::LooperCore> fCore;
     BHandler* fPreferred = nullptr;

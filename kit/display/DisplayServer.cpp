@@ -212,6 +212,15 @@ bool DisplayServer::PostToWindow(int32 id, BMessage* message)
     return it->second.window->PostMessage(message) == B_OK;
 }
 
+bool DisplayServer::PostRequestToWindow(int32 id, std::shared_ptr<Signal> signal)
+{
+    std::lock_guard<std::mutex> l(fLock);
+    auto it = fWindows.find(id);
+    if (it == fWindows.end())
+        return false;
+    return it->second.window->_PostRequest(std::move(signal)) == B_OK;
+}
+
 namespace {
 BMessage MouseMessage(uint32 what, BPoint where, BPoint screen, uint32 buttons, uint32 modifiers)
 {

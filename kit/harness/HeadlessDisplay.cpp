@@ -273,14 +273,8 @@ bool WaitIdle(BWindow* window, bigtime_t timeout)
     }
     auto signal = std::make_shared<kit::Signal>();
     server->Inject([server, id, signal] {
-        BMessage sync(kit::kMsgSync);
-        sync.AddPointer("signal", new std::shared_ptr<kit::Signal>(signal));
-        if (!server->PostToWindow(id, &sync)) {
-            void* p = nullptr;
-            sync.FindPointer("signal", &p);
-            delete static_cast<std::shared_ptr<kit::Signal>*>(p);
+        if (!server->PostRequestToWindow(id, signal))
             signal->Set(false);
-        }
     });
     return signal->Wait(timeout);
 }
@@ -292,14 +286,8 @@ bool WaitAppIdle(bigtime_t timeout)
         return false;
     auto signal = std::make_shared<kit::Signal>();
     server->Inject([signal] {
-        BMessage sync(kit::kMsgSync);
-        sync.AddPointer("signal", new std::shared_ptr<kit::Signal>(signal));
-        if (be_app->PostMessage(&sync) != B_OK) {
-            void* p = nullptr;
-            sync.FindPointer("signal", &p);
-            delete static_cast<std::shared_ptr<kit::Signal>*>(p);
+        if (be_app->_PostRequest(signal) != B_OK)
             signal->Set(false);
-        }
     });
     return signal->Wait(timeout);
 }
@@ -307,14 +295,8 @@ bool WaitAppIdle(bigtime_t timeout)
 bool WaitLooperIdle(BLooper* looper, bigtime_t timeout)
 {
     auto signal = std::make_shared<kit::Signal>();
-    BMessage sync(kit::kMsgSync);
-    sync.AddPointer("signal", new std::shared_ptr<kit::Signal>(signal));
-    if (looper == nullptr || looper->PostMessage(&sync) != B_OK) {
-        void* p = nullptr;
-        sync.FindPointer("signal", &p);
-        delete static_cast<std::shared_ptr<kit::Signal>*>(p);
+    if (looper == nullptr || looper->_PostRequest(signal) != B_OK)
         return false;
-    }
     return signal->Wait(timeout);
 }
 
@@ -351,14 +333,8 @@ bool RunLockedVoid(BWindow* window, std::function<void()> fn, bigtime_t timeout)
     }
     auto call = std::make_shared<kit::Call>();
     call->fn = std::move(fn);
-    BMessage message(kit::kMsgRun);
-    message.AddPointer("call", new std::shared_ptr<kit::Call>(call));
-    if (window->PostMessage(&message) != B_OK) {
-        void* p = nullptr;
-        message.FindPointer("call", &p);
-        delete static_cast<std::shared_ptr<kit::Call>*>(p);
+    if (window->_PostRequest(call) != B_OK)
         return false;
-    }
     return call->signal.Wait(timeout);
 }
 

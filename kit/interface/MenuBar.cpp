@@ -53,8 +53,7 @@ void BMenuBar::_AddShortcuts(BMenu* menu)
         if (key) {
             BMessage message(kit::kMenuShortcut);
             message.AddPointer("item", item);
-            window->AddShortcut(uint32(std::tolower(uint8(key))), mods & (B_SHIFT_KEY | B_OPTION_KEY), &message,
-                                this);
+            window->AddShortcut(uint32(uint8(key)), mods, &message, this); // the window's rule keys it
         }
         if (item->Submenu())
             _AddShortcuts(item->Submenu());
@@ -71,7 +70,7 @@ void BMenuBar::_RemoveShortcuts(BMenu* menu)
         uint32 mods = 0;
         char key = item->Shortcut(&mods);
         if (key)
-            window->RemoveShortcut(uint32(std::tolower(uint8(key))), mods & (B_SHIFT_KEY | B_OPTION_KEY));
+            window->RemoveShortcut(uint32(uint8(key)), mods);
         if (item->Submenu())
             _RemoveShortcuts(item->Submenu());
     }
@@ -86,7 +85,7 @@ void BMenuBar::_ItemAdded(BMenuItem* item)
     if (key) {
         BMessage message(kit::kMenuShortcut);
         message.AddPointer("item", item);
-        Window()->AddShortcut(uint32(std::tolower(uint8(key))), mods & (B_SHIFT_KEY | B_OPTION_KEY), &message, this);
+        Window()->AddShortcut(uint32(uint8(key)), mods, &message, this);
     }
     if (item->Submenu())
         _AddShortcuts(item->Submenu());

@@ -15,7 +15,8 @@ namespace kit {
 
 DisplayServer* CreateHeadlessServer(std::string* error); // display/headless
 DisplayServer* CreateSdlServer(std::string* error);      // display/sdl
-std::vector<BWindow*> AllWindows();                       // Window.cpp
+std::vector<BWindow*> AllWindows();                       // window/Window.cpp
+std::vector<WindowRef> AllWindowRefs();                   // window/Window.cpp
 
 namespace {
 
@@ -32,8 +33,7 @@ public:
         return fDisplay->SetIcon(width, height, argb);
     }
     std::vector<BWindow*> Windows() const override { return AllWindows(); }
-    // The window may have been deleted since the snapshot: the conversion must not look at it.
-    __attribute__((no_sanitize("vptr"))) BLooper* LooperOf(BWindow* window) const override { return window; }
+    std::vector<WindowRef> WindowRefs() const override { return AllWindowRefs(); }
 
 private:
     std::unique_ptr<DisplayServer> fDisplay;

@@ -1,4 +1,5 @@
 #include "TextEngine.h"
+#include "text/Utf8.h"
 
 #include <glib.h>
 #include <pango/pangocairo.h>
@@ -109,56 +110,20 @@ constexpr size_t kMeasureChunk = 4000; // characters per piece when measuring lo
 
 } // namespace
 
-size_t BoundedLength(const char* text, size_t length)
-{
-    if (text == nullptr)
-        return 0;
-    const void* nul = std::memchr(text, 0, length);
-    return nul ? size_t(static_cast<const char*>(nul) - text) : length;
-}
+size_t BoundedLength(const char* text, size_t length) { return utf8::TextLength(text, length); }
 
-bool IsValidUtf8(const char* text, size_t length)
-{
-    return g_utf8_validate(text, gssize(length), nullptr) == TRUE;
-}
+bool IsValidUtf8(const char* text, size_t length) { return utf8::IsValid(std::string_view(text, length)); }
 
 std::string Sanitize(const char* text, size_t length)
 {
-    length = BoundedLength(text, length);
-    if (length == 0)
+    if (text == nullptr)
         return std::string();
-    const char* end = nullptr;
-    if (g_utf8_validate(text, gssize(length), &end))
-        return std::string(text, length);
-    std::string out;
-    out.reserve(length + 8);
-    const char* p = text;
-    const char* stop = text + length;
-    while (p < stop) {
-        const char* validEnd = nullptr;
-        g_utf8_validate(p, gssize(stop - p), &validEnd);
-        out.append(p, size_t(validEnd - p));
-        if (validEnd >= stop)
-            break;
-        out.append("\xEF\xBF\xBD");
-        // Skip one bad byte; the next round resumes at the following byte.
-        p = validEnd + 1;
-    }
-    return out;
+    return utf8::Sanitize(std::string_view(text, length));
 }
 
 std::string Clip(const std::string& validText, size_t maxChars)
 {
-    if (validText.size() <= maxChars)
-        return validText;
-    const char* start = validText.c_str();
-    const char* p = start;
-    const char* end = start + validText.size();
-    for (size_t n = 0; n < maxChars && p < end; n++)
-        p = g_utf8_next_char(p);
-    if (p > end)
-        p = end;
-    return std::string(start, size_t(p - start));
+    return std::string(utf8::ClipChars(validText, maxChars));
 }
 
 std::recursive_mutex& PangoLock()

@@ -137,7 +137,7 @@ void BTextView::SetText(const char* text, int32 length, const text_run_array* ru
     // The text ends at a NUL byte, as Text() will show it.
     if (!text || length < 0)
         length = 0;
-    length = int32(strnlen(text ? text : "", size_t(length)));
+    length = int32(kit::utf8::TextLength(text, size_t(length)));
     DeleteText(0, TextLength());
     if (length > 0)
         InsertText(text, length, 0, runs);
@@ -178,7 +178,7 @@ void BTextView::Insert(int32 offset, const char* text, int32 length, const text_
 {
     if (!text || length <= 0)
         return;
-    length = int32(strnlen(text, size_t(length)));
+    length = int32(kit::utf8::TextLength(text, size_t(length)));
     int32 room = std::max(int32(0), fMaxBytes - TextLength());
     if (length > room)  // what does not fit is cut between characters
         length = int32(textview::CharStartAtOrBefore(std::string_view(text, size_t(length)), size_t(room)));
@@ -299,7 +299,7 @@ void BTextView::Paste(BClipboard* clipboard)
     if (!clipboard || !fEditable)
         return;
     std::string text = clipboard->Text();
-    _ReplaceSelection(text.data(), int32(strnlen(text.c_str(), text.size())));
+    _ReplaceSelection(text.data(), int32(kit::utf8::TextLength(text.data(), text.size())));
 }
 
 void BTextView::Clear()
@@ -640,33 +640,8 @@ void BTextView::KeyDown(const char* bytes, int32 numBytes)
         }
     }
 
-    auto wordLeft = [&](int32 from) {
-        size_t p = size_t(from);
-        while (p > 0) {  // skip the non-word characters, then the word
-            size_t q = textview::PrevChar(fText, p);
-            int l;
-            if (textview::IsWordChar(textview::DecodeAt(fText, q, &l)))
-                break;
-            p = q;
-        }
-        while (p > 0) {
-            size_t q = textview::PrevChar(fText, p);
-            int l;
-            if (!textview::IsWordChar(textview::DecodeAt(fText, q, &l)))
-                break;
-            p = q;
-        }
-        return int32(p);
-    };
-    auto wordRight = [&](int32 from) {
-        size_t p = size_t(from);
-        int l;
-        while (p < fText.size() && !textview::IsWordChar(textview::DecodeAt(fText, p, &l)))
-            p = textview::NextChar(fText, p);
-        while (p < fText.size() && textview::IsWordChar(textview::DecodeAt(fText, p, &l)))
-            p = textview::NextChar(fText, p);
-        return int32(p);
-    };
+    auto wordLeft = [&](int32 from) { return int32(kit::utf8::WordStartBefore(fText, size_t(from))); };
+    auto wordRight = [&](int32 from) { return int32(kit::utf8::WordEndAfter(fText, size_t(from))); };
     auto vertical = [&](float dy) {
         float h;
         BPoint p = PointAt(fCaret, &h);

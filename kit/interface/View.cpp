@@ -3,6 +3,7 @@
 
 #include "TextEngine.h"
 #include "WindowCore.h"
+#include "window/Painter.h"
 
 #include <cairo.h>
 #include <pango/pangocairo.h>
@@ -22,16 +23,8 @@
 
 namespace {
 
-// Pixel edges: kit coordinates name pixels; a value is rounded to the pixel it falls in.
-inline double Px(float v) { return std::floor(double(v) + 0.5); }
-
-void RectPath(cairo_t* cr, BRect r)
-{
-    double l = Px(r.left), t = Px(r.top), rr = Px(r.right), b = Px(r.bottom);
-    if (rr < l || b < t)
-        return;
-    cairo_rectangle(cr, l, t, rr - l + 1, b - t + 1);
-}
+using kit::PixelRectPath;
+inline double Px(float v) { return kit::PixelEdge(v); }
 
 void RoundRectPath(cairo_t* cr, double l, double t, double w, double h, double rx, double ry)
 {
@@ -43,11 +36,10 @@ void RoundRectPath(cairo_t* cr, double l, double t, double w, double h, double r
     }
     cairo_new_sub_path(cr);
     auto corner = [&](double cx, double cy, double a0, double a1) {
-        cairo_save(cr);
+        kit::PainterStateSaver saved(cr);
         cairo_translate(cr, cx, cy);
         cairo_scale(cr, rx, ry);
         cairo_arc(cr, 0, 0, 1, a0, a1);
-        cairo_restore(cr);
     };
     corner(l + w - rx, t + ry, -M_PI / 2, 0);
     corner(l + w - rx, t + h - ry, 0, M_PI / 2);
@@ -60,12 +52,11 @@ void EllipsePath(cairo_t* cr, double cx, double cy, double rx, double ry)
 {
     if (rx <= 0 || ry <= 0)
         return;
-    cairo_save(cr);
+    kit::PainterStateSaver saved(cr);
     cairo_translate(cr, cx, cy);
     cairo_scale(cr, rx, ry);
     cairo_new_sub_path(cr);
     cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
-    cairo_restore(cr);
 }
 
 } // namespace
@@ -618,12 +609,12 @@ cairo_t* BView::_Context()
         return nullptr;
 #endif
     }
-    if (core->drawingView == this && core->cr != nullptr)
-        return core->cr;
+    if (core->drawingView == this && core->cr)
+        return core->cr.Get();
     if (core->inPass)
         return nullptr; // another view is being drawn: stay out of its clip
     fWindow->_BeginDirectDraw(this);
-    return core->cr;
+    return core->cr.Get();
 }
 
 rgb_color BView::_PatternColor(const pattern& p) const
@@ -667,27 +658,16 @@ void BView::_ApplyClip(cairo_t* cr)
         return;
     cairo_new_path(cr);
     for (const BRect& r : fState.clip.Rects())
-        RectPath(cr, r);
+        PixelRectPath(cr, r);
     cairo_clip(cr);
 }
 
-namespace {
-// Saves the context, applies the view's clip and colour, and restores on exit.
-struct OpScope {
-    cairo_t* cr;
-    explicit OpScope(cairo_t* c) : cr(c) { cairo_save(cr); }
-    ~OpScope() { cairo_restore(cr); }
-};
-} // namespace
-
-#define KIT_BEGIN_OP(pattern_)                                                                   \
-    cairo_t* cr = _Context();                                                                    \
-    if (cr == nullptr)                                                                           \
-        return;                                                                                  \
-    OpScope scope(cr);                                                                           \
-    _ApplyClip(cr);                                                                              \
-    _ApplyState(cr, _PatternColor(pattern_));                                                    \
-    cairo_new_path(cr)
+void BView::_BeginOp(cairo_t* cr, const pattern& p)
+{
+    _ApplyClip(cr);
+    _ApplyState(cr, _PatternColor(p));
+    cairo_new_path(cr);
+}
 
 // Paints the pixels of r (view coordinates, rounded to whole pixels as RectPath does) in an
 // opaque colour straight into the window's surface, within the view's clipping region. Returns
@@ -733,8 +713,12 @@ void BView::FillRect(BRect r, const pattern& p)
 {
     if (_Context() == nullptr || _FillPixels(r, _PatternColor(p)))
         return;
-    KIT_BEGIN_OP(p);
-    RectPath(cr, r);
+    cairo_t* cr = _Context();
+    if (cr == nullptr)
+        return;
+    kit::PainterStateSaver saved(cr);
+    _BeginOp(cr, p);
+    PixelRectPath(cr, r);
     cairo_fill(cr);
 }
 
@@ -760,7 +744,11 @@ void BView::StrokeRect(BRect r, const pattern& p)
             return;
         }
     }
-    KIT_BEGIN_OP(p);
+    cairo_t* cr = _Context();
+    if (cr == nullptr)
+        return;
+    kit::PainterStateSaver saved(cr);
+    _BeginOp(cr, p);
     if (solid) {
         cairo_rectangle(cr, l, t, rr - l + 1, b - t + 1);
         cairo_fill(cr);
@@ -774,7 +762,11 @@ void BView::StrokeRect(BRect r, const pattern& p)
 
 void BView::FillRoundRect(BRect r, float xr, float yr, const pattern& p)
 {
-    KIT_BEGIN_OP(p);
+    cairo_t* cr = _Context();
+    if (cr == nullptr)
+        return;
+    kit::PainterStateSaver saved(cr);
+    _BeginOp(cr, p);
     double l = Px(r.left), t = Px(r.top);
     RoundRectPath(cr, l, t, Px(r.right) - l + 1, Px(r.bottom) - t + 1, xr, yr);
     cairo_fill(cr);
@@ -782,7 +774,11 @@ void BView::FillRoundRect(BRect r, float xr, float yr, const pattern& p)
 
 void BView::StrokeRoundRect(BRect r, float xr, float yr, const pattern& p)
 {
-    KIT_BEGIN_OP(p);
+    cairo_t* cr = _Context();
+    if (cr == nullptr)
+        return;
+    kit::PainterStateSaver saved(cr);
+    _BeginOp(cr, p);
     double pen = std::max(1.0, double(fState.penSize));
     double l = Px(r.left) + pen / 2, t = Px(r.top) + pen / 2;
     RoundRectPath(cr, l, t, Px(r.right) + 1 - pen / 2 - l, Px(r.bottom) + 1 - pen / 2 - t, xr, yr);
@@ -797,20 +793,18 @@ void BView::StrokeLine(BPoint start, BPoint end, const pattern& p)
     double pen = std::max(1.0, double(fState.penSize));
     if ((y0 == y1 || x0 == x1) && pen == std::floor(pen)) {
         // Axis-aligned on whole pixels: the band of pixels from start to end.
-        if (_Context() == nullptr)
-            return;
-        double half = std::floor(pen / 2);
-        double l = std::min(x0, x1), r = std::max(x0, x1), t = std::min(y0, y1), b = std::max(y0, y1);
-        BRect band = y0 == y1 ? BRect(float(l), float(t - half), float(r), float(t - half + pen - 1))
-                              : BRect(float(l - half), float(t), float(l - half + pen - 1), float(b));
-        if (_FillPixels(band, _PatternColor(p)))
+        if (_Context() == nullptr || _FillPixels(kit::LineBand(x0, y0, x1, y1, pen), _PatternColor(p)))
             return;
     }
-    KIT_BEGIN_OP(p);
+    cairo_t* cr = _Context();
+    if (cr == nullptr)
+        return;
+    kit::PainterStateSaver saved(cr);
+    _BeginOp(cr, p);
     if (y0 == y1 || x0 == x1) {
         // Axis-aligned: exactly the pixels from start to end, pen-wide.
-        double half = std::floor(pen / 2);
-        double l = std::min(x0, x1), r = std::max(x0, x1), t = std::min(y0, y1), b = std::max(y0, y1);
+        const double half = std::floor(pen / 2);
+        const double l = std::min(x0, x1), r = std::max(x0, x1), t = std::min(y0, y1), b = std::max(y0, y1);
         if (y0 == y1)
             cairo_rectangle(cr, l, t - half, r - l + 1, pen);
         else
@@ -827,7 +821,11 @@ void BView::StrokeLine(BPoint end, const pattern& p) { StrokeLine(fState.pen, en
 
 void BView::FillEllipse(BRect r, const pattern& p)
 {
-    KIT_BEGIN_OP(p);
+    cairo_t* cr = _Context();
+    if (cr == nullptr)
+        return;
+    kit::PainterStateSaver saved(cr);
+    _BeginOp(cr, p);
     double l = Px(r.left), t = Px(r.top), rr = Px(r.right) + 1, b = Px(r.bottom) + 1;
     EllipsePath(cr, (l + rr) / 2, (t + b) / 2, (rr - l) / 2, (b - t) / 2);
     cairo_fill(cr);
@@ -840,7 +838,11 @@ void BView::FillEllipse(BPoint c, float xr, float yr, const pattern& p)
 
 void BView::StrokeEllipse(BRect r, const pattern& p)
 {
-    KIT_BEGIN_OP(p);
+    cairo_t* cr = _Context();
+    if (cr == nullptr)
+        return;
+    kit::PainterStateSaver saved(cr);
+    _BeginOp(cr, p);
     double pen = std::max(1.0, double(fState.penSize));
     double l = Px(r.left), t = Px(r.top), rr = Px(r.right) + 1, b = Px(r.bottom) + 1;
     EllipsePath(cr, (l + rr) / 2, (t + b) / 2, (rr - l - pen) / 2, (b - t - pen) / 2);
@@ -855,41 +857,51 @@ void BView::StrokeEllipse(BPoint c, float xr, float yr, const pattern& p)
 
 void BView::FillArc(BRect r, float startAngle, float arcAngle, const pattern& p)
 {
-    KIT_BEGIN_OP(p);
+    cairo_t* cr = _Context();
+    if (cr == nullptr)
+        return;
+    kit::PainterStateSaver saved(cr);
+    _BeginOp(cr, p);
     double l = Px(r.left), t = Px(r.top), rr = Px(r.right) + 1, b = Px(r.bottom) + 1;
     double cx = (l + rr) / 2, cy = (t + b) / 2;
-    cairo_save(cr);
-    cairo_translate(cr, cx, cy);
-    cairo_scale(cr, (rr - l) / 2, (b - t) / 2);
-    // Angles in degrees, counter-clockwise from three o'clock; cairo turns the other way.
-    double a0 = -startAngle * M_PI / 180, a1 = -(startAngle + arcAngle) * M_PI / 180;
-    cairo_move_to(cr, 0, 0);
-    if (arcAngle >= 0)
-        cairo_arc_negative(cr, 0, 0, 1, a0, a1);
-    else
-        cairo_arc(cr, 0, 0, 1, a0, a1);
-    cairo_close_path(cr);
-    cairo_restore(cr);
+    {
+        kit::PainterStateSaver unit(cr);
+        cairo_translate(cr, cx, cy);
+        cairo_scale(cr, (rr - l) / 2, (b - t) / 2);
+        // Angles in degrees, counter-clockwise from three o'clock; cairo turns the other way.
+        double a0 = -startAngle * M_PI / 180, a1 = -(startAngle + arcAngle) * M_PI / 180;
+        cairo_move_to(cr, 0, 0);
+        if (arcAngle >= 0)
+            cairo_arc_negative(cr, 0, 0, 1, a0, a1);
+        else
+            cairo_arc(cr, 0, 0, 1, a0, a1);
+        cairo_close_path(cr);
+    }
     cairo_fill(cr);
 }
 
 void BView::StrokeArc(BRect r, float startAngle, float arcAngle, const pattern& p)
 {
-    KIT_BEGIN_OP(p);
+    cairo_t* cr = _Context();
+    if (cr == nullptr)
+        return;
+    kit::PainterStateSaver saved(cr);
+    _BeginOp(cr, p);
     double pen = std::max(1.0, double(fState.penSize));
     double l = Px(r.left), t = Px(r.top), rr = Px(r.right) + 1, b = Px(r.bottom) + 1;
     double rx = (rr - l - pen) / 2, ry = (b - t - pen) / 2;
     if (rx <= 0 || ry <= 0)
         return;
-    cairo_save(cr);
-    cairo_translate(cr, (l + rr) / 2, (t + b) / 2);
-    cairo_scale(cr, rx, ry);
-    double a0 = -startAngle * M_PI / 180, a1 = -(startAngle + arcAngle) * M_PI / 180;
-    if (arcAngle >= 0)
-        cairo_arc_negative(cr, 0, 0, 1, a0, a1);
-    else
-        cairo_arc(cr, 0, 0, 1, a0, a1);
-    cairo_restore(cr);
+    {
+        kit::PainterStateSaver unit(cr);
+        cairo_translate(cr, (l + rr) / 2, (t + b) / 2);
+        cairo_scale(cr, rx, ry);
+        double a0 = -startAngle * M_PI / 180, a1 = -(startAngle + arcAngle) * M_PI / 180;
+        if (arcAngle >= 0)
+            cairo_arc_negative(cr, 0, 0, 1, a0, a1);
+        else
+            cairo_arc(cr, 0, 0, 1, a0, a1);
+    }
     cairo_set_line_width(cr, pen);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
     cairo_stroke(cr);
@@ -911,7 +923,11 @@ void BView::FillPolygon(const BPoint* points, int32 count, const pattern& p)
 {
     if (points == nullptr || count < 2)
         return;
-    KIT_BEGIN_OP(p);
+    cairo_t* cr = _Context();
+    if (cr == nullptr)
+        return;
+    kit::PainterStateSaver saved(cr);
+    _BeginOp(cr, p);
     for (int32 i = 0; i < count; i++)
         (i == 0 ? cairo_move_to : cairo_line_to)(cr, Px(points[i].x) + 0.5, Px(points[i].y) + 0.5);
     cairo_close_path(cr);
@@ -925,7 +941,11 @@ void BView::StrokePolygon(const BPoint* points, int32 count, bool closed, const 
 {
     if (points == nullptr || count < 2)
         return;
-    KIT_BEGIN_OP(p);
+    cairo_t* cr = _Context();
+    if (cr == nullptr)
+        return;
+    kit::PainterStateSaver saved(cr);
+    _BeginOp(cr, p);
     for (int32 i = 0; i < count; i++)
         (i == 0 ? cairo_move_to : cairo_line_to)(cr, Px(points[i].x) + 0.5, Px(points[i].y) + 0.5);
     if (closed)
@@ -1005,7 +1025,7 @@ void BView::DrawString(const char* text, int32 length, BPoint where)
     const std::vector<BRect>& clip = fState.clip.Rects();
     const bool inside = !fState.clipped ||
                         std::any_of(clip.begin(), clip.end(), [&](const BRect& r) { return r.Contains(ink); });
-    std::optional<OpScope> scope;
+    std::optional<kit::PainterStateSaver> scope;
     if (!inside) {
         scope.emplace(cr);
         _ApplyClip(cr);

@@ -255,6 +255,9 @@ private:
     void _Fill(cairo_t* cr, const pattern& p);
     rgb_color _PatternColor(const pattern& p) const;
     void _ApplyClip(cairo_t* cr);
+    // Sets cr up for one drawing operation: the view's clipping region, its colour and mode for p,
+    // an empty path. The caller holds a kit::PainterStateSaver over it.
+    void _BeginOp(cairo_t* cr, const pattern& p);
     bool _FillPixels(BRect r, rgb_color color);
 
     BRect fFrame;

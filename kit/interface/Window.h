@@ -159,6 +159,7 @@ public:
 protected:
     void _Loop() override;
     void _Woken() override;
+    void _Synced(std::shared_ptr<kit::Signal> signal) override;
     void _Finish() override;
 
 private:
@@ -176,8 +177,7 @@ private:
     void _ActivateViews(BView* view, bool active);
     void _EndDirectDraw();
     void _EnsureSurface();
-    void _MakeSurface();
-    BRegion _RefreshStale(const BRegion& redrawn);
+    void _PresentFrame();
     void _WakeLoop();
     void _MouseTransit(BView* view, BPoint windowWhere, BMessage* message);
 

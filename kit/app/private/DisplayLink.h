@@ -6,6 +6,7 @@
 
 #include <SupportDefs.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,14 @@ class BWindow;
 namespace kit {
 
 class DisplayServer;
+struct LooperCore;
+
+// A window of a snapshot with its looper core, taken together while the window was sure to be alive:
+// the core outlives the window, so locking through it is safe even when the window has gone since.
+struct WindowRef {
+    BLooper* window;
+    std::shared_ptr<LooperCore> core;
+};
 
 class DisplayLink {
 public:
@@ -34,7 +43,7 @@ public:
     // The windows that exist (created and not yet deleted), in creation order: a snapshot, so a window
     // may be gone by the time it is used (BLooper::Lock looks it up first).
     virtual std::vector<BWindow*> Windows() const = 0;
-    virtual BLooper* LooperOf(BWindow* window) const = 0;
+    virtual std::vector<WindowRef> WindowRefs() const = 0;
 };
 
 // Opens the display (null with *error set when it cannot be opened).

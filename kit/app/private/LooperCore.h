@@ -17,12 +17,6 @@ class BLooper;
 
 namespace kit {
 
-// Kit-internal message codes.
-enum : uint32 {
-    kMsgSync = B_FOURCC('_', 'k', 'S', 'Y'),     // "signal": pointer to a std::shared_ptr<Signal>
-    kMsgRun = B_FOURCC('_', 'k', 'R', 'N'),      // "call": pointer to a std::shared_ptr<Call>
-};
-
 struct Signal {
     std::mutex lock;
     std::condition_variable cond;
@@ -39,15 +33,25 @@ struct Signal {
     bool Wait(bigtime_t timeout);
 };
 
-// A function to run in a looper's thread with the looper locked (kMsgRun).
+// A function to run in a looper's thread with the looper locked.
 struct Call {
     std::function<void()> fn;
     Signal signal;
 };
 
+// One entry of a looper's queue: a message for a handler, or a kit request, which the queue
+// holds by type rather than as a pointer inside a message:
+// - signal: set (true) once everything queued before it has been handled (a window: and drawn);
+// - call: run, then its signal set.
+// A request still queued when its looper dies is released with its signal set to false.
 struct QueuedMessage {
     std::unique_ptr<BMessage> message;
     BHandler* target = nullptr;
+    std::shared_ptr<Signal> signal;
+    std::shared_ptr<Call> call;
+
+    bool IsRequest() const { return message == nullptr; }
+    void Release(); // a request not handled: its waiter is told so
 };
 
 struct LooperCore {
@@ -58,6 +62,8 @@ struct LooperCore {
     bool accepting = true; // false once quitting: posts fail
     bool quitNow = false;  // the loop ends at its next check
     bool woken = false;    // the loop looks at its state once more (drawing asked from another thread)
+    // Empties the queue, releasing the requests in it (queueLock held).
+    void DropQueue();
 
     // Recursive lock.
     std::mutex lockMutex;

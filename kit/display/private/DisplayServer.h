@@ -109,6 +109,8 @@ public:
     void CloseRequested(int32 id);
     // Posts a message to the window with that id (a copy); false when the window is gone.
     bool PostToWindow(int32 id, BMessage* message);
+    // Queues a signal request to the window with that id; false when the window is gone.
+    bool PostRequestToWindow(int32 id, std::shared_ptr<struct Signal> signal);
 
 protected:
     struct Entry {

@@ -1,6 +1,7 @@
 // The real display: SDL2 windows. Every SDL call happens in the application thread (WaitForEvents and
 // DispatchEvents); other threads only queue requests and wake that thread with an SDL user event.
 #include "DisplayServer.h"
+#include "text/Utf8.h"
 
 #include <Application.h>
 #include <Clipboard.h>
@@ -505,22 +506,10 @@ private:
             int32 id = _IdFor(ev.text.windowID);
             if (id == 0)
                 break;
-            // One key per character.
-            const char* p = ev.text.text;
+            // One key per character, by the kit's UTF-8 rule (an invalid byte is a key of its own).
             uint16 mod = uint16(SDL_GetModState());
-            while (*p) {
-                int len = 1;
-                unsigned char c = static_cast<unsigned char>(*p);
-                if (c >= 0xf0)
-                    len = 4;
-                else if (c >= 0xe0)
-                    len = 3;
-                else if (c >= 0xc0)
-                    len = 2;
-                len = int(strnlen(p, size_t(len)));
-                _SendKey(id, true, std::string(p, size_t(len)), 0, mod, false);
-                p += len;
-            }
+            for (const std::string& character : kit::utf8::SplitChars(ev.text.text))
+                _SendKey(id, true, character, 0, mod, false);
             break;
         }
         case SDL_WINDOWEVENT: {

@@ -1,6 +1,7 @@
 #include "textview/TextLayout.h"
 
 #include "TextEngine.h"
+#include "window/Painter.h"
 
 #include <pango/pangocairo.h>
 
@@ -398,7 +399,7 @@ void TextLayout::Draw(cairo_t* cr, float originX, float originY, BRect visible, 
     kit::text::PangoGuard guard(kit::text::PangoLock());
     if (fParagraphs.empty())
         return;
-    cairo_save(cr);
+    kit::PainterStateSaver saved(cr);
     cairo_set_source_rgb(cr, color.red / 255.0, color.green / 255.0, color.blue / 255.0);
     const Paragraph* first = &_ParagraphAtY(visible.top);
     for (const Paragraph* p = first; p != fParagraphs.data() + fParagraphs.size(); p++) {
@@ -426,7 +427,6 @@ void TextLayout::Draw(cairo_t* cr, float originX, float originY, BRect visible, 
         pango_cairo_show_layout(cr, piece);
         g_object_unref(piece);
     }
-    cairo_restore(cr);
 }
 
 }  // namespace textview

@@ -1,7 +1,8 @@
-// UTF-8 helpers for the text view: character boundaries that tolerate invalid
-// bytes (each invalid byte counts as one character), word classes for
-// double-click selection, and the text that is handed to pango for drawing.
+// UTF-8 for the text view: the text that is handed to pango for drawing, with the map between
+// its characters and the stored text's.
 #pragma once
+
+#include "text/Utf8.h"
 
 #include <cstdint>
 #include <string>
@@ -10,22 +11,13 @@
 
 namespace textview {
 
-// Decodes the character at off. Answers the code point and sets length to the
-// number of bytes used, or answers -1 with length 1 for an invalid byte.
-int32_t DecodeAt(std::string_view text, size_t off, int* length);
-
-// The start of the character after the one at off (text.size() at the end).
-size_t NextChar(std::string_view text, size_t off);
-// The start of the character before off (0 at the start).
-size_t PrevChar(std::string_view text, size_t off);
-// Moves off back to the start of the character that contains it.
-size_t CharStartAtOrBefore(std::string_view text, size_t off);
-
-// True for characters that belong to a word (letters, digits, underscore and
-// every non-ASCII letter-like character).
-bool IsWordChar(int32_t codePoint);
-// The word (or run of non-word characters) around off, as [start, end).
-void WordAround(std::string_view text, size_t off, size_t* start, size_t* end);
+// Characters and words follow the kit's one UTF-8 rule (text/Utf8.h).
+using kit::utf8::CharStartAtOrBefore;
+using kit::utf8::DecodeAt;
+using kit::utf8::IsWordChar;
+using kit::utf8::NextChar;
+using kit::utf8::PrevChar;
+using kit::utf8::WordAround;
 
 // One paragraph as drawn: valid UTF-8 for pango, with the start of every
 // character both in the stored text (relative to the paragraph) and in the
