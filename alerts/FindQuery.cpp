@@ -37,11 +37,13 @@ private:
 std::string addressCondition(Builder& b, const char* column, const Network& n)
 {
     constexpr int64_t k2To32 = int64_t(1) << 32;
-    std::string c = std::string("(") + column + " BETWEEN " + b.param(std::to_string(n.first)) + "::int8 AND "
-        + b.param(std::to_string(n.last)) + "::int8 OR " + column + " BETWEEN "
-        + b.param(std::to_string(int64_t(n.first) - k2To32)) + "::int8 AND "
-        + b.param(std::to_string(int64_t(n.last) - k2To32)) + "::int8)";
-    return c;
+    // One statement per parameter: their numbers follow the order of the text.
+    std::string first = b.param(std::to_string(n.first));
+    std::string last = b.param(std::to_string(n.last));
+    std::string signedFirst = b.param(std::to_string(int64_t(n.first) - k2To32));
+    std::string signedLast = b.param(std::to_string(int64_t(n.last) - k2To32));
+    return std::string("(") + column + " BETWEEN " + first + "::int8 AND " + last + "::int8 OR " + column
+        + " BETWEEN " + signedFirst + "::int8 AND " + signedLast + "::int8)";
 }
 
 std::string timeValue(Builder& b, const TimeBound& t)

@@ -28,6 +28,7 @@ declare -A runs=(
   [row_limit]=1000000
   [address]=1000000
   [hour_label]=1000000
+  [find_criteria]=1000000
   [text_edit]=100000
   [draw_text]=30000
 )
@@ -42,6 +43,7 @@ declare -A max_len=(
   [row_limit]=64
   [address]=64
   [hour_label]=64
+  [find_criteria]=256
   [text_edit]=256
   [draw_text]=256
 )
