@@ -118,8 +118,8 @@ Reading<int32_t> readLimit(std::string_view text);
 
 // The texts of the Find window, as typed.
 struct FindFields {
-    std::string signature, source, destination, port, sensor, from, to, limit;
-    ProtocolBoxes protocols;
+    std::string signature{}, source{}, destination{}, port{}, sensor{}, from{}, to{}, limit{};
+    ProtocolBoxes protocols{};
 };
 
 // Everything a search needs; empty members do not restrict it.
