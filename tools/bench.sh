@@ -47,7 +47,7 @@ tools/deps.sh
 
 echo "== build: $build"
 step cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-targets=(snortgen bench_window bench_startup bench_startup_app bench_startup_plain bench_columnlist bench_frame)
+targets=(snortgen bench_window bench_startup bench_startup_app bench_startup_plain bench_columnlist bench_frame bench_find)
 step cmake --build "$build" --target "${targets[@]}" -j"$(nproc)" >/dev/null
 bin=$root/$build
 case "$build" in /*) bin=$build ;; esac
@@ -108,6 +108,11 @@ echo "== start-up (bench_startup)"
 # own), taking turns.
 cpus=$(( cpu > 2 ? cpu - 2 : 0 ))-$(( cpu > 1 ? cpu - 1 : cpu ))
 step taskset -c "$cpus" "$bin/bench/startup/bench_startup" --csv "$csv" --repeat $(( repeat * 4 ))
+
+echo "== Find searches (bench_find)"
+# Each search's server time for its first rows (best of three) and the program's way of
+# running it against a bare libpq client; the plans go beside the table.
+step "$bin/bench/find/bench_find" --csv "$csv" --repeat "$repeat" --plans "$(dirname "$csv")/find-plans.txt"
 
 echo "== JIT (bench_window)"
 step "$bin/bench/window/bench_window" --csv "$csv" --repeat "$repeat" --only jit

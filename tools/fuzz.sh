@@ -29,6 +29,7 @@ declare -A runs=(
   [address]=1000000
   [hour_label]=1000000
   [payload]=1000000
+  [find_criteria]=1000000
   [text_edit]=100000
   [draw_text]=30000
 )
@@ -44,6 +45,7 @@ declare -A max_len=(
   [address]=64
   [hour_label]=64
   [payload]=512
+  [find_criteria]=256
   [text_edit]=256
   [draw_text]=256
 )
