@@ -8,6 +8,13 @@ namespace snortgen {
 
 namespace {
 
+// A byte string written as a literal, embedded NULs included: its length is the literal's, never a
+// count written beside it.
+template <std::size_t N>
+std::string Bytes(const char (&literal)[N]) {
+    return std::string(literal, N - 1);
+}
+
 enum Kind { kNone, kHttp, kShellcode, kText, kIcmp, kPortscan, kRawData };
 
 bool Has(std::string_view name, std::string_view part) { return name.find(part) != std::string_view::npos; }
@@ -126,8 +133,8 @@ std::string DnsQuery(int variant) {
         q.append(name.substr(at, dot - at));
         at = dot + 1;
     }
-    q += std::string("\x00\x00", 1) + (variant == 2 ? std::string("\x10", 1) : std::string("\x01", 1));
-    q += std::string("\x00\x01", 2);
+    q += Bytes("\x00\x00") + (variant == 2 ? Bytes("\x10") : Bytes("\x01"));
+    q += Bytes("\x00\x01");
     return q;
 }
 
@@ -138,20 +145,20 @@ std::string TextFor(const Signature& s, int dport, int variant, Random& rng) {
     switch (dport) {
     case 21: return (Has(n, "SITE EXEC") ? "SITE EXEC %p%p%p%p\r\n" : Has(n, "anonymous") ? "USER anonymous\r\n" : "USER ") +
                     filler + (filler.empty() ? "" : "\r\n");
-    case 23: return std::string("\xff\xfb\x18\xff\xfb\x1f\xff\xfd\x03root\r\n", 14);
+    case 23: return Bytes("\xff\xfb\x18\xff\xfb\x1f\xff\xfd\x03root\r\n");
     case 25: return Has(n, "EXPN") ? "EXPN root\r\n" : "HELO mail.example.net\r\nMAIL FROM: <" + filler + "@example.net>\r\n";
     case 110: return "USER " + (filler.empty() ? std::string("admin") : filler) + "\r\nPASS %n%n%n\r\n";
     case 22: return "SSH-2.0-libssh_0.6.0\r\n";
     case 6667: return "NICK bot" + std::to_string(variant) + "\r\nUSER bot 0 * :bot\r\nJOIN #ops\r\n";
     case 6881: return std::string("\x13" "BitTorrent protocol") + std::string(8, '\0');
     case 445:
-    case 139: return std::string("\x00\x00\x00\x54\xffSMBr\x00\x00\x00\x00\x18\x53\xc8", 17) + std::string(20, '\0') +
+    case 139: return Bytes("\x00\x00\x00\x54\xffSMBr\x00\x00\x00\x00\x18\x53\xc8") + std::string(20, '\0') +
                      "\x02NT LM 0.12\x00\x02SMB 2.002";
-    case 3389: return std::string("\x03\x00\x00\x2b\x26\xe0\x00\x00\x00\x00\x00", 11) +
+    case 3389: return Bytes("\x03\x00\x00\x2b\x26\xe0\x00\x00\x00\x00\x00") +
                       "Cookie: mstshash=administrator\r\n";
     case 53: return DnsQuery(variant);
-    case 161: return std::string("\x30\x26\x02\x01\x01\x04\x06public\xa0\x19\x02\x04\x12\x34\x56\x78", 23);
-    case 69: return std::string("\x00\x01/etc/passwd\x00octet\x00", 20);
+    case 161: return Bytes("\x30\x26\x02\x01\x01\x04\x06public\xa0\x19\x02\x04\x12\x34\x56\x78");
+    case 69: return Bytes("\x00\x01/etc/passwd\x00octet\x00");
     case 5060: return "OPTIONS sip:100@10.0.0.5 SIP/2.0\r\nVia: SIP/2.0/UDP 203.0.113.9:5060\r\nUser-Agent: friendly-scanner\r\n\r\n";
     case 1900: return "M-SEARCH * HTTP/1.1\r\nHOST: 239.255.255.250:1900\r\nMAN: \"ssdp:discover\"\r\nST: ssdp:all\r\n\r\n";
     case 514: return "<34>Oct 11 22:14:15 gw su: 'su root' failed for lonvick on /dev/pts/8";
@@ -172,8 +179,8 @@ std::string IcmpData(int type, int variant) {
         return b;
     }
     // An error carries the original IP header and the first eight bytes after it.
-    return std::string("\x45\x00\x00\x3c\x1c\x46\x40\x00\x40\x06\xb1\xe6\x0a\x00\x00\x05\xcb\x00\x71\x09"
-                       "\x9c\x40\x00\x50\x3a\x1b\x4c\x2d", 28);
+    return Bytes("\x45\x00\x00\x3c\x1c\x46\x40\x00\x40\x06\xb1\xe6\x0a\x00\x00\x05\xcb\x00\x71\x09"
+                       "\x9c\x40\x00\x50\x3a\x1b\x4c\x2d");
 }
 
 const char kHexDigits[] = "0123456789ABCDEF";
@@ -263,7 +270,7 @@ void DetailMaker::Make(const Alert& a, int encoding, Details* d) {
 
     // Now and then a record-route option, as a traceroute-ish tool sets it.
     if (rng.Below(40) == 0) {
-        d->options.push_back(MakeOption(0, 7, std::string("\x08\xc0\xa8\x01\x01\x00\x00\x00", 8) + std::string(2, '\0'), encoding));
+        d->options.push_back(MakeOption(0, 7, Bytes("\x08\xc0\xa8\x01\x01\x00\x00\x00") + std::string(2, '\0'), encoding));
         d->ipHlen = 8;
     }
 
@@ -293,16 +300,16 @@ void DetailMaker::Make(const Alert& a, int encoding, Details* d) {
             d->tcpFlags = 0x18;   // data travels with PSH ACK
         if ((d->tcpFlags & 0x12) == 0x02) {
             // A SYN names what the client can do: MSS, SACK permitted, time stamps, window scale.
-            d->options.push_back(MakeOption(6, 2, std::string("\x05\xb4", 2), encoding));
+            d->options.push_back(MakeOption(6, 2, Bytes("\x05\xb4"), encoding));
             d->options.push_back(MakeOption(6, 4, std::string(), encoding));
-            d->options.push_back(MakeOption(6, 8, std::string("\x00\x9a\x4e\x21\x00\x00\x00\x00", 8), encoding));
+            d->options.push_back(MakeOption(6, 8, Bytes("\x00\x9a\x4e\x21\x00\x00\x00\x00"), encoding));
             d->options.push_back(MakeOption(6, 1, std::string(), encoding));
-            d->options.push_back(MakeOption(6, 3, std::string("\x07", 1), encoding));
+            d->options.push_back(MakeOption(6, 3, Bytes("\x07"), encoding));
             d->tcpOff = 10;
         } else if ((d->tcpFlags & 0x10) && rng.Below(2) == 0) {
             d->options.push_back(MakeOption(6, 1, std::string(), encoding));
             d->options.push_back(MakeOption(6, 1, std::string(), encoding));
-            d->options.push_back(MakeOption(6, 8, std::string("\x00\x9a\x4e\x21\x1b\x3c\x77\x10", 8), encoding));
+            d->options.push_back(MakeOption(6, 8, Bytes("\x00\x9a\x4e\x21\x1b\x3c\x77\x10"), encoding));
             d->tcpOff = 8;
         }
         if (d->tcpFlags & 0x20)
