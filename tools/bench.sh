@@ -79,6 +79,13 @@ frame=$(step taskset -c "$cpu" "$bin/bench/frame/bench_frame" 200 | awk '/kit fr
 [[ -n "$frame" ]] || { echo "bench.sh: bench_frame printed no figure" >&2; exit 1; }
 read -r value ratio <<<"$frame"
 awk -v v="$value" -v r="$ratio" 'BEGIN { printf "\"4 kit frame, 250 text cells (bench_frame; vs cairo+pango)\",%s,%.3f,ms,%s,,\n", v, v / r, r }' >>"$csv"
+# The same two frames at display scale 2 (high-density screens), each against the bare loop
+# drawing at that scale.
+step env BRISVANE_SCALE=2 taskset -c "$cpu" "$bin/bench/window/bench_window" --csv "$csv" --only frame
+frame=$(step env BRISVANE_SCALE=2 taskset -c "$cpu" "$bin/bench/frame/bench_frame" 200 | awk '/kit frame incl/ { print $5, $10 }')
+[[ -n "$frame" ]] || { echo "bench.sh: bench_frame printed no figure at scale 2" >&2; exit 1; }
+read -r value ratio <<<"$frame"
+awk -v v="$value" -v r="$ratio" 'BEGIN { printf "\"4 kit frame, 250 text cells, scale 2 (bench_frame; vs cairo+pango)\",%s,%.3f,ms,%s,,\n", v, v / r, r }' >>"$csv"
 
 # The column list's own benchmark prints a table of its own; its rows join ours.
 #   name (44 columns)  value unit  baseline unit  ratio goal  met

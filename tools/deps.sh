@@ -9,7 +9,7 @@ packages=(
   cmake g++ make pkg-config git
   clang libclang-rt-14-dev
   # libraries
-  libpq-dev libsdl2-dev libcairo2-dev libpixman-1-dev libpango1.0-dev
+  libpq-dev libsdl2-dev libx11-dev libcairo2-dev libpixman-1-dev libpango1.0-dev
   fonts-liberation2 fonts-dejavu-core
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev

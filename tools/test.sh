@@ -56,6 +56,9 @@ run_tests() {
   [[ -s "$scratch/display" ]] || { echo "test.sh: Xvfb gave no display" >&2; exit 1; }
   export DISPLAY=":$(tr -dc 0-9 <"$scratch/display")"
 
+  # The desktop scale of whoever runs the tests stays out of them (the tests that want one set it).
+  unset BRISVANE_SCALE GDK_SCALE
+
   local supp=$root/tools/sanitizers
   export ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1"
   export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"

@@ -1,6 +1,7 @@
 // Frame benchmark: a full redraw of a 787 x 608 window holding 250 short text cells, against a bare
 // cairo + pango loop drawing the same text into a surface of the same size, in the same run.
-// Prints the times per frame and the ratios; the aim is a ratio of at most 1.5.
+// Prints the times per frame and the ratios; the aim is a ratio of at most 1.5. With BRISVANE_SCALE
+// both draw at that display scale (the bare loop's surface scale times the size, device scale set).
 //   bench_frame [frames]
 #include <HeadlessDisplay.h>
 
@@ -115,7 +116,10 @@ int main(int argc, char** argv)
     }
 
     // Bare loop: same surface size, same font as be_plain_font.
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 787, 608);
+    const double scale = DisplayScale();
+    cairo_surface_t* surface =
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(787 * scale + 0.5), int(608 * scale + 0.5));
+    cairo_surface_set_device_scale(surface, scale, scale);
     PangoLayout* layout = nullptr;
     {
         cairo_t* cr = cairo_create(surface);
@@ -154,7 +158,7 @@ int main(int argc, char** argv)
         full.push_back(Now() - t0);
     }
     double b = Median(bare), bc = Median(bareCached), d = Median(draw), f = Median(full);
-    std::printf("frame 787x608, 250 text cells, %d frames (medians)\n", frames);
+    std::printf("frame 787x608 at scale %g, 250 text cells, %d frames (medians)\n", scale, frames);
     std::printf("  bare cairo+pango, set_text per cell   %.3f ms\n", b);
     std::printf("  bare cairo+pango, layouts kept        %.3f ms\n", bc);
     std::printf("  kit redraw (window thread)            %.3f ms   ratio %.2f / %.2f\n", d, d / b, d / bc);

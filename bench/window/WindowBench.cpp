@@ -550,8 +550,12 @@ bool Bench::Frame()
         std::fprintf(stderr, "bench_window: the frame shows %d alert rows and %d top rows, not 25 and 25\n",
                      shown.alerts, shown.top);
 
+    // At the display's scale (BRISVANE_SCALE) the baseline draws the same at the same resolution.
+    const double scale = DisplayScale();
     int width = int(shown.bounds.Width()) + 1, height = int(shown.bounds.Height()) + 1;
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(width * scale + 0.5),
+                                                          int(height * scale + 0.5));
+    cairo_surface_set_device_scale(surface, scale, scale);
     std::vector<PangoLayout*> layouts;
     {
         cairo_t* cr = cairo_create(surface);
@@ -602,11 +606,14 @@ bool Bench::Frame()
         Snapshot(fForm, (fSnapshots + "/frame-window.png").c_str());
         cairo_surface_write_to_png(surface, (fSnapshots + "/frame-baseline.png").c_str());
     }
+    char at[32] = "";
+    if (scale != 1)
+        std::snprintf(at, sizeof at, ", scale %g", scale);
     fTable.Add({"4 frame, main window, 25 + 25 rows, 5 bars (" + std::to_string(shown.texts.size()) +
-                    " texts; vs cairo+pango)",
+                    " texts; vs cairo+pango" + at + ")",
                 Median(window), Median(bare), "ms", 1.5});
-    fTable.Add({"4 the same, drawing only (no goal: without handing the frame over)", Median(drawing), Median(bare),
-                "ms", 0});
+    fTable.Add({std::string("4 the same, drawing only (no goal: without handing the frame over") + at + ")",
+                Median(drawing), Median(bare), "ms", 0});
     for (PangoLayout* l : layouts)
         g_object_unref(l);
     cairo_surface_destroy(surface);

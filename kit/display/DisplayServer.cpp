@@ -222,6 +222,15 @@ bool DisplayServer::PostRequestToWindow(int32 id, std::shared_ptr<Signal> signal
 }
 
 namespace {
+// A device position in the kit's units: the unit the pixel lies in, as the kit's coordinates name
+// pixels (device 3 at scale 2 is unit 1).
+BPoint ToUnits(BPoint device, double scale)
+{
+    if (scale == 1)
+        return device;
+    return BPoint(std::floor(float(device.x / scale)), std::floor(float(device.y / scale)));
+}
+
 BMessage MouseMessage(uint32 what, BPoint where, BPoint screen, uint32 buttons, uint32 modifiers)
 {
     BMessage m(what);
@@ -234,8 +243,9 @@ BMessage MouseMessage(uint32 what, BPoint where, BPoint screen, uint32 buttons, 
 }
 } // namespace
 
-void DisplayServer::MouseMoved(int32 id, BPoint where, uint32 buttons)
+void DisplayServer::MouseMoved(int32 id, BPoint device, uint32 buttons)
 {
+    const BPoint where = ToUnits(device, fScale);
     BPoint screen = where;
     uint32 mods;
     {
@@ -251,8 +261,9 @@ void DisplayServer::MouseMoved(int32 id, BPoint where, uint32 buttons)
     PostToWindow(id, &m);
 }
 
-void DisplayServer::MouseButton(int32 id, BPoint where, uint32 button, bool down)
+void DisplayServer::MouseButton(int32 id, BPoint device, uint32 button, bool down)
 {
+    const BPoint where = ToUnits(device, fScale);
     BPoint screen = where;
     uint32 mods, buttons;
     int32 clicks = 1;
@@ -288,8 +299,9 @@ void DisplayServer::MouseButton(int32 id, BPoint where, uint32 button, bool down
     PostToWindow(id, &m);
 }
 
-void DisplayServer::MouseWheel(int32 id, BPoint where, float dx, float dy)
+void DisplayServer::MouseWheel(int32 id, BPoint device, float dx, float dy)
 {
+    const BPoint where = ToUnits(device, fScale);
     BPoint screen = where;
     uint32 mods, buttons;
     {
@@ -322,8 +334,11 @@ void DisplayServer::Key(int32 id, bool down, const std::string& bytes, int32 key
     PostToWindow(id, &m);
 }
 
-void DisplayServer::WindowResizedByUser(int32 id, float width, float height)
+void DisplayServer::WindowResizedByUser(int32 id, float deviceWidth, float deviceHeight)
 {
+    // The kit's size covers the device pixels (a partly covered unit is left out).
+    const float width = fScale == 1 ? deviceWidth : std::floor(float((deviceWidth + 1) / fScale)) - 1;
+    const float height = fScale == 1 ? deviceHeight : std::floor(float((deviceHeight + 1) / fScale)) - 1;
     {
         std::lock_guard<std::mutex> l(fLock);
         auto it = fWindows.find(id);
@@ -340,8 +355,9 @@ void DisplayServer::WindowResizedByUser(int32 id, float width, float height)
     PostToWindow(id, &m);
 }
 
-void DisplayServer::WindowMovedByUser(int32 id, BPoint where)
+void DisplayServer::WindowMovedByUser(int32 id, BPoint device)
 {
+    const BPoint where = fScale == 1 ? device : BPoint(std::round(float(device.x / fScale)), std::round(float(device.y / fScale)));
     {
         std::lock_guard<std::mutex> l(fLock);
         auto it = fWindows.find(id);

@@ -151,19 +151,30 @@ bool IsAlive(const BWindow* window)
     return server != nullptr && server->IdFor(window) != 0;
 }
 
+namespace {
+// Window coordinates in the device pixels of the display: the input path takes those.
+BPoint ToDevice(HeadlessServer* s, BPoint where)
+{
+    const double scale = s->Scale();
+    return scale == 1 ? where : BPoint(float(where.x * scale), float(where.y * scale));
+}
+} // namespace
+
 void MouseMove(BWindow* window, BPoint where)
 {
-    Inject(window, [where](HeadlessServer* s, int32 id) { s->MouseMoved(id, where, s->_Buttons()); });
+    Inject(window, [where](HeadlessServer* s, int32 id) { s->MouseMoved(id, ToDevice(s, where), s->_Buttons()); });
 }
 
 void MouseDown(BWindow* window, BPoint where, uint32 button)
 {
-    Inject(window, [where, button](HeadlessServer* s, int32 id) { s->MouseButton(id, where, button, true); });
+    Inject(window,
+           [where, button](HeadlessServer* s, int32 id) { s->MouseButton(id, ToDevice(s, where), button, true); });
 }
 
 void MouseUp(BWindow* window, BPoint where, uint32 button)
 {
-    Inject(window, [where, button](HeadlessServer* s, int32 id) { s->MouseButton(id, where, button, false); });
+    Inject(window,
+           [where, button](HeadlessServer* s, int32 id) { s->MouseButton(id, ToDevice(s, where), button, false); });
 }
 
 void Click(BWindow* window, BPoint where, uint32 button)
@@ -181,7 +192,38 @@ void DoubleClick(BWindow* window, BPoint where)
 
 void Wheel(BWindow* window, BPoint where, float deltaY, float deltaX)
 {
-    Inject(window, [where, deltaX, deltaY](HeadlessServer* s, int32 id) { s->MouseWheel(id, where, deltaX, deltaY); });
+    Inject(window, [where, deltaX, deltaY](HeadlessServer* s, int32 id) {
+        s->MouseWheel(id, ToDevice(s, where), deltaX, deltaY);
+    });
+}
+
+double DisplayScale()
+{
+    HeadlessServer* server = Server();
+    return server ? server->Scale() : 1;
+}
+
+void DeviceClick(BWindow* window, BPoint device, uint32 button)
+{
+    Inject(window, [device, button](HeadlessServer* s, int32 id) {
+        s->MouseMoved(id, device, s->_Buttons());
+        s->MouseButton(id, device, button, true);
+        s->MouseButton(id, device, button, false);
+    });
+}
+
+void DeviceWheel(BWindow* window, BPoint device, float deltaY, float deltaX)
+{
+    Inject(window, [device, deltaX, deltaY](HeadlessServer* s, int32 id) { s->MouseWheel(id, device, deltaX, deltaY); });
+}
+
+void DeviceResize(BWindow* window, int32 width, int32 height)
+{
+    Inject(window, [width, height](HeadlessServer* s, int32 id) {
+        kit::WindowSpec spec;
+        if (s->GetSpec(id, &spec) && (spec.flags & B_NOT_RESIZABLE) == 0)
+            s->WindowResizedByUser(id, float(width - 1), float(height - 1));
+    });
 }
 
 void SetModifiers(uint32 modifiers)
@@ -238,14 +280,16 @@ void Resize(BWindow* window, float width, float height)
 {
     Inject(window, [width, height](HeadlessServer* s, int32 id) {
         kit::WindowSpec spec;
+        const double scale = s->Scale();
         if (s->GetSpec(id, &spec) && (spec.flags & B_NOT_RESIZABLE) == 0)
-            s->WindowResizedByUser(id, width, height);
+            s->WindowResizedByUser(id, scale == 1 ? width : float((width + 1) * scale - 1),
+                                   scale == 1 ? height : float((height + 1) * scale - 1));
     });
 }
 
 void MoveWindow(BWindow* window, BPoint where)
 {
-    Inject(window, [where](HeadlessServer* s, int32 id) { s->WindowMovedByUser(id, where); });
+    Inject(window, [where](HeadlessServer* s, int32 id) { s->WindowMovedByUser(id, ToDevice(s, where)); });
 }
 
 void CloseBox(BWindow* window)

@@ -21,6 +21,10 @@
 //       Snapshot(window, "/tmp/button.png");
 //   }                                         // ~TestApp quits the application; open windows are quit
 //
+// The display's scale (device pixels per unit) is BRISVANE_SCALE when the application starts (1 when
+// unset): input below is in window coordinates whatever the scale, while Pixel, FrameSize and
+// Snapshot see the frame's device pixels, and the Device* functions take device pixels.
+//
 // All functions are safe from the test's thread; a window that has been deleted is detected (the input
 // functions then do nothing and WaitIdle answers false). Every wait has a timeout (default 10 s).
 #pragma once
@@ -93,6 +97,12 @@ inline void Key(BWindow* window, char byte, uint32 modifiers = 0)
     Key(window, bytes, modifiers);
 }
 void TypeText(BWindow* window, const char* utf8); // one key per character
+
+// The headless display's scale; input in its device pixels, as the window system gives it.
+double DisplayScale();
+void DeviceClick(BWindow* window, BPoint device, uint32 button = B_PRIMARY_MOUSE_BUTTON);
+void DeviceWheel(BWindow* window, BPoint device, float deltaY, float deltaX = 0);
+void DeviceResize(BWindow* window, int32 width, int32 height); // the content's size in device pixels
 // As the user resizing the window to a content size of (width + 1) x (height + 1) pixels.
 void Resize(BWindow* window, float width, float height);
 void MoveWindow(BWindow* window, BPoint where);

@@ -750,12 +750,12 @@ void BView::StrokeRect(BRect r, const pattern& p)
     kit::PainterStateSaver saved(cr);
     _BeginOp(cr, p);
     if (solid) {
-        cairo_rectangle(cr, l, t, rr - l + 1, b - t + 1);
+        kit::DeviceRectangle(cr, l, t, rr - l + 1, b - t + 1);
         cairo_fill(cr);
         return;
     }
-    cairo_rectangle(cr, l, t, rr - l + 1, b - t + 1);
-    cairo_rectangle(cr, l + pen, t + pen, rr - l + 1 - 2 * pen, b - t + 1 - 2 * pen);
+    kit::DeviceRectangle(cr, l, t, rr - l + 1, b - t + 1);
+    kit::DeviceRectangle(cr, l + pen, t + pen, rr - l + 1 - 2 * pen, b - t + 1 - 2 * pen);
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
     cairo_fill(cr);
 }
@@ -806,9 +806,9 @@ void BView::StrokeLine(BPoint start, BPoint end, const pattern& p)
         const double half = std::floor(pen / 2);
         const double l = std::min(x0, x1), r = std::max(x0, x1), t = std::min(y0, y1), b = std::max(y0, y1);
         if (y0 == y1)
-            cairo_rectangle(cr, l, t - half, r - l + 1, pen);
+            kit::DeviceRectangle(cr, l, t - half, r - l + 1, pen);
         else
-            cairo_rectangle(cr, l - half, t, pen, b - t + 1);
+            kit::DeviceRectangle(cr, l - half, t, pen, b - t + 1);
         cairo_fill(cr);
         return;
     }

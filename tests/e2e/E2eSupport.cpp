@@ -750,6 +750,10 @@ Brisvane::Brisvane(const XServer& x, const Env& env, const std::vector<std::stri
     all["DISPLAY"] = x.Display();
     all["BRISVANE_DISPLAY"] = "sdl";
     all["SDL_VIDEODRIVER"] = "x11";
+    if (auto scale = env.find("BRISVANE_SCALE"); scale != env.end())
+        fScale = std::max(1, std::atoi(scale->second.c_str()));
+    // The desktop's scale of whoever runs the tests stays out of them.
+    all.emplace("GDK_SCALE", "");
     // Our main window is the one that was not there before we started the program
     // (a test may run two copies side by side).
     auto before = x.Windows("^Brisvane 0\\.05");

@@ -247,11 +247,16 @@ public:
     const std::string& WindowId() const { return *fWindow; }
     std::string Title() const { return fX.WindowName(*fWindow); }
 
-    void Click(int x, int y) const { fX.Click(fOrigin.first + x, fOrigin.second + y); }
-    // A rectangle of the window in screen coordinates.
+    // The display scale the program runs at (BRISVANE_SCALE in its environment, a whole number; 1
+    // without): window coordinates below are the program's, and the screen's are scale times them.
+    int Scale() const { return fScale; }
+    // A click at the centre of the device pixels of (x, y).
+    void Click(int x, int y) const { fX.Click(fOrigin.first + x * fScale + fScale / 2, fOrigin.second + y * fScale + fScale / 2); }
+    // A rectangle of the window in screen coordinates (all its device pixels).
     Rect Area(Rect r) const
     {
-        return {r.left + fOrigin.first, r.top + fOrigin.second, r.right + fOrigin.first, r.bottom + fOrigin.second};
+        return {r.left * fScale + fOrigin.first, r.top * fScale + fOrigin.second,
+            r.right * fScale + fScale - 1 + fOrigin.first, r.bottom * fScale + fScale - 1 + fOrigin.second};
     }
     Image Shot() const { return fX.Screenshot(); }
 
@@ -260,6 +265,7 @@ private:
     std::unique_ptr<Process> fProc;
     std::optional<std::string> fWindow;
     std::pair<int, int> fOrigin {0, 0};
+    int fScale = 1;
 };
 
 // Where the main window's controls are, in window coordinates (the background

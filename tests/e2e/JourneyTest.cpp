@@ -2,7 +2,8 @@
 // Refresh before Connect, Connect, Refresh with the bars and lists filling,
 // other protocols, no protocol, a smaller row limit, About, Preferences and
 // Quit from the menu. Checked through standard output and standard error and
-// through pixel probes of screenshots.
+// through pixel probes of screenshots. The same journey runs at display scale 2,
+// on a screen large enough for the doubled window.
 #include "E2eSupport.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +29,7 @@ int FilledWidth(const Image& img, Rect bar, Image::Pixel c)
 
 class Journey : public ::testing::Test {
 protected:
+    explicit Journey(int scale = 1) : scale(scale), x(1280 * scale, 1024 * scale) {}
     void SetUp() override
     {
         ASSERT_TRUE(x.Ok());
@@ -35,21 +37,40 @@ protected:
         // Newest hour first: 50, 30, 12, 5 and 3 alerts (total 100), then an older hour.
         ASSERT_TRUE(db.Exec(AlertFixture({50, 30, 12, 5, 3, 9})));
     }
+    void UserSession();
 
+    int scale;
     XServer x;
     PrivateServer db;
 };
 
-TEST_F(Journey, AUserSession)
+class JourneyAtScale2 : public Journey {
+protected:
+    JourneyAtScale2() : Journey(2) {}
+};
+
+TEST_F(Journey, AUserSession) { UserSession(); }
+
+TEST_F(JourneyAtScale2, AUserSession) { UserSession(); }
+
+void Journey::UserSession()
 {
     Env env = db.Environment();
     env["PGCONNECT_TIMEOUT"] = "10";
+    if (scale != 1)
+        env["BRISVANE_SCALE"] = std::to_string(scale);
     Brisvane app(x, env);
     ASSERT_TRUE(app.Ok());
     Process& p = app.Proc();
     EXPECT_EQ(app.Title(), "Brisvane 0.05");
+    // The window's frame in device pixels: 788 by 609 at scale 1.
+    auto size = x.WindowSize(app.WindowId());
+    ASSERT_TRUE(size);
+    EXPECT_EQ(size->first, 788 * scale);
+    EXPECT_EQ(size->second, 609 * scale);
+    const std::string shots = ArtifactDir() + (scale == 1 ? "/journey-" : "/journey-x" + std::to_string(scale) + "-");
     const Image start = x.Settled(app.Area({0, 0, 786, 607}), 10s);
-    x.SavePng(ArtifactDir() + "/journey-0-start.png");
+    x.SavePng(shots + "0-start.png");
 
     // Refresh before Connect: "Not connected." in the status line, nothing printed.
     app.Click(L::kRefresh.first, L::kRefresh.second);
@@ -70,7 +91,7 @@ TEST_F(Journey, AUserSession)
     ASSERT_TRUE(p.WaitFor(Process::Out, "The SQL was", 30s, out)) << p.Text(Process::Err);
     ASSERT_TRUE(x.WaitForChange(start, app.Area(L::kAlertList), 10s, 200));
     Image full = x.Settled(app.Area({0, 0, 786, 607}), 10s);
-    x.SavePng(ArtifactDir() + "/journey-1-refresh.png");
+    x.SavePng(shots + "1-refresh.png");
     std::string text = p.Text(Process::Out).substr(out);
     EXPECT_NE(text.find("Total Alerts is 100 ok\n"), std::string::npos) << text;
     EXPECT_NE(text.find("the hour is 20 ok\nalert text is 8 PM ok\n"), std::string::npos);
@@ -84,7 +105,7 @@ TEST_F(Journey, AUserSession)
         widths[i] = FilledWidth(full, app.Area(L::Bar(i)), colours[i]);
         EXPECT_GT(widths[i], 0) << "bar " << i + 1 << " shows no fill of its band colour";
     }
-    int barWidth = L::Bar(0).right - L::Bar(0).left;
+    int barWidth = app.Area(L::Bar(0)).right - app.Area(L::Bar(0)).left;
     EXPECT_NEAR(widths[0], barWidth * 0.5, barWidth * 0.08);
     EXPECT_NEAR(widths[1] * 50.0 / 30.0, widths[0], barWidth * 0.08);
     EXPECT_NEAR(widths[2] * 50.0 / 12.0, widths[0], barWidth * 0.15);
@@ -127,7 +148,7 @@ TEST_F(Journey, AUserSession)
     EXPECT_NE(text.find("The SQL was None ok\n"), std::string::npos) << text;
     EXPECT_LT(text.find("The SQL was None ok\n"), text.find("The message was PGRES_FATAL_ERROR ok\n"));
     Image none = x.Settled(app.Area({0, 0, 786, 607}), 10s);
-    x.SavePng(ArtifactDir() + "/journey-2-none.png");
+    x.SavePng(shots + "2-none.png");
     EXPECT_EQ(CountTextLines(none, app.Area(L::kAlertList)), startLines) << "alert list not empty";
     EXPECT_GE(CountTextLines(none, app.Area(L::kTopList)) - CountTextLines(start, app.Area(L::kTopList)), 7);
 
@@ -144,7 +165,7 @@ TEST_F(Journey, AUserSession)
     EXPECT_NE(text.find("Total Alerts is 92 ok\n"), std::string::npos) << text;
     EXPECT_EQ(text.find("We've reached 5"), std::string::npos);
     Image three = x.Settled(app.Area({0, 0, 786, 607}), 10s);
-    x.SavePng(ArtifactDir() + "/journey-3-limit3.png");
+    x.SavePng(shots + "3-limit3.png");
     EXPECT_EQ(CountTextLines(three, app.Area(L::kTopList)) - CountTextLines(start, app.Area(L::kTopList)), 3);
     EXPECT_GT(FilledWidth(three, app.Area(L::Bar(0)), kRed), 0);  // 50 of 92
     EXPECT_EQ(FilledWidth(three, app.Area(L::Bar(3)), kLightBlue), FilledWidth(start, app.Area(L::Bar(3)), kLightBlue));
@@ -153,15 +174,15 @@ TEST_F(Journey, AUserSession)
     // About: a second window; OK closes it.
     app.Click(15, 10);
     ASSERT_TRUE(x.WaitForChange(three, app.Area({0, 20, 200, 80}), 5s, 20)) << "the File menu did not open";
-    x.SavePng(ArtifactDir() + "/journey-4-menu.png");
+    x.SavePng(shots + "4-menu.png");
     app.Click(30, 32);
     auto about = x.FindWindow("^About Brisvane$", 10s);
     ASSERT_TRUE(about) << "no About window";
     EXPECT_EQ(x.Windows("Brisvane").size(), 2u);
-    x.SavePng(ArtifactDir() + "/journey-5-about.png");
+    x.SavePng(shots + "5-about.png");
     auto aboutOrigin = x.WindowOrigin(*about);
     ASSERT_TRUE(aboutOrigin);
-    x.Click(aboutOrigin->first + 338, aboutOrigin->second + 205);
+    x.Click(aboutOrigin->first + 338 * scale, aboutOrigin->second + 205 * scale);
     EXPECT_TRUE(WaitUntil([&] { return x.Windows("^About Brisvane$").empty(); }, 10s)) << "OK did not close About";
 
     // Preferences: Save keeps it open, Cancel closes it.
@@ -173,10 +194,10 @@ TEST_F(Journey, AUserSession)
     ASSERT_TRUE(prefs) << "no Preferences window";
     auto prefsOrigin = x.WindowOrigin(*prefs);
     ASSERT_TRUE(prefsOrigin);
-    x.Click(prefsOrigin->first + 165, prefsOrigin->second + 192);
-    x.SavePng(ArtifactDir() + "/journey-6-prefs.png");
+    x.Click(prefsOrigin->first + 165 * scale, prefsOrigin->second + 192 * scale);
+    x.SavePng(shots + "6-prefs.png");
     EXPECT_FALSE(x.Windows("^Preferences$").empty()) << "Save closed the window";
-    x.Click(prefsOrigin->first + 45, prefsOrigin->second + 192);
+    x.Click(prefsOrigin->first + 45 * scale, prefsOrigin->second + 192 * scale);
     EXPECT_TRUE(WaitUntil([&] { return x.Windows("^Preferences$").empty(); }, 10s)) << "Cancel did not close it";
     EXPECT_TRUE(p.Running());
 

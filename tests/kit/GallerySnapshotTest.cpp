@@ -69,16 +69,21 @@ void WriteSideBySide(cairo_surface_t* expected, cairo_surface_t* actual, const s
     cairo_surface_write_to_png(out.get(), path.c_str());
 }
 
-TEST(GallerySnapshot, MatchesTheGoldenPicture)
+// The gallery drawn at the display scale (device pixels per unit), compared with its golden picture.
+void CompareWithGolden(const char* scale, const std::string& name)
 {
+    if (scale != nullptr)
+        setenv("BRISVANE_SCALE", scale, 1);
     TestApp app;
+    if (scale != nullptr)
+        unsetenv("BRISVANE_SCALE");
     auto* window = new gallery::GalleryWindow(BPoint(100, 100), false);
     window->Show();
     ASSERT_TRUE(WaitIdle(window));
 
     // The build compiles this file by its full path: the golden picture sits beside it.
-    const std::string golden = (std::filesystem::path(__FILE__).parent_path() / "golden/gallery.png").string();
-    const std::string actualPath = (std::filesystem::current_path() / "gallery-actual.png").string();
+    const std::string golden = (std::filesystem::path(__FILE__).parent_path() / ("golden/" + name + ".png")).string();
+    const std::string actualPath = (std::filesystem::current_path() / (name + "-actual.png")).string();
     ASSERT_EQ(Snapshot(window, actualPath.c_str()), B_OK);
     if (const char* update = std::getenv("BRISVANE_UPDATE_GOLDEN"); update && *update == '1') {
         std::filesystem::copy_file(actualPath, golden, std::filesystem::copy_options::overwrite_existing);
@@ -94,11 +99,16 @@ TEST(GallerySnapshot, MatchesTheGoldenPicture)
     long total = long(cairo_image_surface_get_width(actual.get())) * cairo_image_surface_get_height(actual.get());
     long differing = Differing(expected.get(), actual.get(), 48);
     if (differing > total / 200) {
-        std::string path = (std::filesystem::current_path() / "gallery-mismatch.png").string();
+        std::string path = (std::filesystem::current_path() / (name + "-mismatch.png")).string();
         WriteSideBySide(expected.get(), actual.get(), path);
         ADD_FAILURE() << differing << " of " << total << " pixels differ; expected and actual side by side in "
                       << path;
     }
 }
+
+TEST(GallerySnapshot, MatchesTheGoldenPicture) { CompareWithGolden(nullptr, "gallery"); }
+
+// At scale 2 every line and letter is drawn at twice the resolution: a picture of its own.
+TEST(GallerySnapshot, MatchesTheGoldenPictureAtScale2) { CompareWithGolden("2", "gallery@2"); }
 
 }  // namespace

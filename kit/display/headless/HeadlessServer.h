@@ -17,6 +17,9 @@ class HeadlessServer : public DisplayServer {
 public:
     const char* Name() const override { return "headless"; }
 
+    // Before the first window.
+    void SetScale(double scale) { fScale = scale; }
+
     void Inject(std::function<void()> event)
     {
         {

@@ -58,6 +58,10 @@ public:
 
     virtual const char* Name() const = 0;
 
+    // Device pixels per unit of the kit's coordinates (1 to 4); fixed when the server opens. Frames
+    // are handed over and read back in device pixels; everything else is in the kit's units.
+    double Scale() const { return fScale; }
+
     // Application thread.
     virtual void WaitForEvents(bigtime_t timeout) = 0; // returns early when woken
     virtual void DispatchEvents() = 0;
@@ -95,15 +99,16 @@ public:
     int32 IdFor(const BLooper* window) const;
     std::vector<BLooper*> Windows() const;
 
-    // Input, called by the servers in the application thread with window coordinates.
-    void MouseMoved(int32 id, BPoint where, uint32 buttons);
-    void MouseButton(int32 id, BPoint where, uint32 button, bool down);
-    void MouseWheel(int32 id, BPoint where, float dx, float dy);
+    // Input, called by the servers in the application thread with window coordinates in device
+    // pixels (sizes: device pixels - 1); the windows get them in the kit's units.
+    void MouseMoved(int32 id, BPoint device, uint32 buttons);
+    void MouseButton(int32 id, BPoint device, uint32 button, bool down);
+    void MouseWheel(int32 id, BPoint device, float dx, float dy);
     void Key(int32 id, bool down, const std::string& bytes, int32 key, int32 rawChar, uint32 modifiers,
              bool repeat);
     void SetModifiers(uint32 modifiers);
-    void WindowResizedByUser(int32 id, float width, float height);
-    void WindowMovedByUser(int32 id, BPoint where);
+    void WindowResizedByUser(int32 id, float deviceWidth, float deviceHeight);
+    void WindowMovedByUser(int32 id, BPoint device);
     void WindowActivatedByUser(int32 id, bool active);
     void WindowMinimizedByUser(int32 id, bool minimized);
     void CloseRequested(int32 id);
@@ -126,6 +131,7 @@ protected:
     // Called with fLock held when a window appears, changes or goes (server bookkeeping).
     virtual void WindowRemovedLocked(Entry& entry) { (void)entry; }
 
+    double fScale = 1;
     mutable std::mutex fLock;
     std::map<int32, Entry> fWindows;
     int32 fNextId = 1;

@@ -1,5 +1,6 @@
 // The real display: SDL2 windows. Every SDL call happens in the application thread (WaitForEvents and
 // DispatchEvents); other threads only queue requests and wake that thread with an SDL user event.
+#include "DisplayScale.h"
 #include "DisplayServer.h"
 #include "text/Utf8.h"
 
@@ -19,6 +20,8 @@
 #include <map>
 
 namespace kit {
+
+std::string ReadXftDpi(); // XResources.cpp
 
 namespace {
 
@@ -163,6 +166,7 @@ public:
             return false;
         }
         fWakeEvent = SDL_RegisterEvents(1);
+        _ReadScale(current != nullptr ? current : "");
         _ReadScreen();
         fAppThread = std::this_thread::get_id();
         SDL_StartTextInput();
@@ -180,12 +184,63 @@ public:
         return fScreen;
     }
 
+    // The display's scale, from the environment and the desktop (see DisplayScale.h), and how SDL's
+    // window coordinates relate to it.
+    void _ReadScale(const std::string& driver)
+    {
+        double windowSystem = 0;
+        if (driver == "wayland") {
+            // The compositor's scale shows as the ratio of a window's pixels to its size.
+            SDL_Window* probe = SDL_CreateWindow("", 0, 0, 64, 64, SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
+            if (probe != nullptr) {
+                int w = 0, h = 0, pw = 0, ph = 0;
+                SDL_GetWindowSize(probe, &w, &h);
+                SDL_GetWindowSizeInPixels(probe, &pw, &ph);
+                if (w > 0 && pw > w)
+                    windowSystem = double(pw) / double(w);
+                SDL_DestroyWindow(probe);
+            }
+        }
+        std::string dpi;
+        if (driver == "x11") {
+            dpi = ReadXftDpi();
+        }
+        fScale = ScaleFromEnvironment(windowSystem, dpi.empty() ? nullptr : dpi.c_str());
+        // Where the compositor scales by the same factor, its windows are sized in its units and
+        // drawn in device pixels; otherwise SDL's units are device pixels (and a compositor that
+        // scales stretches them).
+        fHighDpi = windowSystem > 1 && fScale == windowSystem;
+        fPixelsPerSdl = fHighDpi ? windowSystem : 1;
+    }
+
+    // Kit units and SDL's window coordinates.
+    int ToSdl(double units) const { return int(std::lround(units * fScale / fPixelsPerSdl)); }
+    int SdlLength(int32 units) const
+    {
+        return std::max(1, int(std::lround(double(DeviceEdge(units, fScale)) / fPixelsPerSdl)));
+    }
+    float ToDevice(double sdl) const { return float(sdl * fPixelsPerSdl); }
+    // A size or position SDL gives, in the kit's units, as DisplayServer reckons them.
+    float SizeUnits(int sdl) const
+    {
+        return fScale == 1 && fPixelsPerSdl == 1 ? float(sdl - 1)
+                                                 : std::floor(float(sdl * fPixelsPerSdl / fScale)) - 1;
+    }
+    float PositionUnits(int sdl) const
+    {
+        return fScale == 1 && fPixelsPerSdl == 1 ? float(sdl) : std::round(float(sdl * fPixelsPerSdl / fScale));
+    }
+
     void _ReadScreen()
     {
         SDL_Rect r;
         BRect screen = DisplayServer::ScreenFrame();
-        if (SDL_GetDisplayBounds(0, &r) == 0)
-            screen = BRect(float(r.x), float(r.y), float(r.x + r.w - 1), float(r.y + r.h - 1));
+        if (SDL_GetDisplayBounds(0, &r) == 0) {
+            // The screen in the kit's units.
+            const double k = fPixelsPerSdl / fScale;
+            screen = BRect(float(std::floor(r.x * k)), float(std::floor(r.y * k)),
+                           float(std::floor((r.x + r.w) * k) - 1), float(std::floor((r.y + r.h) * k) - 1));
+        }
         std::lock_guard<std::mutex> l(fLock);
         fScreen = screen;
     }
@@ -307,8 +362,9 @@ private:
         delete n;
     }
 
-    static int W(BRect f) { return std::max(1, int(std::lround(f.Width())) + 1); }
-    static int H(BRect f) { return std::max(1, int(std::lround(f.Height())) + 1); }
+    // A frame's size in SDL's window coordinates.
+    int W(BRect f) const { return SdlLength(std::max(1, int32(std::lround(f.Width())) + 1)); }
+    int H(BRect f) const { return SdlLength(std::max(1, int32(std::lround(f.Height())) + 1)); }
 
     void _ApplySpecs()
     {
@@ -343,12 +399,14 @@ private:
                 flags |= SDL_WINDOW_RESIZABLE;
             if (s.look == B_NO_BORDER_WINDOW_LOOK || s.look == B_BORDERED_WINDOW_LOOK)
                 flags |= SDL_WINDOW_BORDERLESS;
+            if (fHighDpi)
+                flags |= SDL_WINDOW_ALLOW_HIGHDPI;
             if (s.feel == B_FLOATING_SUBSET_WINDOW_FEEL || s.feel == B_FLOATING_APP_WINDOW_FEEL ||
                 s.feel == B_FLOATING_ALL_WINDOW_FEEL)
                 flags |= SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_UTILITY;
             n = new Native;
-            n->window = SDL_CreateWindow(s.title.c_str(), int(std::lround(s.frame.left)),
-                                         int(std::lround(s.frame.top)), W(s.frame), H(s.frame), flags);
+            n->window = SDL_CreateWindow(s.title.c_str(), ToSdl(s.frame.left), ToSdl(s.frame.top), W(s.frame),
+                                         H(s.frame), flags);
             if (n->window == nullptr) {
                 std::fprintf(stderr, "brisvane: cannot create a window: %s\n", SDL_GetError());
                 delete n;
@@ -372,14 +430,14 @@ private:
             n->title = s.title;
         }
         if (s.frame.LeftTop() != n->shownFrame.LeftTop())
-            SDL_SetWindowPosition(n->window, int(std::lround(s.frame.left)), int(std::lround(s.frame.top)));
+            SDL_SetWindowPosition(n->window, ToSdl(s.frame.left), ToSdl(s.frame.top));
         if (W(s.frame) != W(n->shownFrame) || H(s.frame) != H(n->shownFrame))
             SDL_SetWindowSize(n->window, W(s.frame), H(s.frame));
         n->shownFrame = s.frame;
         if (s.visible != n->visible) {
             if (s.visible) {
                 SDL_ShowWindow(n->window);
-                SDL_SetWindowPosition(n->window, int(std::lround(s.frame.left)), int(std::lround(s.frame.top)));
+                SDL_SetWindowPosition(n->window, ToSdl(s.frame.left), ToSdl(s.frame.top));
             } else {
                 SDL_HideWindow(n->window);
             }
@@ -448,9 +506,10 @@ private:
             int32 id = _IdFor(ev.motion.windowID);
             if (id == 0)
                 break;
+            const BPoint device(ToDevice(ev.motion.x), ToDevice(ev.motion.y));
             if (Native* n = _NativeFor(id))
-                n->mouse = BPoint(float(ev.motion.x), float(ev.motion.y));
-            MouseMoved(id, BPoint(float(ev.motion.x), float(ev.motion.y)), ButtonsFor(ev.motion.state));
+                n->mouse = device;
+            MouseMoved(id, device, ButtonsFor(ev.motion.state));
             break;
         }
         case SDL_MOUSEBUTTONDOWN:
@@ -460,7 +519,7 @@ private:
             if (id == 0 || button == 0)
                 break;
             SetModifiers(ModifiersFor(uint16(SDL_GetModState())));
-            MouseButton(id, BPoint(float(ev.button.x), float(ev.button.y)), button,
+            MouseButton(id, BPoint(ToDevice(ev.button.x), ToDevice(ev.button.y)), button,
                         ev.type == SDL_MOUSEBUTTONDOWN);
             break;
         }
@@ -521,7 +580,9 @@ private:
                 CloseRequested(id);
                 break;
             case SDL_WINDOWEVENT_SIZE_CHANGED: {
-                float w = float(ev.window.data1 - 1), h = float(ev.window.data2 - 1);
+                // The window's device pixels, and the kit's units they give.
+                float dw = ToDevice(ev.window.data1) - 1, dh = ToDevice(ev.window.data2) - 1;
+                float w = SizeUnits(ev.window.data1), h = SizeUnits(ev.window.data2);
                 bool changed = false;
                 {
                     std::lock_guard<std::mutex> l(fLock);
@@ -536,11 +597,12 @@ private:
                     }
                 }
                 if (changed)
-                    WindowResizedByUser(id, w, h);
+                    WindowResizedByUser(id, dw, dh);
                 break;
             }
             case SDL_WINDOWEVENT_MOVED: {
-                BPoint where(float(ev.window.data1), float(ev.window.data2));
+                BPoint device(ToDevice(ev.window.data1), ToDevice(ev.window.data2));
+                BPoint where(PositionUnits(ev.window.data1), PositionUnits(ev.window.data2));
                 bool changed = false;
                 {
                     std::lock_guard<std::mutex> l(fLock);
@@ -552,7 +614,7 @@ private:
                     }
                 }
                 if (changed)
-                    WindowMovedByUser(id, where);
+                    WindowMovedByUser(id, device);
                 break;
             }
             case SDL_WINDOWEVENT_FOCUS_GAINED:
@@ -624,6 +686,8 @@ private:
     }
 
     BRect fScreen;
+    bool fHighDpi = false;
+    double fPixelsPerSdl = 1; // device pixels per unit of SDL's window coordinates
     uint32 fWakeEvent = 0;
     std::atomic<bool> fWakePending{false};
     // SDL (2.26) sends another thread's wake-up to an X window of ours; one sent while that window

@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace kit {
 
@@ -21,12 +22,32 @@ BRect LineBand(double x0, double y0, double x1, double y1, double pen)
     return BRect(float(l - half), float(t), float(l - half + pen - 1), float(b));
 }
 
+void DeviceRectangle(cairo_t* cr, double x, double y, double width, double height)
+{
+    double sx = 1, sy = 1;
+    cairo_surface_get_device_scale(cairo_get_target(cr), &sx, &sy);
+    if (sx == 1 && sy == 1) {
+        cairo_rectangle(cr, x, y, width, height);
+        return;
+    }
+    double x0 = x, y0 = y, x1 = x + width, y1 = y + height;
+    cairo_user_to_device(cr, &x0, &y0);
+    cairo_user_to_device(cr, &x1, &y1);
+    x0 = std::floor(x0 + 0.5);
+    y0 = std::floor(y0 + 0.5);
+    x1 = std::floor(x1 + 0.5);
+    y1 = std::floor(y1 + 0.5);
+    cairo_device_to_user(cr, &x0, &y0);
+    cairo_device_to_user(cr, &x1, &y1);
+    cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
+}
+
 void PixelRectPath(cairo_t* cr, BRect r)
 {
     const double l = PixelEdge(r.left), t = PixelEdge(r.top), rr = PixelEdge(r.right), b = PixelEdge(r.bottom);
     if (rr < l || b < t)
         return;
-    cairo_rectangle(cr, l, t, rr - l + 1, b - t + 1);
+    DeviceRectangle(cr, l, t, rr - l + 1, b - t + 1);
 }
 
 void ClipToPixels(cairo_t* cr, BRect r)

@@ -63,7 +63,8 @@ void BWindow::_EnsureSurface()
     kit::WindowCore* core = fWindowCore.get();
     int32 w = std::max(1, int32(std::floor(fFrame.Width() + 0.5f)) + 1);
     int32 h = std::max(1, int32(std::floor(fFrame.Height() + 0.5f)) + 1);
-    if (!core->store.Resize(w, h))
+    const double scale = core->display != nullptr ? core->display->Scale() : 1;
+    if (!core->store.Resize(w, h, scale))
         return;
     std::lock_guard<std::mutex> l(core->dirtyLock);
     core->dirty.Include(core->store.Bounds());
@@ -192,8 +193,8 @@ void BWindow::_PresentFrame()
     kit::WindowCore* core = fWindowCore.get();
     if (core->presentRect.IsValid() && core->store.Surface() != nullptr && core->display != nullptr) {
         core->store.Flush();
-        if (core->display->PresentFrame(core->displayId, core->store.Pixels(), core->store.Width(),
-                                        core->store.Height(), core->presentRect)) {
+        if (core->display->PresentFrame(core->displayId, core->store.Pixels(), core->store.DeviceWidth(),
+                                        core->store.DeviceHeight(), core->store.DeviceRect(core->presentRect))) {
             // The previous frame came back: it lacks what was just handed over.
             core->store.Swapped(core->presentRect);
         }

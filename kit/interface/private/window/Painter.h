@@ -4,6 +4,11 @@
 // The pixel rule: kit coordinates name pixels, and a coordinate is rounded to the pixel it falls in
 // (PixelEdge). A rect covers its edge pixels, so a one-pixel line from x to x is the pixel column x,
 // and cairo's path for it runs from x to x + 1.
+//
+// At a display scale above 1 the surface carries cairo's device scale, so a kit pixel is scale x
+// scale device pixels and a one-pixel line is scale device pixels wide. At fractional scales the
+// edges of pixel rects are rounded to the nearest device pixel (as the backing store's direct fills
+// round them), so that lines and fills stay sharp and rects that touch still touch.
 #pragma once
 
 #include <Rect.h>
@@ -23,6 +28,9 @@ BRect PixelRect(BRect r);
 // The pixels an axis-aligned line pen pixels wide covers from (x0, y0) to (x1, y1), whole-pixel
 // coordinates: the pen is centred on the line, an even pen leaning up or left.
 BRect LineBand(double x0, double y0, double x1, double y1, double pen);
+
+// cairo_rectangle with its corners on whole device pixels (the same as cairo_rectangle at scale 1).
+void DeviceRectangle(cairo_t* cr, double x, double y, double width, double height);
 
 // Adds the path of r's pixels (rounded by the pixel rule) to cr; nothing when r is empty.
 void PixelRectPath(cairo_t* cr, BRect r);
