@@ -98,7 +98,14 @@ cmd_start() {
   {
     echo "# Brisvane private cluster"
     echo "listen_addresses = '127.0.0.1'"
-    echo "unix_socket_directories = '$data'"
+    # A Unix socket's path has room for about 107 bytes; in a folder deeper than that the server
+    # listens on TCP alone, which is how our scripts and tests connect anyway.
+    local socket_name=/.s.PGSQL.65535.lock
+    if [[ $(( ${#data} + ${#socket_name} )) -le 107 ]]; then
+      echo "unix_socket_directories = '$data'"
+    else
+      echo "unix_socket_directories = ''"
+    fi
     echo "timezone = 'UTC'"
     echo "log_timezone = 'UTC'"
     echo "lc_messages = 'C'"
