@@ -187,7 +187,11 @@ stop_cluster() {
       pid=$(head -1 "$pgdata/postmaster.pid" 2>/dev/null || true)
       if [[ "$pid" =~ ^[0-9]+$ ]] && grep -qaF "$pgdata" "/proc/$pid/cmdline" 2>/dev/null; then
         kill -QUIT "$pid" 2>/dev/null || true
-        sleep 1
+        local i
+        for i in $(seq 1 50); do   # up to five seconds to end on its own
+          kill -0 "$pid" 2>/dev/null || break
+          sleep 0.1
+        done
         pkill -KILL -P "$pid" 2>/dev/null || true
         kill -KILL "$pid" 2>/dev/null || true
       fi
