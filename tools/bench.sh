@@ -63,6 +63,8 @@ psql -X -q -d snort -c 'VACUUM ANALYZE' >/dev/null
 mkdir -p "$(dirname "$csv")"
 echo "figure,value,baseline,unit,ratio,goal,met" >"$csv"
 export BRISVANE_DISPLAY=headless
+# The figures draw with the tests' fonts and fontconfig settings, whatever else is installed.
+export "$(tools/testfonts.sh "$bin/test-fonts")"
 
 echo "== Refresh and memory (bench_window)"
 step "$bin/bench/window/bench_window" --csv "$csv" --repeat "$repeat" --only refresh

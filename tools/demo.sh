@@ -10,7 +10,10 @@
 # away and makes new data.
 #
 # Environment:
-#   BRISVANE_DEMO_DIR   where the demo keeps its state (default ~/.local/state/brisvane/demo)
+#   BRISVANE_DEMO_DIR   where the demo keeps its data (default ~/.local/state/brisvane/demo): the
+#                       server's cluster, the feeder's log and the build's; run as root, the
+#                       cluster goes to /var/lib/brisvane-demo unless the server's user can
+#                       enter the folder
 #   BRISVANE_BUILD_DIR  build folder to use instead of the "default" preset's build/default
 set -euo pipefail
 
@@ -30,22 +33,47 @@ done
 
 tools/deps.sh
 
-# Build the program, the sample alert generator and the feeder.
-build=${BRISVANE_BUILD_DIR:-}
-if [[ -z "$build" ]]; then
-  cmake --preset default >/dev/null
-  build=$root/build/default
-elif [[ ! -f "$build/CMakeCache.txt" ]]; then
-  cmake -S "$root" -B "$build" >/dev/null
-fi
-cmake --build "$build" -j"$(nproc)" --target brisvane snortgen brisvane-feeder
-program=$build/app/brisvane
-snortgen=$build/tools/snortgen/snortgen
-feeder=$build/tools/feeder/brisvane-feeder
-
 state=${BRISVANE_DEMO_DIR:-${XDG_STATE_HOME:-$HOME/.local/state}/brisvane/demo}
 mkdir -p "$state"
 state=$(cd "$state" && pwd)
+
+# Build the program, the sample alert generator and the feeder. The compiler's lines go to a log
+# in the state folder; the terminal shows how far the build is.
+build=${BRISVANE_BUILD_DIR:-}
+if [[ -z "$build" ]]; then
+  build=$root/build/default
+  [[ -x "$build/app/brisvane" ]] || echo "Building Brisvane, the feeder and the sample data generator: the first build takes a few minutes."
+  cmake --preset default >/dev/null
+elif [[ ! -f "$build/CMakeCache.txt" ]]; then
+  echo "Building Brisvane, the feeder and the sample data generator: the first build takes a few minutes."
+  cmake -S "$root" -B "$build" >/dev/null
+fi
+build_log=$state/build.log
+# Progress as cmake reports it ("[ 42%] Building ..."): one line rewritten on a terminal, a line
+# every tenth elsewhere; nothing when all is built.
+show_progress() {
+  local line pct last=-10
+  while IFS= read -r line; do
+    [[ "$line" =~ ^\[\ *([0-9]+)%\]\ (Building|Linking) ]] || continue
+    pct=${BASH_REMATCH[1]}
+    if [[ -t 1 ]]; then
+      printf '\rBuilding: %3d%%' "$pct"
+    elif (( pct >= last + 10 )); then
+      echo "Building: $pct%"
+      last=$pct
+    fi
+  done
+  [[ -t 1 ]] && printf '\n'
+  return 0
+}
+if ! cmake --build "$build" -j"$(nproc)" --target brisvane snortgen brisvane-feeder 2>&1 9>&- |
+    tee "$build_log" | show_progress; then
+  tail -40 "$build_log" >&2
+  die "the build failed (all of its output: $build_log)"
+fi
+program=$build/app/brisvane
+snortgen=$build/tools/snortgen/snortgen
+feeder=$build/tools/feeder/brisvane-feeder
 # One demo at a time per state folder: both would use the same cluster. The lock is this
 # script's alone: what it starts gets no copy of the descriptor (9>&-), so a server or program
 # left behind by a killed demo does not hold it.
@@ -151,11 +179,29 @@ if $reset && [[ -n "$cluster" ]]; then
   cluster=""
 fi
 
+# Where a new cluster goes: the state folder. Run as root, the server runs as an unprivileged user
+# (PostgreSQL refuses root), who cannot enter root's home; the cluster is kept in
+# /var/lib/brisvane-demo then (kept over a reboot, unlike /tmp), and the state folder points to it.
+cluster_home() {
+  local user
+  if [[ $(id -u) -eq 0 ]]; then
+    for user in "${BRISVANE_PG_OSUSER:-}" postgres nobody; do
+      [[ -n "$user" ]] && id -u "$user" >/dev/null 2>&1 && break
+    done
+    if ! runuser -u "$user" -- test -x "$state" 2>/dev/null; then
+      mkdir -p /var/lib/brisvane-demo
+      chmod 755 /var/lib/brisvane-demo
+      echo /var/lib/brisvane-demo
+      return
+    fi
+  fi
+  echo "$state"
+}
+
 unset BRISVANE_PGDATA
 if [[ -z "$cluster" ]]; then
-  # A new cluster in the state folder (tools/pg.sh uses /tmp when the server's user cannot
-  # reach it), filled with the demo's history.
-  env_lines=$(TMPDIR=$state tools/pg.sh start 9>&-) || die "the demo server did not start"
+  # A new cluster, filled with the demo's history.
+  env_lines=$(TMPDIR=$(cluster_home) tools/pg.sh start 9>&-) || die "the demo server did not start"
   eval "$env_lines"
   export PGHOST PGPORT PGUSER
   cluster=$BRISVANE_PGDATA

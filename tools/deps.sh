@@ -2,7 +2,16 @@
 # Installs the Debian packages that building, testing and the demo need, and only those
 # missing. Nothing is done when all are present; otherwise "apt-get update" then install,
 # through sudo when not root. Every package the project needs is listed here, in one place.
+#   tools/deps.sh --fonts   prints the font packages alone, one a line (the tests render with
+#                           exactly their files: tools/testfonts.sh)
 set -euo pipefail
+
+# The fonts the program draws with: Latin (Liberation, DejaVu) and a fallback for CJK text.
+fonts=(fonts-liberation2 fonts-dejavu-core fonts-wqy-microhei)
+if [[ "${1:-}" == --fonts ]]; then
+  printf '%s\n' "${fonts[@]}"
+  exit 0
+fi
 
 packages=(
   # build
@@ -10,15 +19,15 @@ packages=(
   clang libclang-rt-14-dev
   # libraries
   libpq-dev libsdl2-dev libx11-dev libcairo2-dev libpixman-1-dev libpango1.0-dev
-  fonts-liberation2 fonts-dejavu-core
+  "${fonts[@]}"
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   postgresql postgresql-contrib
   xvfb xdotool imagemagick
   openssl
   lintian
-  # tools the scripts call (runuser, pkill, ps)
-  util-linux procps
+  # tools the scripts call (runuser, pkill, ps, fc-cache)
+  util-linux procps fontconfig
 )
 
 missing=()

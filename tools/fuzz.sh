@@ -71,8 +71,9 @@ fi
 cmake --build "$build" -j"$jobs" --target $(printf 'fuzz_%s ' "${wanted[@]}") >/dev/null
 
 mkdir -p "$build/artifacts"
-# UI targets draw on the in-memory display.
+# UI targets draw on the in-memory display, with the tests' fonts and fontconfig settings.
 export BRISVANE_DISPLAY=headless
+export "$("$root/tools/testfonts.sh" "$build/test-fonts")"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export LSAN_OPTIONS="suppressions=$root/fuzz/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}

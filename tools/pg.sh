@@ -98,7 +98,14 @@ cmd_start() {
   {
     echo "# Brisvane private cluster"
     echo "listen_addresses = '127.0.0.1'"
-    echo "unix_socket_directories = '$data'"
+    # A Unix socket's path has room for about 107 bytes; in a folder deeper than that the server
+    # listens on TCP alone, which is how our scripts and tests connect anyway.
+    local socket_name=/.s.PGSQL.65535.lock
+    if [[ $(( ${#data} + ${#socket_name} )) -le 107 ]]; then
+      echo "unix_socket_directories = '$data'"
+    else
+      echo "unix_socket_directories = ''"
+    fi
     echo "timezone = 'UTC'"
     echo "log_timezone = 'UTC'"
     echo "lc_messages = 'C'"
@@ -180,7 +187,11 @@ stop_cluster() {
       pid=$(head -1 "$pgdata/postmaster.pid" 2>/dev/null || true)
       if [[ "$pid" =~ ^[0-9]+$ ]] && grep -qaF "$pgdata" "/proc/$pid/cmdline" 2>/dev/null; then
         kill -QUIT "$pid" 2>/dev/null || true
-        sleep 1
+        local i
+        for i in $(seq 1 50); do   # up to five seconds to end on its own
+          kill -0 "$pid" 2>/dev/null || break
+          sleep 0.1
+        done
         pkill -KILL -P "$pid" 2>/dev/null || true
         kill -KILL "$pid" 2>/dev/null || true
       fi

@@ -11,6 +11,8 @@
 # Everything started is stopped on every exit path, Ctrl-C included: the tests run in a PID
 # namespace of their own where the system allows one, so that the servers, X servers and
 # programs that tests start end with them even when a test is killed before it cleans up.
+# Every test (and what it starts) draws with the fonts and fontconfig settings of
+# tools/testfonts.sh, set by ctest itself (tests/CMakeLists.txt), so a bare ctest does too.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)

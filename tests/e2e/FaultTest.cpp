@@ -12,6 +12,7 @@
 #include <dlfcn.h>
 #include <link.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,6 +28,7 @@ namespace {
 
 constexpr const char* kFailed = "SELECT command failed\n";
 constexpr const char* kFatal = "The message was PGRES_FATAL_ERROR ok\n";
+constexpr const char* kConnectFailed = "Connection to database 'snort' failed.\n";
 
 // The newest five hours hold 10 + 8 + 6 + 4 + 2 = 30 alerts.
 const std::vector<int> kHours = {10, 8, 6, 4, 2};
@@ -39,19 +41,23 @@ protected:
         ASSERT_FALSE(ProgramPath().empty()) << "the program is not built";
     }
 
-    // Connect and wait for its verdict; true when it connected.
+    // Connect and wait for its verdict, a failure's whole report included; true when it connected.
     static bool Connect(Brisvane& app)
     {
         Process& p = app.Proc();
         size_t out = p.Mark(Process::Out), err = p.Mark(Process::Err);
         app.Click(L::kConnect.first, L::kConnect.second);
-        WaitUntil(
-            [&] {
-                return p.Count(Process::Out, "Connected ok \n", out) > 0
-                    || p.Count(Process::Err, "Connection to database 'snort' failed.\n", err) > 0;
-            },
-            60s);
+        WaitUntil([&] { return p.Count(Process::Out, "Connected ok \n", out) > 0 || FailureReported(p, err); }, 60s);
         return p.Count(Process::Out, "Connected ok \n", out) > 0;
+    }
+
+    // A failed Connect writes two lines, each on its own: ours, then libpq's message, which ends
+    // in a newline. True once both have come (after offset from).
+    static bool FailureReported(Process& p, size_t from)
+    {
+        const std::string err = p.Text(Process::Err);
+        size_t at = err.find(kConnectFailed, from);
+        return at != std::string::npos && err.find('\n', at + std::strlen(kConnectFailed)) != std::string::npos;
     }
 
     XServer x;
@@ -114,6 +120,10 @@ TEST_F(Faults, ImmediateShutdownWhileAQueryWaitsOnALock)
 {
     PrivateServer db;
     ASSERT_TRUE(db.Exec(AlertFixture(kHours)));
+    // The immediate stop below skips the shutdown checkpoint, and the server commits without
+    // waiting for its WAL (synchronous_commit=off): the fixture is written to disk first, so that
+    // the server finds it again after the restart.
+    ASSERT_TRUE(db.Exec("CHECKPOINT"));
     Brisvane app(x, db.Environment());
     ASSERT_TRUE(app.Ok());
     ASSERT_TRUE(Connect(app));
@@ -157,10 +167,22 @@ public:
     }
     ~SilentListener()
     {
+        if (client >= 0)
+            close(client);
         if (fd >= 0)
             close(fd);
     }
+    // Waits until a client has connected, and takes its connection (to say nothing on it either).
+    bool WaitForClient(std::chrono::milliseconds timeout)
+    {
+        pollfd p {fd, POLLIN, 0};
+        if (poll(&p, 1, int(timeout.count())) != 1)
+            return false;
+        client = accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
+        return client >= 0;
+    }
     int fd = -1;
+    int client = -1;
     int port = 0;
 };
 
@@ -178,19 +200,19 @@ TEST_F(Faults, ConnectToAServerThatNeverAnswersEndsWithinTheTimeout)
 
     auto started = Clock::now();
     app.Click(L::kConnect.first, L::kConnect.second);
-    // While libpq waits, the window stays on screen with its last frame.
-    EXPECT_TRUE(WaitUntil([&] { return Clock::now() - started > 1s; }, 5s));
+    // While libpq waits for an answer, the window stays on screen with its last frame.
+    ASSERT_TRUE(silent.WaitForClient(10s)) << "Connect never reached the listener";
     EXPECT_FALSE(x.Windows("^Brisvane 0\\.05").empty());
     Image waiting = x.Screenshot();
     // Below the buttons (Connect may still be drawn pressed) the window shows what it did.
     EXPECT_LT(CountDifferent(before, waiting, app.Area({0, 80, 786, 607})), 50) << "the window lost its frame";
 
-    ASSERT_TRUE(p.WaitFor(Process::Err, "Connection to database 'snort' failed.\n", 30s)) << p.Text(Process::Err);
+    ASSERT_TRUE(p.WaitFor(Process::Err, kConnectFailed, 30s)) << p.Text(Process::Err);
     auto took = Clock::now() - started;
     EXPECT_LT(took, 3s + 5s) << "Connect did not honour PGCONNECT_TIMEOUT";
     EXPECT_GE(took, 2s);
-    std::string err = p.Text(Process::Err);
-    EXPECT_NE(err.find("timeout"), std::string::npos) << err;
+    // libpq's message comes on a line of its own after ours.
+    EXPECT_TRUE(p.WaitFor(Process::Err, "timeout", 10s)) << p.Text(Process::Err);
     EXPECT_EQ(p.Count(Process::Out, "Connected ok"), 0u);
     EXPECT_TRUE(WaitUntil([&] { return app.Title().rfind("Brisvane 0.05 - ", 0) == 0; }, 5s)) << app.Title();
     // The status line is unchanged, and the window works: Refresh reports the failed

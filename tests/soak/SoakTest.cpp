@@ -153,6 +153,10 @@ protected:
                                     "--end", "2026-12-01 20:59:00", "--quiet"},
             db.Environment());
         ASSERT_EQ(gen.status, 0) << gen.err;
+        // The server is killed below, and it commits without waiting for its WAL
+        // (synchronous_commit=off): the data is written to disk first, so that every restart
+        // finds it.
+        ASSERT_TRUE(db.Exec("CHECKPOINT"));
         ASSERT_EQ(db.Value("SELECT count(*) >= 1000 FROM tcphdr"), "t");
         // What a Refresh at limit 1,000 shows, from the server's own count.
         hourlyTotal = db.Value("SELECT sum(c) FROM (SELECT count(*) AS c FROM event "
