@@ -5,6 +5,8 @@
 
 #include <CLVListItem.h>
 #include <ColumnListView.h>
+#include <TextView.h>
+#include <Window.h>
 
 #include <cstdint>
 #include <new>
@@ -13,11 +15,23 @@
 
 size_t gLoaderRowBudget = SIZE_MAX;
 
+namespace {
+
+// The status line names the query about to be sent: show it before the wait.
+void showBeforeSending(const std::optional<std::string>& sql, BTextView* status)
+{
+    if (sql && status != nullptr && status->Window() != nullptr)
+        status->Window()->UpdateIfNeeded();
+}
+
+}  // namespace
+
 std::optional<alerts::Rows> runLoaderQuery(const alerts::Session& connection, const std::optional<std::string>& sql,
                                            BTextView* status)
 {
     if (connection == nullptr)
         return std::nullopt;
+    showBeforeSending(sql, status);
     alerts::QueryOutcome outcome = connection.run(sql);
     if (auto* failure = std::get_if<alerts::FailureReport>(&outcome)) {
         reportFailure(status, *failure);
@@ -57,6 +71,7 @@ bool loadRows(const alerts::Session& connection, const std::optional<std::string
 {
     if (connection == nullptr)
         return false;
+    showBeforeSending(sql, status);
     const int32 before = list->CountItems();
     bool held = true;
     std::optional<alerts::FailureReport> failure = connection.stream(sql, [&](const alerts::Rows& result) {
