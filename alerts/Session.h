@@ -10,6 +10,7 @@
 #include "Rows.h"
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -50,6 +51,16 @@ public:
     // failure with PGRES_FATAL_ERROR, and nothing is sent; a result whose status is not
     // PGRES_TUPLES_OK is a failure with the name of that status.
     QueryOutcome run(const std::optional<std::string>& sql) const;
+
+    // Runs one query text like run, but hands its rows to `take` one at a time as they
+    // arrive (libpq's single-row mode: each Rows holds one row), so the whole result is
+    // never held at once. `take` answers false to stop taking: the rest of the result is
+    // read and thrown away, and the connection is ready for the next query. Answers the
+    // failure report as run gives it, nothing on success; a failure that comes after
+    // some rows (the server gave up part-way, or libpq ran out of memory) is a failure
+    // all the same, and what the caller made of those rows is its own to drop.
+    std::optional<FailureReport> stream(const std::optional<std::string>& sql,
+                                        const std::function<bool(const Rows&)>& take) const;
 
 private:
     struct Finish {

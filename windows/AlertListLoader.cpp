@@ -14,20 +14,15 @@ void TForm1::AddBigCLVItems(ColumnListView* list)
 {
     std::optional<std::string> sql = buildSQL(2, tcRows->Text());
     // "None" (no protocol checked) goes to the server too, which rejects it.
-    std::optional<alerts::Rows> result = runLoaderQuery(conn, sql, tvStatus);
-    if (!result)
-        return;
-
-    const int fields = result->fields();
-    const int rows = result->count();
     char source[alerts::kDottedQuadSize];
     char destination[alerts::kDottedQuadSize];
-    for (int row = 0; row < rows; ++row) {
+    loadRows(conn, sql, tvStatus, list, [&](const alerts::Rows& result) {
+        const int fields = result.fields();
         // Texts in list-column order; the result's texts stay valid until it is
         // released, and the row copies them.
         const char* texts[8] = {"", "", "", "", "", "", "", ""};
         for (int field = 0; field < fields && field < 9; ++field) {
-            const char* value = result->text(row, field);
+            const char* value = result.text(0, field);
             switch (field) {
             case 0: texts[0] = value; break;
             case 1: break;  // the event number is not shown
@@ -40,7 +35,7 @@ void TForm1::AddBigCLVItems(ColumnListView* list)
             case 8: texts[7] = value; break;
             }
         }
-        list->AddItem(new MainItems(0, false, false, texts[0], texts[1], texts[2], texts[3], texts[4],
-            texts[5], texts[6], texts[7]));
-    }
+        return new MainItems(0, false, false, texts[0], texts[1], texts[2], texts[3], texts[4], texts[5], texts[6],
+            texts[7]);
+    });
 }

@@ -18,20 +18,15 @@ void TForm1::topDetections()
 void TForm1::AddCLVItems(ColumnListView* list)
 {
     std::optional<std::string> sql = buildSQL(1, tcRows->Text());
-    std::optional<alerts::Rows> result = runLoaderQuery(conn, sql, tvStatus);
-    if (!result)
-        return;
-
-    const int fields = result->fields();
-    const int rows = result->count();
     char address[alerts::kDottedQuadSize];
-    for (int row = 0; row < rows; ++row) {
+    loadRows(conn, sql, tvStatus, list, [&](const alerts::Rows& result) {
+        const int fields = result.fields();
         address[0] = '\0';
         const char* count = "";
         if (fields > 0)
-            alerts::formatDottedQuad(result->text(row, 0), address);
+            alerts::formatDottedQuad(result.text(0, 0), address);
         if (fields > 1)
-            count = result->text(row, 1);
-        list->AddItem(new DemoItem(0, false, false, address, count));
-    }
+            count = result.text(0, 1);
+        return new DemoItem(0, false, false, address, count);
+    });
 }

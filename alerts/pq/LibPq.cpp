@@ -23,6 +23,10 @@ struct Api {
     decltype(&PQnfields) nfields = nullptr;
     decltype(&PQntuples) ntuples = nullptr;
     decltype(&PQgetvalue) getvalue = nullptr;
+    decltype(&PQgetlength) getlength = nullptr;
+    decltype(&PQsendQuery) sendQuery = nullptr;
+    decltype(&PQsetSingleRowMode) setSingleRowMode = nullptr;
+    decltype(&PQgetResult) getResult = nullptr;
     bool loaded = false;
     std::string error; // why loading failed, as a libpq error message (ends in a newline)
 };
@@ -58,6 +62,10 @@ Api loadApi()
     ok = resolve(library, "PQnfields", &a.nfields, &a.error) && ok;
     ok = resolve(library, "PQntuples", &a.ntuples, &a.error) && ok;
     ok = resolve(library, "PQgetvalue", &a.getvalue, &a.error) && ok;
+    ok = resolve(library, "PQgetlength", &a.getlength, &a.error) && ok;
+    ok = resolve(library, "PQsendQuery", &a.sendQuery, &a.error) && ok;
+    ok = resolve(library, "PQsetSingleRowMode", &a.setSingleRowMode, &a.error) && ok;
+    ok = resolve(library, "PQgetResult", &a.getResult, &a.error) && ok;
     a.loaded = ok;
     return a;
 }
@@ -137,6 +145,29 @@ int ntuples(const PGresult* result) { return result != nullptr ? api().ntuples(r
 const char* getvalue(const PGresult* result, int row, int field)
 {
     return result != nullptr ? api().getvalue(result, row, field) : nullptr;
+}
+
+int getlength(const PGresult* result, int row, int field)
+{
+    return result != nullptr ? api().getlength(result, row, field) : 0;
+}
+
+int sendQuery(PGconn* connection, const char* sql)
+{
+    const Api& a = api();
+    return a.loaded && connection != nullptr ? a.sendQuery(connection, sql) : 0;
+}
+
+int setSingleRowMode(PGconn* connection)
+{
+    const Api& a = api();
+    return a.loaded && connection != nullptr ? a.setSingleRowMode(connection) : 0;
+}
+
+PGresult* getResult(PGconn* connection)
+{
+    const Api& a = api();
+    return a.loaded && connection != nullptr ? a.getResult(connection) : nullptr;
 }
 
 }  // namespace alerts::pq

@@ -27,5 +27,11 @@ void clear(PGresult* result);
 int nfields(const PGresult* result);
 int ntuples(const PGresult* result);
 const char* getvalue(const PGresult* result, int row, int field);
+int getlength(const PGresult* result, int row, int field);
+
+// Reading a result row by row (libpq's single-row mode).
+int sendQuery(PGconn* connection, const char* sql);
+int setSingleRowMode(PGconn* connection);
+PGresult* getResult(PGconn* connection);
 
 }  // namespace alerts::pq

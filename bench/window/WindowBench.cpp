@@ -23,11 +23,13 @@
 
 #include "Connection.h"
 #include "Form1.h"
+#include "AddressText.h"
 #include "QueryText.h"
 
 #include <Box.h>
 #include <CLVColumn.h>
 #include <CLVEasyItem.h>
+#include <CLVHeaderView.h>
 #include <ColumnListView.h>
 #include <Control.h>
 #include <HeadlessDisplay.h>
@@ -57,6 +59,8 @@
 #include <cstring>
 #include <memory>
 #include <regex>
+#include <string_view>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
@@ -122,9 +126,11 @@ double PsqlTime(const std::vector<std::string>& queries)
 // What the bare loop read, kept so that the reading is not optimised away.
 volatile size_t gBareRead = 0;
 
-// Every cell of every result, copied out as a string.
+// Every cell of every result, copied into one arena (the addresses of the alert list
+// and of the top list written as dotted quads), as a plain client would keep them.
 struct Copies {
-    std::vector<std::string> cells;
+    std::vector<char> arena;
+    std::vector<size_t> cells;
 };
 
 // Runs the statements with PQexec and reads every cell (copies it when `copies` is
@@ -143,10 +149,21 @@ bool BareLoop(PGconn* c, const std::vector<std::string>& queries, Copies* copies
         }
         int rows = PQntuples(r), fields = PQnfields(r);
         if (copies != nullptr) {
+            // Which fields are addresses: 4 and 6 of the alert list, 0 of the top list.
+            const bool alertList = fields >= 9, topList = fields == 2;
             copies->cells.reserve(copies->cells.size() + size_t(rows) * size_t(fields));
             for (int row = 0; row < rows; ++row)
-                for (int f = 0; f < fields; ++f)
-                    copies->cells.emplace_back(PQgetvalue(r, row, f), size_t(PQgetlength(r, row, f)));
+                for (int f = 0; f < fields; ++f) {
+                    copies->cells.push_back(copies->arena.size());
+                    const char* value = PQgetvalue(r, row, f);
+                    if ((alertList && (f == 4 || f == 6)) || (topList && f == 0)) {
+                        char quad[alerts::kDottedQuadSize];
+                        alerts::formatDottedQuad(value, quad);
+                        copies->arena.insert(copies->arena.end(), quad, quad + std::strlen(quad) + 1);
+                    } else {
+                        copies->arena.insert(copies->arena.end(), value, value + PQgetlength(r, row, f) + 1);
+                    }
+                }
         } else {
             for (int row = 0; row < rows; ++row)
                 for (int f = 0; f < fields; ++f)
@@ -362,7 +379,7 @@ public:
             if (!BareLoop(fBare, queries, &copies))
                 return false;
             bare.push_back(NowMs() - t0); // like Refresh, the next turn releases these copies first
-            copies.cells = {};
+            copies = {};
             window.push_back(Refresh());
             if (i == 3) { // the fifth Refresh
                 RunLocked(fForm, [] { malloc_trim(0); });
@@ -372,7 +389,9 @@ public:
                 RunLocked(fForm, [&] { rowsFifth += fForm->clvTop->CountItems(); });
             }
         }
-        fTable.Add({"2 Refresh, all four boxes, Last 1000000 (vs PQexec loop; first Refresh left out)",
+        if (!SortClicks())
+            return false;
+        fTable.Add({"2 Refresh, all four boxes, Last 1000000 (vs PQexec loop into one arena; first Refresh left out)",
                     Median(window), Median(bare), "ms", 1.25});
         fTable.Add({"2 first Refresh into empty lists (no goal)", first, 0, "ms", 0});
         if (rows > 0)
@@ -447,6 +466,78 @@ public:
     }
 
     bool Frame();
+
+    // A click on a column's header of the alert list holding the rows of a real Refresh, until
+    // the window has drawn, against ranking the column's distinct texts plainly (a hash map,
+    // std::sort with the same comparison) and counting-sorting the rows, in the same run.
+    bool SortClicks()
+    {
+        ColumnListView* list = fForm->clvAlerts;
+        const char* names[] = {"Description", "Source", "Date/Time"};
+        const int columns[] = {1, 3, 7};
+        for (int k = 0; k < 3; ++k) {
+            const int column = columns[k];
+            std::vector<std::string> texts = RunLocked(fForm, [&] {
+                std::vector<std::string> out;
+                out.reserve(size_t(list->CountItems()));
+                for (int32 i = 0; i < list->CountItems(); ++i)
+                    out.emplace_back(static_cast<CLVEasyItem*>(list->ItemAt(i))->ColumnText(column));
+                return out;
+            });
+            double t0 = NowMs();
+            std::unordered_map<std::string_view, uint32_t> ids;
+            std::vector<std::string_view> distinct;
+            std::vector<uint32_t> id(texts.size());
+            for (size_t i = 0; i < texts.size(); ++i) {
+                auto [it, fresh] = ids.try_emplace(texts[i], uint32_t(distinct.size()));
+                if (fresh)
+                    distinct.push_back(texts[i]);
+                id[i] = it->second;
+            }
+            std::vector<uint32_t> byText(distinct.size());
+            for (size_t i = 0; i < byText.size(); ++i)
+                byText[i] = uint32_t(i);
+            std::sort(byText.begin(), byText.end(), [&](uint32_t a, uint32_t b) {
+                return CLVEasyItem::CompareTexts(distinct[a], distinct[b]) < 0;
+            });
+            std::vector<uint32_t> rank(distinct.size()), start(distinct.size() + 1, 0), sorted(texts.size());
+            for (size_t i = 0; i < byText.size(); ++i)
+                rank[byText[i]] = uint32_t(i);
+            for (uint32_t d : id)
+                ++start[rank[d] + 1];
+            for (size_t i = 1; i < start.size(); ++i)
+                start[i] += start[i - 1];
+            for (size_t i = 0; i < id.size(); ++i)
+                sorted[start[rank[id[i]]]++] = uint32_t(i);
+            const double baseline = NowMs() - t0;
+
+            // The click: on the header when the column is in sight, else as the header's click does.
+            BPoint where = RunLocked(fForm, [&] {
+                CLVHeaderView* header = list->HeaderView();
+                BPoint p(list->ColumnLeft(column) + 6, 4);
+                return header->Bounds().Contains(p) ? header->ConvertToWindow(p) : BPoint(-1, -1);
+            });
+            t0 = NowMs();
+            if (where.x >= 0)
+                Click(fForm, where);
+            else
+                RunLocked(fForm, [&] { list->ToggleSortKey(column); });
+            WaitIdle(fForm);
+            const double click = NowMs() - t0;
+            const bool sortedBy = RunLocked(fForm, [&] { return list->SortKey() == column; });
+            if (!sortedBy || sorted.size() != size_t(AlertRows())) {
+                std::fprintf(stderr, "bench_window: the click did not sort by %s\n", names[k]);
+                return false;
+            }
+            fTable.Add({std::string("5 header click on ") + std::to_string(sorted.size()) + " alert rows: " + names[k] +
+                            " (vs ranking and counting plainly)",
+                        click, baseline, "ms", 0});
+            fTable.Add({std::string("5 header click on ") + names[k] + ", goal 250 ms (no baseline)", click, 0, "ms",
+                        250});
+        }
+        RunLocked(fForm, [&] { list->SetSortKey(-1); });
+        return true;
+    }
 
 private:
     bench::Table fTable;

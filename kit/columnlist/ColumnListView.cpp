@@ -97,9 +97,11 @@ public:
         fSlots.assign(slots, kFree);
         fMask = slots - 1;
     }
-    uint32 Id(std::string_view text)
+    static size_t Hash(std::string_view text) { return std::hash<std::string_view>()(text); }
+    // Where the search for a text of this hash begins; fetching it early hides the miss.
+    void Prefetch(size_t hash) const { __builtin_prefetch(&fSlots[hash & fMask]); }
+    uint32 Id(std::string_view text, size_t hash)
     {
-        const size_t hash = std::hash<std::string_view>()(text);
         for (size_t at = hash & fMask;; at = (at + 1) & fMask) {
             const uint32 id = fSlots[at];
             if (id == kFree) {
@@ -127,43 +129,73 @@ void ColumnListView::SortCache::Rank(int32 column, Column* out) const
     const size_t n = rows.size();
     DistinctTexts distinct(n);
     std::vector<uint32> ids(n);
+    // First every row's text and its hash, in the rows' order; then the table, a
+    // little ahead of where it is needed.
+    std::vector<std::string_view> cells(n);
+    std::vector<size_t> hashes(n);
     for (size_t i = 0; i < n; ++i) {
         // Rows of other classes have no text to sort by: they compare as empty cells.
         auto* row = static_cast<const CLVListItem*>(rows[i]);
-        ids[i] = distinct.Id(row->IsTextRow() ? static_cast<const CLVEasyItem*>(row)->ColumnText(column)
-                                              : std::string_view());
+        cells[i] = row->IsTextRow() ? static_cast<const CLVEasyItem*>(row)->ColumnText(column)
+                                           : std::string_view();
+        hashes[i] = DistinctTexts::Hash(cells[i]);
+    }
+    constexpr size_t kAhead = 16;
+    for (size_t i = 0; i < n; ++i) {
+        if (i + kAhead < n)
+            distinct.Prefetch(hashes[i + kAhead]);
+        ids[i] = distinct.Id(cells[i], hashes[i]);
     }
     // Order the distinct texts by their byte keys (the order of CompareTexts),
-    // mostly on the key's first eight bytes held in the entry itself.
+    // mostly on sixteen bytes of the key held in the entry itself: those after
+    // the prefix every key shares (a column of time stamps shares its year and
+    // month), so that most comparisons never leave the entries.
     const std::vector<std::string_view>& texts = distinct.Texts();
     struct Entry {
-        uint64 head;
+        uint64 head[2];
         uint32 offset;
         uint32 length;
         uint32 id;
     };
     std::string keys;
-    keys.reserve(texts.size() * 16);
+    keys.reserve(texts.size() * 24);
     std::vector<Entry> entries;
     entries.reserve(texts.size());
     for (size_t id = 0; id < texts.size(); ++id) {
         const size_t offset = keys.size();
         CLVEasyItem::AppendSortKey(texts[id], &keys);
-        entries.push_back({0, uint32(offset), uint32(keys.size() - offset), uint32(id)});
+        entries.push_back({{0, 0}, uint32(offset), uint32(keys.size() - offset), uint32(id)});
     }
     const char* base = keys.data();
-    for (Entry& entry : entries) {
-        uint64 head = 0;
-        for (uint32 b = 0; b < 8; ++b)
-            head = (head << 8) | (b < entry.length ? uint8(base[entry.offset + b]) : 0);
-        entry.head = head;
+    uint32 shared = entries.empty() ? 0 : entries[0].length;
+    for (const Entry& entry : entries) {
+        uint32 b = 0;
+        const uint32 m = std::min(shared, entry.length);
+        const char* first = base + entries[0].offset;
+        const char* mine = base + entry.offset;
+        while (b < m && first[b] == mine[b])
+            ++b;
+        shared = b;
+        if (shared == 0)
+            break;
     }
-    auto compare = [base](const Entry& a, const Entry& b) {
-        if (a.head != b.head)
-            return a.head < b.head ? -1 : 1;
+    for (Entry& entry : entries) {
+        for (int w = 0; w < 2; ++w) {
+            uint64 word = 0;
+            for (uint32 b = shared + uint32(w) * 8; b < shared + uint32(w) * 8 + 8; ++b)
+                word = (word << 8) | (b < entry.length ? uint8(base[entry.offset + b]) : 0);
+            entry.head[w] = word;
+        }
+    }
+    const uint32 held = shared + 16;
+    auto compare = [base, held](const Entry& a, const Entry& b) {
+        if (a.head[0] != b.head[0])
+            return a.head[0] < b.head[0] ? -1 : 1;
+        if (a.head[1] != b.head[1])
+            return a.head[1] < b.head[1] ? -1 : 1;
         const uint32 m = std::min(a.length, b.length);
-        if (m > 8) {
-            const int r = memcmp(base + a.offset + 8, base + b.offset + 8, m - 8);
+        if (m > held) {
+            const int r = memcmp(base + a.offset + held, base + b.offset + held, m - held);
             if (r != 0)
                 return r < 0 ? -1 : 1;
         }

@@ -136,7 +136,7 @@ public:
     bigtime_t PulseRate() const { return fPulseRate; }
 
     // Drawing.
-    void UpdateIfNeeded(); // draws what is invalidated now (window thread only)
+    void UpdateIfNeeded(); // draws what is invalidated now and hands the frame to the display (window thread only)
     bool NeedsUpdate() const;
     void DisableUpdates();
     void EnableUpdates();

@@ -56,6 +56,8 @@ void BWindow::UpdateIfNeeded()
         return;
     _EndDirectDraw();
     _DrawPending();
+    // Handed over at once: a caller that is about to block wants the frame seen meanwhile.
+    _PresentFrame();
 }
 
 void BWindow::_EnsureSurface()
