@@ -78,6 +78,7 @@ void TwAlertDetails::MessageReceived(BMessage* message)
 
 void TwAlertDetails::ShowReply(const AnalystReply& reply)
 {
+    fLoaded = true;
     for (const AnalystResult& result : reply.results) {
         if (result.failure) {
             tvDetails->SetText(("The alert could not be read: " + *result.failure + "\n").c_str());

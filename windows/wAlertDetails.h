@@ -42,6 +42,8 @@ public:
     const std::string& Event() const { return fCid; }
     // The id of the request this window waits for (0 before it is shown).
     int64 PendingRequest() const { return fPending; }
+    // Whether the answer to its request has been shown (rows or a failure).
+    bool Loaded() const { return fLoaded; }
 
     BTextView* tvDetails = nullptr;
     // One per reference that has an address, in the text's order.
@@ -53,4 +55,5 @@ private:
     std::string fSid;
     std::string fCid;
     int64 fPending = 0;
+    bool fLoaded = false;
 };

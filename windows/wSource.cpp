@@ -84,7 +84,7 @@ TwSource::TwSource(BLooper* mainWindow, const std::string& address)
     const float height = Bounds().Height();
     const uint32 leftRight = B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP;
     Caption(View, BRect(8, 6, width - 8, 22), "Latest alerts", leftRight);
-    clvAlerts = MakeList(View, BRect(10, 44, width - 26, 300), B_FOLLOW_ALL,
+    clvAlerts = MakeList(View, BRect(10, 26, width - 26, 300), B_FOLLOW_ALL,
                          {{"SID", 30}, {"Description", 220}, {"Type", 40}, {"Source", 95}, {"Port", 40},
                           {"Destination", 95}, {"Port", 40}, {"Date/Time", 140}});
     clvAlerts->SetInvocationMessage(new BMessage(kOpenAlert));
@@ -93,10 +93,10 @@ TwSource::TwSource(BLooper* mainWindow, const std::string& address)
     const uint32 bottomLeft = B_FOLLOW_LEFT | B_FOLLOW_BOTTOM;
     const uint32 bottomRight = B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM;
     Caption(View, BRect(8, 322, half - 8, 338), "Destinations", bottomLeft);
-    clvDestinations = MakeList(View, BRect(10, 360, half - 26, height - 44), bottomLeft,
+    clvDestinations = MakeList(View, BRect(10, 342, half - 26, height - 44), bottomLeft,
                                {{"Destination", 200}, {"Alerts", 80}});
     Caption(View, BRect(half + 8, 322, width - 8, 338), "Signatures", bottomRight);
-    clvSignatures = MakeList(View, BRect(half + 10, 360, width - 26, height - 44), bottomRight,
+    clvSignatures = MakeList(View, BRect(half + 10, 342, width - 26, height - 44), bottomRight,
                              {{"Signature", 270}, {"Alerts", 60}});
 
     svStatus = new BStringView(BRect(8, height - 20, width - 8, height - 4), "svStatus",
@@ -151,6 +151,7 @@ void TwSource::MessageReceived(BMessage* message)
 
 void TwSource::ShowReply(const AnalystReply& reply)
 {
+    fLoaded = true;
     for (ColumnListView* list : {clvAlerts, clvDestinations, clvSignatures})
         EmptyAndDeleteRows(list);
     for (const AnalystResult& result : reply.results) {

@@ -34,6 +34,8 @@ public:
 
     void ShowReply(const AnalystReply& reply);
     int64 PendingRequest() const { return fPending; }
+    // Whether the answer to its request has been shown (rows or a failure).
+    bool Loaded() const { return fLoaded; }
 
     ColumnListView* clvAlerts = nullptr;
     ColumnListView* clvDestinations = nullptr;
@@ -45,6 +47,7 @@ private:
     BLooper* fMain;
     std::string fAddress;
     int64 fPending = 0;
+    bool fLoaded = false;
 };
 
 // Empties a list and deletes its rows (the list gives them up without deleting them).
