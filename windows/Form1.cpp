@@ -6,6 +6,7 @@
 #include "AnalystRequest.h"
 #include "Drilldown.h"
 #include "Layout.h"
+#include "LoaderQuery.h"
 #include "TBox.h"
 #include "TButton.h"
 #include "TCheckBox.h"
@@ -347,6 +348,7 @@ void TForm1::cbRefreshInvoked()
     }
     EmptyAndRelease(clvTop);
     EmptyAndRelease(clvAlerts);
+    beginRefresh();
     topDetections();
     calculateHourly();
     AddBigCLVItems(clvAlerts);
@@ -354,7 +356,9 @@ void TForm1::cbRefreshInvoked()
     // allocator does not give back on its own: after a million rows the
     // process would stay about three times the size of what it holds.
     malloc_trim(0);
-    tvStatus->SetText("Ready.", nullptr);
+    // A failed query is said here too, not only on the standard streams.
+    const std::optional<std::string> failure = refreshFailure();
+    tvStatus->SetText(failure ? failure->c_str() : "Ready.", nullptr);
 }
 
 void TForm1::tcRowsKeyDown(const char* bytes, int32 numBytes)

@@ -18,3 +18,10 @@ class BTextView;
 // (standard error, the status line, standard output) and answers nothing.
 std::optional<alerts::Rows> runLoaderQuery(const alerts::Session& connection, const std::optional<std::string>& sql,
                                            BTextView* status);
+
+// A Refresh's failures: beginRefresh forgets earlier ones; refreshFailure gives the first
+// query failure since then as the status line says it ("PGRES_FATAL_ERROR: " and the first
+// line of the server's message, or the row-limit rule for a refused "Last"), nothing when
+// every query succeeded.
+void beginRefresh();
+std::optional<std::string> refreshFailure();
