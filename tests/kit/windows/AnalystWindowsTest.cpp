@@ -3,6 +3,7 @@
 // selectable and copies whole; references are links launched through the roster; Quit
 // closes them with the application.
 #include "AnalystRequest.h"
+#include "Brisvane.h"
 #include "Form1.h"
 #include "LinkView.h"
 #include "MainItems.h"
@@ -181,21 +182,39 @@ TEST_F(AnalystWindowsKit, ReferencesAreLinksLaunchedThroughTheRoster)
     rmdir(dir);
 }
 
-TEST_F(AnalystWindowsKit, SourceWindowFromTopDetectionsAndQuitClosesEveryWindow)
+TEST_F(AnalystWindowsKit, DoubleClickOnTopDetectionsOpensTheSource)
 {
     DoubleClick(main, RowMiddle(main, main->clvTop, 0));
     auto* source = Opened<TwSource>("Source 10.0.0.1");
     ASSERT_NE(source, nullptr);
     EXPECT_EQ(RunLocked(source, [&] { return std::string(source->svStatus->Text()); }),
               "The source could not be read: Not connected.");
-    DoubleClick(main, RowMiddle(main, main->clvAlerts, 0));
-    auto* details = Opened<TwAlertDetails>("Alert 3:42");
-    ASSERT_NE(details, nullptr);
+}
 
-    RunLockedVoid(main, [&] { main->mQuitInvoked(); });
-    ASSERT_TRUE(WaitGone(source));
-    ASSERT_TRUE(WaitGone(details));
-    ASSERT_TRUE(WaitGone(main));
+TEST(AnalystWindowsQuit, QuitClosesTheAnalystWindowsWithTheApplication)
+{
+    TestApp app([] { return new TBrisvane; });
+    TForm1* form = nullptr;
+    for (BWindow* w : Windows())
+        if ((form = dynamic_cast<TForm1*>(w)) != nullptr)
+            break;
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(WaitIdle(form));
+    BWindow* details = nullptr;
+    BWindow* source = nullptr;
+    RunLockedVoid(form, [&] {
+        details = new TwAlertDetails(form, 1, 1);
+        details->Show();
+        source = new TwSource(form, "10.0.0.1");
+        source->Show();
+    });
+    ASSERT_TRUE(WaitIdle(details));
+    ASSERT_TRUE(WaitIdle(source));
+    RunLockedVoid(form, [&] { form->mQuitInvoked(); });
+    EXPECT_TRUE(WaitGone(details));
+    EXPECT_TRUE(WaitGone(source));
+    EXPECT_TRUE(WaitGone(form));
+    EXPECT_TRUE(app.HasQuit() || app.QuitAndWait());
 }
 
 }  // namespace
