@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -175,7 +176,14 @@ TEST_F(AnalystWindowsKit, ReferencesAreLinksLaunchedThroughTheRoster)
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    EXPECT_EQ(lines, "1|https://www.cve.org/CVERecord?id=CVE-2000-0884\n1|https://www.securityfocus.com/bid/1806\n");
+    // Each click starts its own opener, so the two lines may come in either order.
+    std::vector<std::string> opened;
+    std::istringstream split(lines);
+    for (std::string line; std::getline(split, line);)
+        opened.push_back(line);
+    std::sort(opened.begin(), opened.end());
+    EXPECT_EQ(opened, (std::vector<std::string> {"1|https://www.cve.org/CVERecord?id=CVE-2000-0884",
+                                                 "1|https://www.securityfocus.com/bid/1806"}));
     unsetenv("BRISVANE_OPENER");
     std::remove(log.c_str());
     std::remove(opener.c_str());
