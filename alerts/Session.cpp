@@ -32,7 +32,7 @@ QueryOutcome Session::run(const std::optional<std::string>& sql) const
     Rows rows(pq::exec(fHandle.get(), sql->c_str()));
     ExecStatusType status = pq::resultStatus(rows.fResult.get());
     if (status != PGRES_TUPLES_OK)
-        return selectFailure(pq::resStatus(status));
+        return failureOf(rows, status);
     return QueryOutcome(std::move(rows));
 }
 
@@ -40,10 +40,10 @@ std::optional<FailureReport> Session::stream(const std::optional<std::string>& s
                                              const std::function<bool(const Rows&)>& take) const
 {
     if (!sql)
-        return selectFailure(pq::resStatus(PGRES_FATAL_ERROR));
+        return failureOf(Rows(nullptr), PGRES_FATAL_ERROR);
     pg_conn* connection = fHandle.get();
     if (pq::sendQuery(connection, sql->c_str()) == 0)
-        return selectFailure(pq::resStatus(PGRES_FATAL_ERROR));
+        return failureOf(Rows(nullptr), PGRES_FATAL_ERROR);
     pq::setSingleRowMode(connection);
     // Whatever happens to the taker, every result is read, so the connection is idle after.
     struct Drain {
@@ -57,6 +57,7 @@ std::optional<FailureReport> Session::stream(const std::optional<std::string>& s
     // As PQexec answers: the status of the last result, an error once one came; no result at all
     // is a failure.
     ExecStatusType final = PGRES_FATAL_ERROR;
+    std::string message;  // the first failing result's word
     bool failed = false;
     bool taking = true;
     while (pg_result* result = pq::getResult(connection)) {
@@ -67,13 +68,41 @@ std::optional<FailureReport> Session::stream(const std::optional<std::string>& s
                 taking = take(rows);
             continue;
         }
-        if (!failed)
+        if (!failed) {
             final = status;
+            if (status != PGRES_TUPLES_OK)
+                message = firstLine(pq::resultErrorMessage(result));
+        }
         failed = failed || status != PGRES_TUPLES_OK;
     }
-    if (final != PGRES_TUPLES_OK)
-        return selectFailure(pq::resStatus(final));
+    if (final != PGRES_TUPLES_OK) {
+        FailureReport failure = selectFailure(pq::resStatus(final));
+        failure.message = message.empty() ? firstLine(pq::errorMessage(connection)) : message;
+        return failure;
+    }
     return std::nullopt;
+}
+
+QueryOutcome Session::runParams(const char* sql, const std::vector<std::string>& params) const
+{
+    std::vector<const char*> values;
+    values.reserve(params.size());
+    for (const std::string& param : params)
+        values.push_back(param.c_str());
+    Rows rows(pq::execParams(fHandle.get(), sql != nullptr ? sql : "", int(values.size()), values.data()));
+    ExecStatusType status = pq::resultStatus(rows.fResult.get());
+    if (status != PGRES_TUPLES_OK)
+        return failureOf(rows, status);
+    return QueryOutcome(std::move(rows));
+}
+
+FailureReport Session::failureOf(const Rows& rows, int status) const
+{
+    FailureReport failure = selectFailure(pq::resStatus(ExecStatusType(status)));
+    // The server's word, or libpq's own when there was no result at all.
+    const char* message = rows.fResult ? pq::resultErrorMessage(rows.fResult.get()) : pq::errorMessage(fHandle.get());
+    failure.message = firstLine(message);
+    return failure;
 }
 
 }  // namespace alerts

@@ -47,7 +47,7 @@ tools/deps.sh
 
 echo "== build: $build"
 step cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-targets=(snortgen bench_window bench_startup bench_startup_app bench_startup_plain bench_columnlist bench_frame bench_find)
+targets=(snortgen bench_window bench_startup bench_startup_app bench_startup_plain bench_columnlist bench_frame bench_find bench_source)
 step cmake --build "$build" --target "${targets[@]}" -j"$(nproc)" >/dev/null
 bin=$root/$build
 case "$build" in /*) bin=$build ;; esac
@@ -122,6 +122,11 @@ echo "== Find searches (bench_find)"
 # Each search's server time for its first rows (best of three) and the program's way of
 # running it against a bare libpq client; the plans go beside the table.
 step "$bin/bench/find/bench_find" --csv "$csv" --repeat "$repeat" --plans "$(dirname "$csv")/find-plans.txt"
+
+echo "== Source window (bench_source)"
+# The three statements of the Source window for the source with the most alerts, as the main
+# window runs them for it, and the reply's rows packed and read back; goal: half a second.
+step "$bin/bench/source/bench_source" --csv "$csv" --repeat "$repeat"
 
 echo "== JIT (bench_window)"
 step "$bin/bench/window/bench_window" --csv "$csv" --repeat "$repeat" --only jit

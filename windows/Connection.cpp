@@ -29,6 +29,16 @@ void TForm1::serverConnect(const char* host, const char* dbName)
 {
     if (std::optional<alerts::FailureReport> failure = conn.open(host, dbName)) {
         reportFailure(tvStatus, *failure);
+        // The status line says it as well: the first line of the report and libpq's first line.
+        const std::string& error = failure->error;
+        const size_t end = error.find('\n');
+        std::string status = error.substr(0, end);
+        if (end != std::string::npos) {
+            const std::string reason = alerts::firstLine(error.c_str() + end + 1);
+            if (!reason.empty())
+                status += " " + reason;
+        }
+        tvStatus->SetText(status.c_str());
         return;
     }
     tvStatus->SetText("Successfully connected.");

@@ -3,7 +3,10 @@
 // destruction hook).
 #include "Form1.h"
 
+#include "AnalystRequest.h"
+#include "Drilldown.h"
 #include "Layout.h"
+#include "LoaderQuery.h"
 #include "TBox.h"
 #include "TButton.h"
 #include "TCheckBox.h"
@@ -104,7 +107,17 @@ TForm1::~TForm1()
         EmptyAndRelease(clvAlerts);
 }
 
-void TForm1::MessageReceived(BMessage* message) { BWindow::MessageReceived(message); }
+void TForm1::MessageReceived(BMessage* message)
+{
+    // The analyst windows' requests: their queries run here, on the connection's thread.
+    if (message != nullptr && message->what == kAnalystRequest) {
+        AnswerAnalystRequest(conn, message);
+        return;
+    }
+    if (OpenDrilldown(this, clvAlerts, clvTop, message))
+        return;
+    BWindow::MessageReceived(message);
+}
 
 void TForm1::_formInit()
 {
@@ -313,6 +326,7 @@ void TForm1::FormCreate()
                           {"Port", 40, 0x801, 20},
                           {"Date/Time", 120, 0x801, 20}});
     View->AddChild(alertsContainer);
+    EnableDrilldown(clvAlerts, clvTop);
 }
 
 void TForm1::FormDestroy()
@@ -334,6 +348,7 @@ void TForm1::cbRefreshInvoked()
     }
     EmptyAndRelease(clvTop);
     EmptyAndRelease(clvAlerts);
+    beginRefresh();
     topDetections();
     calculateHourly();
     AddBigCLVItems(clvAlerts);
@@ -341,7 +356,9 @@ void TForm1::cbRefreshInvoked()
     // allocator does not give back on its own: after a million rows the
     // process would stay about three times the size of what it holds.
     malloc_trim(0);
-    tvStatus->SetText("Ready.", nullptr);
+    // A failed query is said here too, not only on the standard streams.
+    const std::optional<std::string> failure = refreshFailure();
+    tvStatus->SetText(failure ? failure->c_str() : "Ready.", nullptr);
 }
 
 void TForm1::tcRowsKeyDown(const char* bytes, int32 numBytes)

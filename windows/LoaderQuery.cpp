@@ -26,6 +26,29 @@ void showBeforeSending(const std::optional<std::string>& sql, BTextView* status)
 
 }  // namespace
 
+namespace {
+// The first failure since beginRefresh; the main window's thread alone uses it.
+std::optional<std::string> gRefreshFailure;
+}
+
+void beginRefresh() { gRefreshFailure.reset(); }
+
+std::optional<std::string> refreshFailure() { return gRefreshFailure; }
+
+namespace {
+// Reports a loader's failure and keeps the first of a Refresh for its status line.
+void noteFailure(const std::optional<std::string>& sql, BTextView* status, const alerts::FailureReport& failure)
+{
+    reportFailure(status, failure);
+    if (gRefreshFailure)
+        return;
+    if (!sql)
+        gRefreshFailure = "Last must be a whole number from 0 to 2147483647";
+    else
+        gRefreshFailure = failure.status.value_or("") + (failure.message.empty() ? "" : ": " + failure.message);
+}
+}  // namespace
+
 std::optional<alerts::Rows> runLoaderQuery(const alerts::Session& connection, const std::optional<std::string>& sql,
                                            BTextView* status)
 {
@@ -34,7 +57,7 @@ std::optional<alerts::Rows> runLoaderQuery(const alerts::Session& connection, co
     showBeforeSending(sql, status);
     alerts::QueryOutcome outcome = connection.run(sql);
     if (auto* failure = std::get_if<alerts::FailureReport>(&outcome)) {
-        reportFailure(status, *failure);
+        noteFailure(sql, status, *failure);
         return std::nullopt;
     }
     return std::get<alerts::Rows>(std::move(outcome));
@@ -90,11 +113,13 @@ bool loadRows(const alerts::Session& connection, const std::optional<std::string
             return false;
         }
     });
-    if (!failure && !held)
+    if (!failure && !held) {
         failure = alerts::selectFailure("PGRES_FATAL_ERROR");
+        failure->message = "out of memory while the rows were made";
+    }
     if (failure) {
         dropRowsAfter(list, before);
-        reportFailure(status, *failure);
+        noteFailure(sql, status, *failure);
         return false;
     }
     return true;

@@ -39,3 +39,10 @@ bool loadRows(const alerts::Session& connection, const std::optional<std::string
 // For tests: how many rows loads may still make before making one fails as when
 // memory runs out (counted down by every row made). Unlimited by default.
 extern size_t gLoaderRowBudget;
+
+// A Refresh's failures: beginRefresh forgets earlier ones; refreshFailure gives the first
+// query failure since then as the status line says it ("PGRES_FATAL_ERROR: " and the first
+// line of the server's message, or the row-limit rule for a refused "Last"), nothing when
+// every query succeeded.
+void beginRefresh();
+std::optional<std::string> refreshFailure();

@@ -27,6 +27,9 @@ struct Api {
     decltype(&PQsendQuery) sendQuery = nullptr;
     decltype(&PQsetSingleRowMode) setSingleRowMode = nullptr;
     decltype(&PQgetResult) getResult = nullptr;
+    decltype(&PQexecParams) execParams = nullptr;
+    decltype(&PQgetisnull) getisnull = nullptr;
+    decltype(&PQresultErrorMessage) resultErrorMessage = nullptr;
     bool loaded = false;
     std::string error; // why loading failed, as a libpq error message (ends in a newline)
 };
@@ -66,6 +69,9 @@ Api loadApi()
     ok = resolve(library, "PQsendQuery", &a.sendQuery, &a.error) && ok;
     ok = resolve(library, "PQsetSingleRowMode", &a.setSingleRowMode, &a.error) && ok;
     ok = resolve(library, "PQgetResult", &a.getResult, &a.error) && ok;
+    ok = resolve(library, "PQexecParams", &a.execParams, &a.error) && ok;
+    ok = resolve(library, "PQgetisnull", &a.getisnull, &a.error) && ok;
+    ok = resolve(library, "PQresultErrorMessage", &a.resultErrorMessage, &a.error) && ok;
     a.loaded = ok;
     return a;
 }
@@ -168,6 +174,23 @@ PGresult* getResult(PGconn* connection)
 {
     const Api& a = api();
     return a.loaded && connection != nullptr ? a.getResult(connection) : nullptr;
+}
+
+PGresult* execParams(PGconn* connection, const char* sql, int count, const char* const* values)
+{
+    const Api& a = api();
+    // Text parameters whose types the server infers; results as text.
+    return a.loaded ? a.execParams(connection, sql, count, nullptr, values, nullptr, nullptr, 0) : nullptr;
+}
+
+bool getisnull(const PGresult* result, int row, int field)
+{
+    return result != nullptr && api().getisnull(result, row, field) != 0;
+}
+
+const char* resultErrorMessage(const PGresult* result)
+{
+    return result != nullptr ? api().resultErrorMessage(result) : "";
 }
 
 }  // namespace alerts::pq

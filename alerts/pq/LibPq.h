@@ -33,5 +33,9 @@ int getlength(const PGresult* result, int row, int field);
 int sendQuery(PGconn* connection, const char* sql);
 int setSingleRowMode(PGconn* connection);
 PGresult* getResult(PGconn* connection);
+// PQexecParams with text parameters (types inferred by the server) and text results.
+PGresult* execParams(PGconn* connection, const char* sql, int count, const char* const* values);
+bool getisnull(const PGresult* result, int row, int field);
+const char* resultErrorMessage(const PGresult* result);
 
 }  // namespace alerts::pq

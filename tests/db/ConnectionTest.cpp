@@ -40,7 +40,9 @@ TEST_F(Connection, UnreachableHostReportsOnStandardErrorOnly)
     EXPECT_NE(out.Err().find("127.0.0.2"), std::string::npos) << "libpq's own text follows";
     EXPECT_TRUE(out.Err().ends_with("\n"));
     EXPECT_EQ(out.Out(), "");
-    EXPECT_EQ(Status(), "");
+    // The status line says it too: the report's first line and libpq's first line.
+    EXPECT_TRUE(Status().starts_with("Connection to database 'snort' failed. ")) << Status();
+    EXPECT_EQ(Status(), "Connection to database 'snort' failed. " + err[1]);
     EXPECT_EQ(Title(), "Brisvane 0.05 - 127.0.0.2");
     EXPECT_NE(Run([] { return conn.handle(); }), nullptr) << "the failed handle is kept";
 
@@ -54,7 +56,7 @@ TEST_F(Connection, UnreachableHostReportsOnStandardErrorOnly)
     OutputCapture refresh;
     Refresh();
     refresh.Stop();
-    EXPECT_EQ(Status(), "Ready.");
+    EXPECT_TRUE(Status().starts_with("PGRES_FATAL_ERROR: ")) << Status();
     EXPECT_EQ(Alerts(), Rows {});
     EXPECT_EQ(Top(), Rows {});
     EXPECT_EQ(refresh.Err(), "SELECT command failed\nSELECT command failed\nSELECT command failed\n");

@@ -65,7 +65,8 @@ TEST_F(WholeRefresh, InvalidRowLimitSendsNothingAndSessionOnlySelects)
     EXPECT_EQ(merged.All(), "SELECT command failed\nThe message was PGRES_FATAL_ERROR ok\n"
                             "SELECT command failed\nThe message was PGRES_FATAL_ERROR ok\n"
                             "SELECT command failed\nThe message was PGRES_FATAL_ERROR ok\n");
-    EXPECT_EQ(Status(), "Ready.");
+    // The window says why too, instead of "Ready.".
+    EXPECT_EQ(Status(), "Last must be a whole number from 0 to 2147483647");
     EXPECT_EQ(Sent(), std::vector<std::string> {}) << "the server received nothing";
 
     // The same session with valid limits, every box, and no box at all.
@@ -124,7 +125,10 @@ TEST_F(WholeRefresh, ServerStoppedAfterConnectThenBack)
     EXPECT_EQ(Alerts(), Rows {});
     EXPECT_EQ(Top(), Rows {});
     EXPECT_EQ(Run([&] { return std::string(form->boxAlert->Label()); }), label);
-    EXPECT_EQ(Status(), "Ready.");
+    // The failure, with libpq's first line, instead of "Ready.".
+    EXPECT_TRUE(Status().starts_with("PGRES_FATAL_ERROR: ")) << Status();
+    EXPECT_GT(Status().size(), std::string("PGRES_FATAL_ERROR: ").size()) << Status();
+    EXPECT_EQ(Status().find('\n'), std::string::npos) << Status();
 
     // Once the server is back, Connect recovers.
     StartServer();

@@ -215,10 +215,11 @@ TEST_F(Faults, ConnectToAServerThatNeverAnswersEndsWithinTheTimeout)
     EXPECT_TRUE(p.WaitFor(Process::Err, "timeout", 10s)) << p.Text(Process::Err);
     EXPECT_EQ(p.Count(Process::Out, "Connected ok"), 0u);
     EXPECT_TRUE(WaitUntil([&] { return app.Title().rfind("Brisvane 0.05 - ", 0) == 0; }, 5s)) << app.Title();
-    // The status line is unchanged, and the window works: Refresh reports the failed
-    // handle three times and ends.
+    // The status line says the connection failed (it was empty), and the window works:
+    // Refresh reports the failed handle three times and ends.
     Image after = x.Settled(app.Area(L::kStatusLine), 5s);
-    EXPECT_EQ(CountDifferent(before, after, app.Area(L::kStatusLine)), 0);
+    EXPECT_GT(CountDifferent(before, after, app.Area(L::kStatusLine)), 0);
+    EXPECT_GE(CountTextLines(after, app.Area(L::kStatusLine)), 1);
     size_t out = p.Mark(Process::Out), errFrom = p.Mark(Process::Err);
     app.Click(L::kRefresh.first, L::kRefresh.second);
     ExpectThreeReports(app, out, errFrom);

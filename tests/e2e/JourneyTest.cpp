@@ -201,7 +201,40 @@ void Journey::UserSession()
     EXPECT_TRUE(WaitUntil([&] { return x.Windows("^Preferences$").empty(); }, 10s)) << "Cancel did not close it";
     EXPECT_TRUE(p.Running());
 
-    // Quit from the File menu: the program ends with status 0.
+    // TCP again, so that the alert list holds rows to open.
+    Image beforeTcp = x.Settled(app.Area({0, 0, 786, 607}), 5s);
+    app.Click(L::kTCP.first, L::kTCP.second);
+    out = p.Mark(Process::Out);
+    app.Click(L::kRefresh.first, L::kRefresh.second);
+    ASSERT_TRUE(p.WaitFor(Process::Out, "The SQL was (SELECT", 30s, out)) << p.Text(Process::Out);
+    ASSERT_TRUE(x.WaitForChange(beforeTcp, app.Area(L::kAlertList), 10s, 200));
+
+    // An alert's details: a double click on the first row. Its text copies whole with Ctrl-A, Ctrl-C.
+    app.Click(300, 120);
+    app.Click(300, 120);
+    auto details = x.FindWindow("^Alert [0-9]+:[0-9]+$", 10s);
+    ASSERT_TRUE(details) << "no alert details window";
+    auto detailsOrigin = x.WindowOrigin(*details);
+    ASSERT_TRUE(detailsOrigin);
+    std::string copied;
+    EXPECT_TRUE(WaitUntil([&] {
+        x.Click(detailsOrigin->first + 100, detailsOrigin->second + 40);
+        x.Key("ctrl+a ctrl+c");
+        copied = e2e::Run({"xclip", "-o", "-selection", "clipboard"}, e2e::Env {{"DISPLAY", x.Display()}}, 10s).out;
+        return copied.find("IP header") != std::string::npos;
+    }, 20s)) << "copied: " << copied;
+    EXPECT_NE(copied.find("Signature"), std::string::npos) << copied;
+    x.SavePng(ArtifactDir() + "/journey-7-details.png");
+
+    // A source's window from Top Detections, beside the details window.
+    app.Click(40, 129);
+    app.Click(40, 129);
+    auto source = x.FindWindow("^Source [0-9]+\\.[0-9]+\\.[0-9]+\\.[0-9]+$", 10s);
+    ASSERT_TRUE(source) << "no source window";
+    EXPECT_FALSE(x.Windows("^Alert [0-9]+:[0-9]+$").empty()) << "the details window stays open";
+    x.SavePng(ArtifactDir() + "/journey-8-source.png");
+
+    // Quit from the File menu (with both windows open): the program ends with status 0.
     noMenu = x.Settled(app.Area({0, 0, 786, 607}), 5s);
     app.Click(15, 10);
     ASSERT_TRUE(x.WaitForChange(noMenu, app.Area({0, 20, 200, 80}), 5s, 20)) << "the File menu did not open";

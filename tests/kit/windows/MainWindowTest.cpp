@@ -628,7 +628,7 @@ public:
     static inline std::atomic<int> released{0};
 };
 
-TEST_F(MainWindowBehaviour, RefreshReleasesTheRowsItEmptiesAndEndsWithReady)
+TEST_F(MainWindowBehaviour, RefreshReleasesTheRowsItEmptiesAndEndsWithTheFailure)
 {
     // A connection attempt where nothing listens: conn is set, every query then fails.
     setenv("PGCONNECT_TIMEOUT", "2", 1);
@@ -652,7 +652,8 @@ TEST_F(MainWindowBehaviour, RefreshReleasesTheRowsItEmptiesAndEndsWithReady)
         EXPECT_EQ(form->clvTop->CountItems(), 0);
         EXPECT_EQ(form->clvAlerts->CountItems(), 0);
         EXPECT_EQ(form->loaders, 2); // topDetections and calculateHourly, as overridden here
-        EXPECT_STREQ(form->tvStatus->Text(), "Ready.");
+        // The loaders that ran failed: the line says so instead of "Ready.".
+        EXPECT_STREQ(form->tvStatus->Text(), "PGRES_FATAL_ERROR: no connection to the server");
         form->mQuitInvoked(); // closes the connection for the next tests
     });
     EXPECT_EQ(conn, nullptr);

@@ -53,11 +53,12 @@ TEST_F(WithoutLibpq, EveryConnectSaysWhyAndOnlyTheFirstExtendsTheTitle)
             << "attempt " << attempt << ": " << err;
         EXPECT_TRUE(err.ends_with("\n")) << err;
         EXPECT_EQ(out, "") << "attempt " << attempt;
-        EXPECT_EQ(Status(), "") << "attempt " << attempt;
+        EXPECT_TRUE(Status().starts_with("Connection to database 'snort' failed. could not load libpq.so.5: "))
+            << "attempt " << attempt << ": " << Status();
     }
 }
 
-TEST_F(WithoutLibpq, RefreshAfterTheAttemptReportsThreeFailuresAndEndsReady)
+TEST_F(WithoutLibpq, RefreshAfterTheAttemptReportsThreeFailuresAndEndsWithTheFirst)
 {
     testing::internal::CaptureStderr();
     RunLockedVoid(form, [&] { form->cbConnectInvoked(); });
@@ -73,7 +74,7 @@ TEST_F(WithoutLibpq, RefreshAfterTheAttemptReportsThreeFailuresAndEndsReady)
     const std::string fatal = "The message was PGRES_FATAL_ERROR ok\n";
     EXPECT_TRUE(out.starts_with(fatal + fatal + "The SQL was (SELECT")) << out;
     EXPECT_TRUE(out.ends_with(fatal)) << out;
-    EXPECT_EQ(Status(), "Ready.");
+    EXPECT_TRUE(Status().starts_with("PGRES_FATAL_ERROR: could not load libpq.so.5: ")) << Status();
     RunLockedVoid(form, [&] {
         EXPECT_EQ(form->clvTop->CountItems(), 0);
         EXPECT_EQ(form->clvAlerts->CountItems(), 0);

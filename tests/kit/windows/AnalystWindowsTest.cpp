@@ -1,0 +1,228 @@
+// The alert details and source windows on the headless display, without a database:
+// invoking rows opens them (double click, Enter), each its own window; their text is
+// selectable and copies whole; references are links launched through the roster; Quit
+// closes them with the application.
+#include "AnalystRequest.h"
+#include "Brisvane.h"
+#include "Form1.h"
+#include "LinkView.h"
+#include "MainItems.h"
+#include "DemoItem.h"
+#include "wAlertDetails.h"
+#include "wSource.h"
+
+#include <AlertDetails.h>
+
+#include <Clipboard.h>
+#include <ColumnListView.h>
+#include <HeadlessDisplay.h>
+#include <StringView.h>
+#include <TextView.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace kit::headless;
+
+namespace {
+
+constexpr uint32 kCtrl = B_COMMAND_KEY | B_CONTROL_KEY;
+
+class AnalystWindowsKit : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        main = new TForm1;
+        main->Show();
+        ASSERT_TRUE(WaitIdle(main));
+        RunLockedVoid(main, [&] {
+            for (int64 event : {42, 43}) {
+                auto* row = new MainItems(0, false, false, "3", "WEB-IIS cmd.exe access", "TCP", "10.0.0.1",
+                                          "1024", "10.0.0.2", "80", "2026-01-01 12:00:00+00");
+                row->sensor = 3;
+                row->event = event;
+                main->clvAlerts->AddItem(row);
+            }
+            main->clvTop->AddItem(new DemoItem(0, false, false, "10.0.0.1", "2"));
+        });
+    }
+
+    BPoint RowMiddle(BWindow* window, ColumnListView* list, int32 index)
+    {
+        return RunLocked(window, [&] {
+            BRect r = list->ItemFrame(index);
+            return list->ConvertToScreen(BPoint(r.left + 10, (r.top + r.bottom) / 2)) - window->Frame().LeftTop();
+        });
+    }
+
+    template <class W> W* Opened(const std::string& title)
+    {
+        for (int i = 0; i < 1000; ++i) {
+            WaitIdle(main);
+            if (auto* w = dynamic_cast<W*>(FindWindow(title.c_str()))) {
+                WaitIdle(w);
+                if (RunLocked(w, [w] { return w->Loaded(); }))
+                    return w;
+            }
+        }
+        return nullptr;
+    }
+
+    // A reply as the main window would post it for an alert with two references.
+    static AnalystReply Reply()
+    {
+        alerts::FieldRow alert(alerts::kAlertColumns);
+        alert[alerts::kAlertSid] = "3";
+        alert[alerts::kAlertCid] = "42";
+        alert[alerts::kAlertTimestamp] = "2026-01-01 12:00:00+00";
+        alert[alerts::kSigName] = "WEB-IIS cmd.exe access";
+        AnalystReply reply;
+        reply.results.push_back({std::nullopt, {alert}});
+        reply.results.push_back({std::nullopt, {}});
+        reply.results.push_back({std::nullopt,
+                                 {{"cve", "2000-0884", std::nullopt}, {"bugtraq", "1806", std::nullopt},
+                                  {"local", "note 7", std::nullopt}}});
+        return reply;
+    }
+
+    TestApp app;
+    TForm1* main = nullptr;
+};
+
+TEST_F(AnalystWindowsKit, DoubleClickAndEnterOpenOneWindowEachTitledByTheAlert)
+{
+    DoubleClick(main, RowMiddle(main, main->clvAlerts, 0));
+    auto* first = Opened<TwAlertDetails>("Alert 3:42");
+    ASSERT_NE(first, nullptr);
+    // Without a connection the window says why it has nothing.
+    EXPECT_EQ(RunLocked(first, [&] { return std::string(first->tvDetails->Text()); }),
+              "The alert could not be read: Not connected.\n");
+
+    Click(main, RowMiddle(main, main->clvAlerts, 1));
+    Key(main, B_ENTER);
+    auto* second = Opened<TwAlertDetails>("Alert 3:43");
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(IsAlive(first)) << "two windows at once";
+
+    // The list shows and sorts as before: the event number is no column.
+    EXPECT_EQ(RunLocked(main, [&] { return main->clvAlerts->CountItems(); }), 2);
+    EXPECT_STREQ(RunLocked(main, [&] { return static_cast<MainItems*>(main->clvAlerts->ItemAt(0))->GetColumnContentText(0); }), "3");
+
+    CloseBox(first);
+    ASSERT_TRUE(WaitGone(first));
+    EXPECT_TRUE(IsAlive(second)) << "closing one closes only it";
+    EXPECT_TRUE(IsAlive(main));
+    EXPECT_FALSE(app.HasQuit());
+}
+
+TEST_F(AnalystWindowsKit, TextIsReadOnlyAndCopiesWhole)
+{
+    DoubleClick(main, RowMiddle(main, main->clvAlerts, 0));
+    auto* details = Opened<TwAlertDetails>("Alert 3:42");
+    ASSERT_NE(details, nullptr);
+    RunLockedVoid(details, [&] { details->ShowReply(Reply()); });
+    const std::string text = RunLocked(details, [&] { return std::string(details->tvDetails->Text()); });
+    EXPECT_NE(text.find("WEB-IIS cmd.exe access"), std::string::npos) << text;
+    EXPECT_FALSE(RunLocked(details, [&] { return details->tvDetails->IsEditable(); }));
+
+    be_clipboard->SetText("before");
+    Click(details, BPoint(40, 40));
+    TypeText(details, "typed");
+    Key(details, 'a', kCtrl);
+    Key(details, 'c', kCtrl);
+    ASSERT_TRUE(WaitIdle(details));
+    EXPECT_EQ(RunLocked(details, [&] { return std::string(details->tvDetails->Text()); }), text) << "typing changes nothing";
+    EXPECT_EQ(be_clipboard->Text(), text);
+}
+
+TEST_F(AnalystWindowsKit, ReferencesAreLinksLaunchedThroughTheRoster)
+{
+    char dir[] = "/tmp/brisvane-links-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string log = std::string(dir) + "/opened";
+    const std::string opener = std::string(dir) + "/opener";
+    {
+        std::ofstream script(opener);
+        script << "#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" >> '" << log << "'\n";
+    }
+    ASSERT_EQ(chmod(opener.c_str(), 0755), 0);
+    setenv("BRISVANE_OPENER", opener.c_str(), 1);
+
+    auto* details = new TwAlertDetails(main, 3, 42);
+    details->Show();
+    ASSERT_TRUE(WaitIdle(details));
+    RunLockedVoid(details, [&] { details->ShowReply(Reply()); });
+    // The local system has no address: it stays plain text, so two links.
+    ASSERT_EQ(RunLocked(details, [&] { return details->links.size(); }), 2u);
+    for (BStringView* link : RunLocked(details, [&] { return details->links; })) {
+        BPoint at = RunLocked(details, [&] { return link->ConvertToScreen(BPoint(20, 6)) - details->Frame().LeftTop(); });
+        Click(details, at);
+    }
+    ASSERT_TRUE(WaitIdle(details));
+    std::string lines;
+    for (int i = 0; i < 500; i++) {
+        std::ifstream in(log);
+        std::stringstream s;
+        s << in.rdbuf();
+        lines = s.str();
+        if (std::count(lines.begin(), lines.end(), '\n') >= 2)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    // Each click starts its own opener, so the two lines may come in either order.
+    std::vector<std::string> opened;
+    std::istringstream split(lines);
+    for (std::string line; std::getline(split, line);)
+        opened.push_back(line);
+    std::sort(opened.begin(), opened.end());
+    EXPECT_EQ(opened, (std::vector<std::string> {"1|https://www.cve.org/CVERecord?id=CVE-2000-0884",
+                                                 "1|https://www.securityfocus.com/bid/1806"}));
+    unsetenv("BRISVANE_OPENER");
+    std::remove(log.c_str());
+    std::remove(opener.c_str());
+    rmdir(dir);
+}
+
+TEST_F(AnalystWindowsKit, DoubleClickOnTopDetectionsOpensTheSource)
+{
+    DoubleClick(main, RowMiddle(main, main->clvTop, 0));
+    auto* source = Opened<TwSource>("Source 10.0.0.1");
+    ASSERT_NE(source, nullptr);
+    EXPECT_EQ(RunLocked(source, [&] { return std::string(source->svStatus->Text()); }),
+              "The source could not be read: Not connected.");
+}
+
+TEST(AnalystWindowsQuit, QuitClosesTheAnalystWindowsWithTheApplication)
+{
+    TestApp app([] { return new TBrisvane; });
+    TForm1* form = nullptr;
+    for (BWindow* w : Windows())
+        if ((form = dynamic_cast<TForm1*>(w)) != nullptr)
+            break;
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(WaitIdle(form));
+    BWindow* details = nullptr;
+    BWindow* source = nullptr;
+    RunLockedVoid(form, [&] {
+        details = new TwAlertDetails(form, 1, 1);
+        details->Show();
+        source = new TwSource(form, "10.0.0.1");
+        source->Show();
+    });
+    ASSERT_TRUE(WaitIdle(details));
+    ASSERT_TRUE(WaitIdle(source));
+    RunLockedVoid(form, [&] { form->mQuitInvoked(); });
+    EXPECT_TRUE(WaitGone(details));
+    EXPECT_TRUE(WaitGone(source));
+    EXPECT_TRUE(WaitGone(form));
+    EXPECT_TRUE(app.HasQuit() || app.QuitAndWait());
+}
+
+}  // namespace
