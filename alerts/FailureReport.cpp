@@ -14,4 +14,13 @@ FailureReport connectFailure(const char* dbName, const char* reason)
             std::nullopt, ""};
 }
 
+std::string firstLine(const char* message)
+{
+    std::string text = message != nullptr ? message : "";
+    std::size_t end = text.find_first_of("\r\n");
+    if (end != std::string::npos)
+        text.erase(end);
+    return text;
+}
+
 }  // namespace alerts

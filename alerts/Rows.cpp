@@ -12,4 +12,6 @@ int Rows::fields() const { return pq::nfields(fResult.get()); }
 
 const char* Rows::text(int row, int field) const { return pq::getvalue(fResult.get(), row, field); }
 
+bool Rows::isNull(int row, int field) const { return pq::getisnull(fResult.get(), row, field); }
+
 }  // namespace alerts

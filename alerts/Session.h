@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 struct pg_conn;
 
@@ -51,7 +52,14 @@ public:
     // PGRES_TUPLES_OK is a failure with the name of that status.
     QueryOutcome run(const std::optional<std::string>& sql) const;
 
+    // Runs one read-only statement with text parameters $1, $2, ... (PQexecParams: the
+    // values travel apart from the statement, never pasted into it) and waits for its
+    // result; a failure as run gives it. Prints nothing.
+    QueryOutcome runParams(const char* sql, const std::vector<std::string>& params) const;
+
 private:
+    FailureReport failureOf(const Rows& rows, int status) const;
+
     struct Finish {
         void operator()(pg_conn* connection) const;
     };

@@ -3,6 +3,7 @@
 // destruction hook).
 #include "Form1.h"
 
+#include "AnalystRequest.h"
 #include "Layout.h"
 #include "TBox.h"
 #include "TButton.h"
@@ -105,7 +106,15 @@ TForm1::~TForm1()
         EmptyAndRelease(clvAlerts);
 }
 
-void TForm1::MessageReceived(BMessage* message) { BWindow::MessageReceived(message); }
+void TForm1::MessageReceived(BMessage* message)
+{
+    // The analyst windows' requests: their queries run here, on the connection's thread.
+    if (message != nullptr && message->what == kAnalystRequest) {
+        AnswerAnalystRequest(conn, message);
+        return;
+    }
+    BWindow::MessageReceived(message);
+}
 
 void TForm1::_formInit()
 {

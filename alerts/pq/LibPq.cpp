@@ -23,6 +23,9 @@ struct Api {
     decltype(&PQnfields) nfields = nullptr;
     decltype(&PQntuples) ntuples = nullptr;
     decltype(&PQgetvalue) getvalue = nullptr;
+    decltype(&PQexecParams) execParams = nullptr;
+    decltype(&PQgetisnull) getisnull = nullptr;
+    decltype(&PQresultErrorMessage) resultErrorMessage = nullptr;
     bool loaded = false;
     std::string error; // why loading failed, as a libpq error message (ends in a newline)
 };
@@ -58,6 +61,9 @@ Api loadApi()
     ok = resolve(library, "PQnfields", &a.nfields, &a.error) && ok;
     ok = resolve(library, "PQntuples", &a.ntuples, &a.error) && ok;
     ok = resolve(library, "PQgetvalue", &a.getvalue, &a.error) && ok;
+    ok = resolve(library, "PQexecParams", &a.execParams, &a.error) && ok;
+    ok = resolve(library, "PQgetisnull", &a.getisnull, &a.error) && ok;
+    ok = resolve(library, "PQresultErrorMessage", &a.resultErrorMessage, &a.error) && ok;
     a.loaded = ok;
     return a;
 }
@@ -137,6 +143,23 @@ int ntuples(const PGresult* result) { return result != nullptr ? api().ntuples(r
 const char* getvalue(const PGresult* result, int row, int field)
 {
     return result != nullptr ? api().getvalue(result, row, field) : nullptr;
+}
+
+PGresult* execParams(PGconn* connection, const char* sql, int count, const char* const* values)
+{
+    const Api& a = api();
+    // Text parameters whose types the server infers; results as text.
+    return a.loaded ? a.execParams(connection, sql, count, nullptr, values, nullptr, nullptr, 0) : nullptr;
+}
+
+bool getisnull(const PGresult* result, int row, int field)
+{
+    return result != nullptr && api().getisnull(result, row, field) != 0;
+}
+
+const char* resultErrorMessage(const PGresult* result)
+{
+    return result != nullptr ? api().resultErrorMessage(result) : "";
 }
 
 }  // namespace alerts::pq

@@ -27,5 +27,9 @@ void clear(PGresult* result);
 int nfields(const PGresult* result);
 int ntuples(const PGresult* result);
 const char* getvalue(const PGresult* result, int row, int field);
+// PQexecParams with text parameters (types inferred by the server) and text results.
+PGresult* execParams(PGconn* connection, const char* sql, int count, const char* const* values);
+bool getisnull(const PGresult* result, int row, int field);
+const char* resultErrorMessage(const PGresult* result);
 
 }  // namespace alerts::pq
