@@ -10,6 +10,8 @@
 
 #include <ColumnListView.h>
 
+#include <cstdlib>
+
 void TForm1::AddBigCLVItems(ColumnListView* list)
 {
     std::optional<std::string> sql = buildSQL(2, tcRows->Text());
@@ -40,7 +42,12 @@ void TForm1::AddBigCLVItems(ColumnListView* list)
             case 8: texts[7] = value; break;
             }
         }
-        list->AddItem(new MainItems(0, false, false, texts[0], texts[1], texts[2], texts[3], texts[4],
-            texts[5], texts[6], texts[7]));
+        auto* item = new MainItems(0, false, false, texts[0], texts[1], texts[2], texts[3], texts[4],
+            texts[5], texts[6], texts[7]);
+        if (fields > 1) {
+            item->sensor = std::strtoll(result->text(row, 0), nullptr, 10);
+            item->event = std::strtoll(result->text(row, 1), nullptr, 10);
+        }
+        list->AddItem(item);
     }
 }

@@ -4,6 +4,7 @@
 #include "Form1.h"
 
 #include "AnalystRequest.h"
+#include "Drilldown.h"
 #include "Layout.h"
 #include "TBox.h"
 #include "TButton.h"
@@ -113,6 +114,8 @@ void TForm1::MessageReceived(BMessage* message)
         AnswerAnalystRequest(conn, message);
         return;
     }
+    if (OpenDrilldown(this, clvAlerts, clvTop, message))
+        return;
     BWindow::MessageReceived(message);
 }
 
@@ -325,6 +328,7 @@ void TForm1::FormCreate()
                           {"Port", 40, 0x801, 20},
                           {"Date/Time", 120, 0x801, 20}});
     View->AddChild(alertsContainer);
+    EnableDrilldown(clvAlerts, clvTop);
 }
 
 void TForm1::FormDestroy()

@@ -9,6 +9,7 @@
 #include "TCheckBox.h"
 #include "TStringView.h"
 #include "TTextControl.h"
+#include "wAlertDetails.h"
 
 #include <CLVColumn.h>
 #include <CLVContainerView.h>
@@ -260,7 +261,7 @@ void TwFind::_OpenSelected()
     auto* item = dynamic_cast<FindItem*>(clvFind->ItemAt(clvFind->CurrentSelection()));
     if (item == nullptr)
         return;
-    // The details window comes with the analyst windows.
+    (new TwAlertDetails(fMainWindow, item->sid, item->cid))->Show();
 }
 
 std::string TwFind::statusText() const { return svFindStatus->Text(); }

@@ -1,9 +1,11 @@
 // brisvane-screenshot: runs Brisvane on the headless display against a Snort database and plays a
 // short session as a user would, with real clicks and keys: Connect, Refresh, the other protocol
-// boxes, a smaller number in "Last", the About window. After each step it writes the windows as
+// boxes, a smaller number in "Last", the About window, an alert's details and a source's window. After each step it writes the windows as
 // PNG files into the output folder:
 //   main-1-start.png  main-2-connected.png  main-3-refresh.png  main-4-protocols.png
-//   main-5-last.png   about.png  find.png
+//   main-5-last.png   about.png   alert-details.png   source.png   find.png
+// (alert-details and source: a double click on the first alert row, Enter on the first Top
+// Detections row; find: a Find window opened with Ctrl+F and a search done).
 //   brisvane-screenshot [--server NAME] [--last N] <folder>   (see --help)
 // The server's port and user come from libpq's environment (PGPORT, PGUSER, ...), as for the
 // program itself. Exits with 1 when a step does not do what it should (no connection, an empty
@@ -12,8 +14,12 @@
 #include "CommandLine.h"
 #include "Form1.h"
 #include "wFind.h"
+#include "MainItems.h"
+#include "wAlertDetails.h"
+#include "wSource.h"
 
 #include <Button.h>
+#include <CLVEasyItem.h>
 #include <ColumnListView.h>
 #include <CheckBox.h>
 #include <HeadlessDisplay.h>
@@ -54,7 +60,7 @@ constexpr const char* kUsage =
     "Runs Brisvane on the headless display against the Snort database \"snort\", plays Connect,\n"
     "Refresh, the protocol boxes, N in \"Last\" and the About window with real clicks and keys, and\n"
     "writes the windows after each step as PNG files into <folder> (main-1-start.png to\n"
-    "main-5-last.png, about.png, find.png: a Find window with a search done). The server's port and user come from PGPORT, PGUSER, ...\n"
+    "main-5-last.png, about.png, alert-details.png, source.png, find.png). The server's port and user come from PGPORT, PGUSER, ...\n"
     "  --server NAME   typed into Server before Connect (default localhost)\n"
     "  --last N        typed into \"Last\" for main-5-last.png (default 25)\n"
     "  -h, --help      print this help and exit\n"
@@ -139,6 +145,33 @@ public:
             Key(fForm, B_BACKSPACE);
         TypeText(fForm, text.c_str());
         WaitIdle(fForm, kStepTimeout);
+    }
+
+    // The middle of a list's row in the window's coordinates.
+    BPoint RowMiddle(ColumnListView* list, int32 index)
+    {
+        return RunLocked(fForm, [&] {
+            BRect r = list->ItemFrame(index);
+            BPoint p((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+            for (BView* v = list; v != nullptr; v = v->Parent())
+                p = v->ConvertToParent(p);
+            return p;
+        });
+    }
+
+    // Waits until a window of that title has opened and shown its data.
+    template <class W> W* WaitLoaded(const std::string& title)
+    {
+        for (int i = 0; i < 2000; ++i) {
+            WaitAppIdle();
+            WaitIdle(fForm, kStepTimeout);
+            if (auto* w = dynamic_cast<W*>(FindWindow(title.c_str()))) {
+                WaitIdle(w, kStepTimeout);
+                if (RunLocked(w, [w] { return w->Loaded(); }))
+                    return w;
+            }
+        }
+        return nullptr;
     }
 
     int32 AlertRows() { return RunLocked(fForm, [&] { return fForm->clvAlerts->CountItems(); }); }
@@ -258,6 +291,31 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "brisvane-screenshot: the About window did not open\n");
         return 1;
     }
+
+    // The first alert's details: a double click on its row.
+    const std::string alertTitle = RunLocked(form, [form] {
+        auto* row = static_cast<MainItems*>(form->clvAlerts->ItemAt(0));
+        return "Alert " + std::to_string(row->sensor) + ":" + std::to_string(row->event);
+    });
+    DoubleClick(form, s.RowMiddle(form->clvAlerts, 0));
+    auto* details = s.WaitLoaded<TwAlertDetails>(alertTitle);
+    if (details == nullptr || !s.Shot(details, "alert-details.png")) {
+        std::fprintf(stderr, "brisvane-screenshot: the window \"%s\" did not open\n", alertTitle.c_str());
+        return 1;
+    }
+
+    // The busiest source: its row selected, then Enter.
+    const std::string sourceTitle = RunLocked(form, [form] {
+        return "Source " + std::string(static_cast<CLVEasyItem*>(form->clvTop->ItemAt(0))->ColumnText(0));
+    });
+    Click(form, s.RowMiddle(form->clvTop, 0));
+    Key(form, B_ENTER);
+    auto* source = s.WaitLoaded<TwSource>(sourceTitle);
+    if (source == nullptr || !s.Shot(source, "source.png")) {
+        std::fprintf(stderr, "brisvane-screenshot: the window \"%s\" did not open\n", sourceTitle.c_str());
+        return 1;
+    }
+
     if (!ShootFind(s))
         return 1;
     return 0;
