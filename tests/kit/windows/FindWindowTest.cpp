@@ -17,6 +17,9 @@
 #include "TTextControl.h"
 #include "wFind.h"
 
+#include <chrono>
+#include <thread>
+
 #include <Clipboard.h>
 #include <ColumnListView.h>
 #include <HeadlessDisplay.h>
@@ -292,6 +295,33 @@ TEST_F(FindWindow, ResultsTakeTheFocusWithTheFirstRowSelectedAndCtrlCCopiesIt)
     EXPECT_EQ(RunLocked(find, [&] { return find->clvFind->CountItems(); }), 1);
     EXPECT_TRUE(std::regex_match(RunLocked(find, [&] { return find->statusText(); }),
                                  std::regex("1 alert in [0-9]+ ms")));
+}
+
+TEST_F(FindWindow, EnterOrADoubleClickOnAResultOpensItsDetails)
+{
+    fake->Answer(Rows(3));
+    Search();
+    ASSERT_EQ(Focus(find), find->clvFind);
+    Key(find, B_ENTER);
+    ASSERT_TRUE(WaitIdle(find));
+    BWindow* details = nullptr;
+    for (int i = 0; i < 1000 && details == nullptr; ++i, WaitAppIdle())
+        details = kit::headless::FindWindow("Alert 1:100");
+    ASSERT_NE(details, nullptr) << "Enter opened no details window";
+    EXPECT_EQ(FindWindows().size(), 1u);
+
+    // A double click on the third row opens that one.
+    const BPoint third = RunLocked(find, [&] {
+        BRect r = find->clvFind->ItemFrame(2);
+        return find->clvFind->ConvertToScreen(BPoint(r.left + 40, (r.top + r.bottom) / 2)) -
+               find->Frame().LeftTop();
+    });
+    DoubleClick(find, third);
+    ASSERT_TRUE(WaitIdle(find));
+    BWindow* other = nullptr;
+    for (int i = 0; i < 1000 && other == nullptr; ++i, WaitAppIdle())
+        other = kit::headless::FindWindow("Alert 1:98");
+    EXPECT_NE(other, nullptr) << "a double click opened no details window";
 }
 
 TEST_F(FindWindow, TheLimitCutsTheRowsShort)
