@@ -14,7 +14,7 @@ packages=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   postgresql postgresql-contrib
-  xvfb xdotool imagemagick
+  xvfb xdotool imagemagick xclip
   openssl
   lintian
   # tools the scripts call (runuser, pkill, ps)

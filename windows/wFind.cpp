@@ -196,9 +196,9 @@ void TwFind::FormCreate()
         const char* label;
         float width;
     };
-    const Column columns[] = {{"SID", 25},         {"Description", 180}, {"Type", 40},
+    const Column columns[] = {{"SID", 25},         {"Description", 170}, {"Type", 40},
                               {"Source", 90},      {"Port", 40},         {"Destination", 90},
-                              {"Port", 40},        {"Date/Time", 130},   {"Sensor", 90}};
+                              {"Port", 40},        {"Date/Time", 140},   {"Sensor", 90}};
     for (const Column& c : columns)
         clvFind->AddColumn(new CLVColumn(c.label, c.width, 0x801, 20));
     clvFind->SetSortFunction(CLVEasyItem::CompareItems);
