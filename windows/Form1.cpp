@@ -16,6 +16,7 @@
 #include "TTextControl.h"
 #include "TTextView.h"
 #include "wAbout.h"
+#include "wFind.h"
 #include "wPrefs.h"
 
 #include <CLVColumn.h>
@@ -134,8 +135,8 @@ void TForm1::_formInit()
     SetKeyMenuBar(MainMenu);
 
     auto addItem = [this](TMenu<TForm1>* menu, TMenuItem<TForm1>*& member, const char* label,
-                          void (TForm1::*handler)()) {
-        member = new TMenuItem<TForm1>(label, nullptr, 0, 0, this);
+                          void (TForm1::*handler)(), char shortcut = 0) {
+        member = new TMenuItem<TForm1>(label, nullptr, shortcut, 0, this);
         menu->AddItem(member);
         member->SetEnabled(true);
         member->SetMarked(false);
@@ -148,6 +149,8 @@ void TForm1::_formInit()
     mEdit = new TMenu<TForm1>("Edit", B_ITEMS_IN_COLUMN, this);
     MainMenu->AddItem(mEdit);
     addItem(mEdit, mPrefs, "Preferences", &TForm1::mPrefsInvoked);
+    // The one item with a shortcut: F with the command key (Ctrl+F here).
+    addItem(mEdit, mFind, "Find Alerts\u2026", &TForm1::mFindInvoked, 'F');
     AddChild(MainMenu);
 
     // The common steps of every control, in the order the layout takes them:
@@ -381,3 +384,5 @@ void TForm1::mQuitInvoked()
 }
 
 void TForm1::mPrefsInvoked() { (new TwPrefs)->Show(); }
+
+void TForm1::mFindInvoked() { (new TwFind(this))->Show(); }

@@ -55,6 +55,8 @@ public:
     virtual void mPrefsInvoked();
     virtual void topDetections();
     virtual void calculateHourly();
+    // Opens one more "Find Alerts" window (the Edit menu's last item).
+    virtual void mFindInvoked();
 
     // Non-virtual operations. buildSQL gives the query text, the text "None",
     // or nothing when the row limit is not valid.
@@ -87,4 +89,5 @@ public:
     TMenuItem<TForm1>* mQuit = nullptr;
     TMenu<TForm1>* mEdit = nullptr;
     TMenuItem<TForm1>* mPrefs = nullptr;
+    TMenuItem<TForm1>* mFind = nullptr;
 };

@@ -244,4 +244,57 @@ void Journey::UserSession()
     EXPECT_EQ(*status, 0);
 }
 
+// The Find Alerts window in the same session's setting: Ctrl+F, part of a signature, Enter,
+// Ctrl+C on the first result (read back from the X clipboard) and Enter into its details.
+TEST_F(Journey, FindAlerts)
+{
+    Env env = db.Environment();
+    env["PGCONNECT_TIMEOUT"] = "10";
+    Brisvane app(x, env);
+    ASSERT_TRUE(app.Ok());
+    Process& p = app.Proc();
+    app.Click(L::kConnect.first, L::kConnect.second);
+    ASSERT_TRUE(p.WaitFor(Process::Out, "Connected ok \n", 20s)) << p.Text(Process::Err);
+    const size_t out = p.Mark(Process::Out);
+
+    app.Click(400, 540);  // the alert list: the main window has the keyboard
+    x.Key("ctrl+f");
+    auto find = x.FindWindow("^Find Alerts$", 10s);
+    ASSERT_TRUE(find) << "Ctrl+F opened no Find window";
+    x.Type("zone transfer");  // the Signature field has the focus
+    x.Key("Return");
+
+    // The newest DNS zone transfer alert: event 5 of sensor 2 (the fixture's numbering).
+    auto clipboard = [&] {
+        return e2e::Run({"xclip", "-o", "-selection", "clipboard"}, {{"DISPLAY", x.Display()}}, 10s).out;
+    };
+    std::string copied;
+    EXPECT_TRUE(WaitUntil([&] {
+        x.Key("ctrl+c");  // the list takes the focus when the rows arrive
+        copied = clipboard();
+        return !copied.empty();
+    }, 20s, 200ms)) << "nothing copied";
+    x.SavePng(ArtifactDir() + "/journey-7-find.png");
+    EXPECT_EQ(copied.rfind("2\tDNS zone transfer\tUDP\t192.168.1.5\t5353\t10.0.0.1\t53\t", 0), 0u) << copied;
+    EXPECT_EQ(copied.size() - copied.rfind("\tids-2"), std::string("\tids-2").size()) << copied;
+    EXPECT_EQ(std::count(copied.begin(), copied.end(), '\t'), 8) << copied;
+
+    x.Key("Return");
+    auto details = x.FindWindow("^Alert 2:5$", 10s);
+    EXPECT_TRUE(details) << "Enter on the result opened no details window";
+    x.SavePng(ArtifactDir() + "/journey-8-find-details.png");
+
+    // Nothing of the search is printed.
+    EXPECT_EQ(p.Text(Process::Out).substr(out), "");
+
+    // Quit from the File menu closes them all.
+    const Image noMenu = x.Settled(app.Area({0, 0, 786, 607}), 5s);
+    app.Click(15, 10);
+    ASSERT_TRUE(x.WaitForChange(noMenu, app.Area({0, 20, 200, 80}), 5s, 20)) << "the File menu did not open";
+    app.Click(30, 52);
+    auto status = p.Wait(20s);
+    ASSERT_TRUE(status) << "the program did not quit";
+    EXPECT_EQ(*status, 0);
+}
+
 }  // namespace

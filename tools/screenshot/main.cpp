@@ -3,8 +3,9 @@
 // boxes, a smaller number in "Last", the About window, an alert's details and a source's window. After each step it writes the windows as
 // PNG files into the output folder:
 //   main-1-start.png  main-2-connected.png  main-3-refresh.png  main-4-protocols.png
-//   main-5-last.png   about.png   alert-details.png   source.png
-// (the last two: a double click on the first alert row, Enter on the first Top Detections row).
+//   main-5-last.png   about.png   alert-details.png   source.png   find.png
+// (alert-details and source: a double click on the first alert row, Enter on the first Top
+// Detections row; find: a Find window opened with Ctrl+F and a search done).
 //   brisvane-screenshot [--server NAME] [--last N] <folder>   (see --help)
 // The server's port and user come from libpq's environment (PGPORT, PGUSER, ...), as for the
 // program itself. Exits with 1 when a step does not do what it should (no connection, an empty
@@ -12,6 +13,7 @@
 #include "Brisvane.h"
 #include "CommandLine.h"
 #include "Form1.h"
+#include "wFind.h"
 #include "MainItems.h"
 #include "wAlertDetails.h"
 #include "wSource.h"
@@ -36,6 +38,7 @@
 
 #include "TButton.h"
 #include "TCheckBox.h"
+#include "TStringView.h"
 #include "TTextControl.h"
 
 using namespace kit::headless;
@@ -57,7 +60,7 @@ constexpr const char* kUsage =
     "Runs Brisvane on the headless display against the Snort database \"snort\", plays Connect,\n"
     "Refresh, the protocol boxes, N in \"Last\" and the About window with real clicks and keys, and\n"
     "writes the windows after each step as PNG files into <folder> (main-1-start.png to\n"
-    "main-5-last.png, about.png, alert-details.png, source.png). The server's port and user come from PGPORT, PGUSER, ...\n"
+    "main-5-last.png, about.png, alert-details.png, source.png, find.png). The server's port and user come from PGPORT, PGUSER, ...\n"
     "  --server NAME   typed into Server before Connect (default localhost)\n"
     "  --last N        typed into \"Last\" for main-5-last.png (default 25)\n"
     "  -h, --help      print this help and exit\n"
@@ -178,6 +181,44 @@ public:
     std::string fFolder;
 };
 
+// A Find window opened with Ctrl+F, a search typed and run with Enter, as find.png: the WEB-IIS
+// alerts against the home network 192.168.1.0/24 (both in the demo data).
+bool ShootFind(Session& s)
+{
+    TForm1* form = s.fForm;
+    Key(form, "f", B_COMMAND_KEY | B_CONTROL_KEY);
+    WaitIdle(form, kStepTimeout);
+    TwFind* find = nullptr;
+    for (int i = 0; i < 500 && find == nullptr; ++i) {
+        WaitAppIdle();
+        find = dynamic_cast<TwFind*>(FindWindow("Find Alerts"));
+    }
+    if (find == nullptr) {
+        std::fprintf(stderr, "brisvane-screenshot: Ctrl+F opened no Find window\n");
+        return false;
+    }
+    WaitIdle(find, kStepTimeout);
+    TypeText(find, "WEB-IIS");
+    Key(find, B_TAB);
+    Key(find, B_TAB);
+    TypeText(find, "192.168.1.0/24");
+    Key(find, B_ENTER);
+    // The answer comes from the main window's thread; wait for the status line to say it.
+    std::string status;
+    for (int i = 0; i < 2000 && status.empty(); ++i) {
+        WaitIdle(form, kStepTimeout);
+        WaitIdle(find, kStepTimeout);
+        status = RunLocked(find, [&] { return find->statusText(); });
+    }
+    const int32 rows = RunLocked(find, [&] { return find->clvFind->CountItems(); });
+    if (rows == 0) {
+        std::fprintf(stderr, "brisvane-screenshot: the search found nothing: %s\n", status.c_str());
+        return false;
+    }
+    std::printf("find: %s\n", status.c_str());
+    return s.Shot(find, "find.png");
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -274,5 +315,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "brisvane-screenshot: the window \"%s\" did not open\n", sourceTitle.c_str());
         return 1;
     }
+
+    if (!ShootFind(s))
+        return 1;
     return 0;
 }

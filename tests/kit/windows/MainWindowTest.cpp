@@ -183,7 +183,13 @@ TEST_F(MainWindow, WindowAndMenuBarAtStart)
             EXPECT_EQ(i.item->Shortcut(nullptr), 0);
         }
         EXPECT_EQ(form->mFile->CountItems(), 2);
-        EXPECT_EQ(form->mEdit->CountItems(), 1);
+        // The Edit menu's one addition: "Find Alerts…" last, with Ctrl+F.
+        ASSERT_EQ(form->mEdit->CountItems(), 2);
+        EXPECT_EQ(form->mEdit->ItemAt(1), form->mFind);
+        EXPECT_STREQ(form->mFind->Label(), "Find Alerts\u2026");
+        uint32 mods = 0;
+        EXPECT_EQ(form->mFind->Shortcut(&mods), 'F');
+        EXPECT_EQ(mods, uint32(B_COMMAND_KEY));
     });
 }
 
