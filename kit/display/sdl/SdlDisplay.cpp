@@ -10,6 +10,10 @@
 
 #include <SDL.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
@@ -21,7 +25,8 @@
 
 namespace kit {
 
-std::string ReadXftDpi(); // XResources.cpp
+std::string ReadXftDpi();                 // XResources.cpp
+int XConnectionFd(SDL_Window* window);    // XResources.cpp
 
 namespace {
 
@@ -128,6 +133,9 @@ public:
             _Destroy(n);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         SDL_Quit();
+        for (int fd : fWakePipe)
+            if (fd >= 0)
+                close(fd);
     }
 
     bool Open(std::string* error)
@@ -165,6 +173,8 @@ public:
             SDL_Quit();
             return false;
         }
+        if (current != nullptr && std::strcmp(current, "x11") == 0 && pipe2(fWakePipe, O_CLOEXEC | O_NONBLOCK) != 0)
+            fWakePipe[0] = fWakePipe[1] = -1;
         fWakeEvent = SDL_RegisterEvents(1);
         _ReadScale(current != nullptr ? current : "");
         _ReadScreen();
@@ -245,28 +255,53 @@ public:
         fScreen = screen;
     }
 
+    // Any thread, and async-signal-safe on X11: a byte down the wake pipe.
     void Wake() override
     {
         if (fWakePending.exchange(true))
             return;
+        if (fWakePipe[1] >= 0) {
+            const char byte = 1;
+            ssize_t written = write(fWakePipe[1], &byte, 1);
+            (void)written; // a full pipe wakes the thread all the same
+            return;
+        }
         SDL_Event event;
         SDL_zero(event);
         event.type = fWakeEvent;
-        std::lock_guard<std::mutex> l(fWakeLock);
         SDL_PushEvent(&event); // thread-safe
     }
 
     void WaitForEvents(bigtime_t timeout) override
     {
         int ms = int(std::min<bigtime_t>(timeout, 1000000) / 1000);
-        if (ms <= 0)
-            SDL_PumpEvents();
-        else
-            SDL_WaitEventTimeout(nullptr, ms);
+        if (fWakePipe[0] < 0) {
+            if (ms <= 0)
+                SDL_PumpEvents();
+            else
+                SDL_WaitEventTimeout(nullptr, ms);
+            return;
+        }
+        // On X11 the thread waits on the X connection and the wake pipe itself. SDL's own wait is
+        // woken by another thread through an X event sent to one of our windows over a second
+        // connection, which the X server may take after that window is gone: Xlib then ends the
+        // process with BadWindow.
+        SDL_PumpEvents();
+        if (ms <= 0 || SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
+            return;
+        pollfd fds[2] = {{fWakePipe[0], POLLIN, 0}, {fXfd, POLLIN, 0}};
+        poll(fds, fXfd >= 0 ? 2 : 1, ms);
     }
 
     void DispatchEvents() override
     {
+        // Emptied before the flag is cleared: a wake that comes between finds the flag still set
+        // and writes nothing, and its request, queued before it woke us, is run below.
+        if (fWakePipe[0] >= 0) {
+            char bytes[64];
+            while (read(fWakePipe[0], bytes, sizeof bytes) > 0) {
+            }
+        }
         fWakePending = false;
         _RunRequests();
         _ApplySpecs();
@@ -355,10 +390,8 @@ private:
     {
         if (n == nullptr)
             return;
-        if (n->window != nullptr) {
-            std::lock_guard<std::mutex> l(fWakeLock);
+        if (n->window != nullptr)
             SDL_DestroyWindow(n->window);
-        }
         delete n;
     }
 
@@ -413,6 +446,8 @@ private:
                 return;
             }
             n->sdlId = SDL_GetWindowID(n->window);
+            if (fWakePipe[0] >= 0 && fXfd < 0)
+                fXfd = XConnectionFd(n->window); // one connection for all of SDL's windows
             n->shownFrame = s.frame;
             n->title = s.title;
             e.native = n;
@@ -690,10 +725,9 @@ private:
     double fPixelsPerSdl = 1; // device pixels per unit of SDL's window coordinates
     uint32 fWakeEvent = 0;
     std::atomic<bool> fWakePending{false};
-    // SDL (2.26) sends another thread's wake-up to an X window of ours; one sent while that window
-    // is being destroyed can reach the X server after it is gone, and Xlib then ends the process
-    // (BadWindow). Waking and destroying windows take turns.
-    std::mutex fWakeLock;
+    // X11 only: the application thread waits on SDL's X connection and this pipe (see WaitForEvents).
+    int fWakePipe[2] = {-1, -1};
+    int fXfd = -1;
     std::thread::id fAppThread;
     std::map<uint32, int32> fBySdlId;
     std::vector<Native*> fDoomed;

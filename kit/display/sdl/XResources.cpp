@@ -1,7 +1,10 @@
-// The X resources of the desktop, which SDL does not read: Xft.dpi is where X desktops keep their
-// scale. Apart from the SDL server so that Xlib's macros stay out of it.
+// What the SDL server needs of Xlib itself: the X resources of the desktop, which SDL does not read
+// (Xft.dpi is where X desktops keep their scale), and the descriptor of SDL's X connection. Apart
+// from the SDL server so that Xlib's macros stay out of it.
 #include "DisplayScale.h"
 
+#include <SDL.h>
+#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 
 #include <string>
@@ -16,6 +19,15 @@ std::string ReadXftDpi()
     std::string dpi = XftDpiOf(XResourceManagerString(x));
     XCloseDisplay(x);
     return dpi;
+}
+
+int XConnectionFd(SDL_Window* window)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return -1;
+    return ConnectionNumber(info.info.x11.display);
 }
 
 } // namespace kit
