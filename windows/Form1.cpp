@@ -70,19 +70,6 @@ ColumnListView* MakeList(BRect frame, uint32 resizingMode, CLVContainerView** co
     return list;
 }
 
-// Empties a list and releases its rows: the list gives them up without
-// deleting them, and nothing else refers to them.
-void EmptyAndRelease(ColumnListView* list)
-{
-    std::vector<BListItem*> rows;
-    rows.reserve(size_t(list->CountItems()));
-    for (int32 i = 0; i < list->CountItems(); i++)
-        rows.push_back(list->ItemAt(i));
-    list->MakeEmpty();
-    for (BListItem* row : rows)
-        delete row;
-}
-
 } // namespace
 
 TForm1::TForm1()

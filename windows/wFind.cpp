@@ -47,24 +47,6 @@ std::string FailureLine(const std::string& failure)
                                    std::string_view(failure).substr(colon + 2));
 }
 
-BFont PlainFont(float size)
-{
-    BFont font(be_plain_font);
-    font.SetSize(size);
-    return font;
-}
-
-void EmptyAndRelease(ColumnListView* list)
-{
-    std::vector<BListItem*> rows;
-    rows.reserve(size_t(list->CountItems()));
-    for (int32 i = 0; i < list->CountItems(); i++)
-        rows.push_back(list->ItemAt(i));
-    list->MakeEmpty();
-    for (BListItem* row : rows)
-        delete row;
-}
-
 } // namespace
 
 TwFind::TwFind(BLooper* mainWindow)

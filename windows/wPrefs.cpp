@@ -13,13 +13,6 @@ constexpr rgb_color kBlack = {0, 0, 0, 0};
 constexpr rgb_color kDarkRed = {187, 0, 0, 0};
 constexpr uint32 kControlFlags = B_WILL_DRAW | B_NAVIGABLE;
 
-BFont PlainFont(float size)
-{
-    BFont font(be_plain_font);
-    font.SetSize(size);
-    return font;
-}
-
 } // namespace
 
 TwPrefs::TwPrefs()

@@ -1,6 +1,7 @@
 #include "wSource.h"
 
 #include "AnalystRequest.h"
+#include "Layout.h"
 #include "MainItems.h"
 #include "SourceHistory.h"
 #include "wAlertDetails.h"
@@ -60,16 +61,6 @@ BStringView* Caption(BView* parent, BRect frame, const char* text, uint32 resizi
 
 } // namespace
 
-void EmptyAndDeleteRows(ColumnListView* list)
-{
-    std::vector<BListItem*> rows;
-    for (int32 i = 0; i < list->CountItems(); i++)
-        rows.push_back(list->ItemAt(i));
-    list->MakeEmpty();
-    for (BListItem* row : rows)
-        delete row;
-}
-
 TwSource::TwSource(BLooper* mainWindow, const std::string& address)
     : TForm(BRect(100, 70, 900, 650), alerts::sourceTitle(address).c_str(), B_TITLED_WINDOW_LOOK,
             B_NORMAL_WINDOW_FEEL, 0, B_CURRENT_WORKSPACE, false),
@@ -107,7 +98,7 @@ TwSource::TwSource(BLooper* mainWindow, const std::string& address)
 TwSource::~TwSource()
 {
     for (ColumnListView* list : {clvAlerts, clvDestinations, clvSignatures})
-        EmptyAndDeleteRows(list);
+        EmptyAndRelease(list);
 }
 
 void TwSource::FormShow()
@@ -153,7 +144,7 @@ void TwSource::ShowReply(const AnalystReply& reply)
 {
     fLoaded = true;
     for (ColumnListView* list : {clvAlerts, clvDestinations, clvSignatures})
-        EmptyAndDeleteRows(list);
+        EmptyAndRelease(list);
     for (const AnalystResult& result : reply.results) {
         if (result.failure) {
             svStatus->SetText(("The source could not be read: " + *result.failure).c_str());

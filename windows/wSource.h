@@ -50,5 +50,3 @@ private:
     bool fLoaded = false;
 };
 
-// Empties a list and deletes its rows (the list gives them up without deleting them).
-void EmptyAndDeleteRows(ColumnListView* list);
