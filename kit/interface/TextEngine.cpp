@@ -108,7 +108,13 @@ const std::string& FontKey(const BFont& font)
 
 constexpr size_t kMeasureChunk = 4000; // characters per piece when measuring long text
 
+thread_local uint64_t tMeasured = 0;
+
+void CountMeasured(const char* text, size_t length) { tMeasured += uint64_t(g_utf8_strlen(text, gssize(length))); }
+
 } // namespace
+
+uint64_t MeasuredCharacters() { return tMeasured; }
 
 size_t BoundedLength(const char* text, size_t length) { return utf8::TextLength(text, length); }
 
@@ -163,6 +169,7 @@ const LayoutInfo& Layout(const BFont& font, const char* validText, size_t length
     pango_layout_set_single_paragraph_mode(layout, TRUE);
     pango_layout_set_font_description(layout, cache.Description(font, fontKey));
     pango_layout_set_text(layout, validText, int(length));
+    CountMeasured(validText, length);
     PangoRectangle ink, logical;
     pango_layout_get_extents(layout, &ink, &logical);
     LayoutInfo info;
@@ -201,6 +208,7 @@ float Width(const BFont& font, const char* text, size_t length)
         for (size_t n = 0; n < kMeasureChunk && q < end; n++)
             q = g_utf8_next_char(q);
         pango_layout_set_text(layout, p, int(q - p));
+        CountMeasured(p, size_t(q - p));
         PangoRectangle logical;
         pango_layout_get_extents(layout, nullptr, &logical);
         total += double(logical.width) / PANGO_SCALE;
