@@ -111,13 +111,15 @@ constexpr size_t kMeasureChunk = 4000; // characters per piece when measuring lo
 
 thread_local uint64_t tMeasured = 0;
 
+} // namespace
+
 // Sets a layout's text as the kit shows it. Every layout is a paragraph of its own, left to right
 // whatever its first letter (no text reorders another, and none flips its own alignment). A
 // bidirectional control is shown as pango's mark for it (its abbreviation in a box, as other
 // control characters show their code), and one that opens an embedding, override or isolate is
 // closed at once by an invisible terminator put after it, so that it reorders nothing: the text is
-// drawn in the order it is stored in.
-void SetShownText(PangoLayout* layout, const char* text, size_t length)
+// drawn in the order it is stored in. A text view keeps its offsets: its controls show, and act.
+void SetShownText(PangoLayout* layout, const char* text, size_t length, bool keepOffsets)
 {
     pango_layout_set_auto_dir(layout, FALSE);
     const std::string_view all(text, length);
@@ -144,7 +146,7 @@ void SetShownText(PangoLayout* layout, const char* text, size_t length)
             show->start_index = guint(start);
             show->end_index = guint(shown.size());
             pango_attr_list_insert(attrs, show);
-            if (utf8::OpensBidiRun(c)) {
+            if (utf8::OpensBidiRun(c) && !keepOffsets) {
                 const size_t end = shown.size();
                 shown.append(c >= 0x2066 ? "\xE2\x81\xA9" : "\xE2\x80\xAC"); // PDI or PDF
                 PangoAttribute* hide = pango_attr_show_new(PANGO_SHOW_NONE);
@@ -165,6 +167,8 @@ void SetShownText(PangoLayout* layout, const char* text, size_t length)
     pango_layout_set_attributes(layout, attrs);
     pango_attr_list_unref(attrs);
 }
+
+namespace {
 
 void CountMeasured(const char* text, size_t length) { tMeasured += uint64_t(g_utf8_strlen(text, gssize(length))); }
 
@@ -224,7 +228,7 @@ const LayoutInfo& Layout(const BFont& font, const char* validText, size_t length
     PangoLayout* layout = pango_layout_new(cache.context);
     pango_layout_set_single_paragraph_mode(layout, TRUE);
     pango_layout_set_font_description(layout, cache.Description(font, fontKey));
-    SetShownText(layout, validText, length);
+    SetShownText(layout, validText, length, false);
     CountMeasured(validText, length);
     PangoRectangle ink, logical;
     pango_layout_get_extents(layout, &ink, &logical);
@@ -263,7 +267,7 @@ float Width(const BFont& font, const char* text, size_t length)
         const char* q = p;
         for (size_t n = 0; n < kMeasureChunk && q < end; n++)
             q = g_utf8_next_char(q);
-        SetShownText(layout, p, size_t(q - p));
+        SetShownText(layout, p, size_t(q - p), false);
         CountMeasured(p, size_t(q - p));
         PangoRectangle logical;
         pango_layout_get_extents(layout, nullptr, &logical);

@@ -3,6 +3,7 @@
 // of its own. Checked on the text engine's layouts (where each character lands) and on a label's pixels.
 #include <HeadlessDisplay.h>
 #include <StringView.h>
+#include <TextView.h>
 #include <Window.h>
 
 #include "TextEngine.h"
@@ -139,6 +140,44 @@ TEST(BidiText, ALabelDrawsTheValueInItsStoredOrder)
     for (size_t i = 0; i < n; ++i)
         differ += std::abs(a[a.size() - 1 - i] - b[b.size() - 1 - i]) > 3 * 255;
     EXPECT_EQ(differ, 0) << "gnp.exe is not drawn as stored";
+    window->PostMessage(B_QUIT_REQUESTED);
+    EXPECT_TRUE(WaitGone(window));
+}
+
+// A text view (a text field, the status line) shows the controls as marks too; it keeps its text's
+// offsets, so there they still act.
+TEST(BidiText, ATextViewShowsTheControlsAsMarks)
+{
+    TestApp app;
+    auto* window = new BWindow(BRect(10, 10, 409, 109), "bidi", B_TITLED_WINDOW, 0);
+    auto* plain = new BTextView(BRect(0, 0, 399, 24), "plain", BRect(2, 2, 397, 22), B_FOLLOW_NONE, B_WILL_DRAW);
+    auto* marked = new BTextView(BRect(0, 40, 399, 64), "marked", BRect(2, 2, 397, 22), B_FOLLOW_NONE, B_WILL_DRAW);
+    window->AddChild(plain);
+    window->AddChild(marked);
+    RunLocked(window, [&] {
+        plain->SetText("gnp.exe");
+        marked->SetText("\xE2\x80\x8Fgnp.exe\xE2\x80\x8E");
+    });
+    window->Show();
+    ASSERT_TRUE(WaitIdle(window));
+    auto inkWidth = [&](int top) {
+        const rgb_color bg = Pixel(window, 398, top + 12);
+        int first = -1, last = -1;
+        for (int x = 0; x < 400; ++x)
+            for (int y = top + 1; y < top + 24; ++y) {
+                rgb_color p = Pixel(window, x, y);
+                if (p.red + p.green + p.blue + 150 < bg.red + bg.green + bg.blue) {
+                    if (first < 0)
+                        first = x;
+                    last = x;
+                }
+            }
+        return first < 0 ? 0 : last - first + 1;
+    };
+    const int a = inkWidth(0), b = inkWidth(40);
+    EXPECT_GT(a, 0);
+    EXPECT_GT(b, a + 8) << "the marks are invisible";
+    EXPECT_EQ(RunLocked(window, [&] { return std::string(marked->Text()); }), "\xE2\x80\x8Fgnp.exe\xE2\x80\x8E");
     window->PostMessage(B_QUIT_REQUESTED);
     EXPECT_TRUE(WaitGone(window));
 }
