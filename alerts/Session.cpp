@@ -2,31 +2,61 @@
 
 #include "LibPq.h"
 
+#include <sys/socket.h>
+
 #include <utility>
 
 namespace alerts {
 
 void Session::Finish::operator()(pg_conn* connection) const { pq::finish(connection); }
 
+Session::~Session() { dropCancel(); }
+
+void Session::dropCancel()
+{
+    std::lock_guard<std::mutex> lock(fCancelLock);
+    pq::freeCancel(fCancel);
+    fCancel = nullptr;
+    fSocket = -1;
+}
+
 std::optional<FailureReport> Session::open(const char* host, const char* dbName)
 {
+    dropCancel();
     fHandle.reset();
     fAttempted = true;
+    fCancelled = false;
     fHandle.reset(pq::setdbLogin(host, nullptr, nullptr, nullptr, dbName, nullptr, nullptr));
     if (pq::status(fHandle.get()) == CONNECTION_BAD)
         return connectFailure(dbName, pq::errorMessage(fHandle.get()));
+    std::lock_guard<std::mutex> lock(fCancelLock);
+    fCancel = pq::getCancel(fHandle.get());
+    fSocket = pq::socket(fHandle.get());
     return std::nullopt;
 }
 
 void Session::close()
 {
+    dropCancel();
     fHandle.reset();
     fAttempted = false;
 }
 
+void Session::cancelQueries()
+{
+    fCancelled = true;
+    std::lock_guard<std::mutex> lock(fCancelLock);
+    if (fSocket < 0)
+        return;
+    // Shut down first: a server that is stopped takes the cancel request but does not act on
+    // it until it runs again, and the socket shut down ends the wait now.
+    shutdown(fSocket, SHUT_RDWR);
+    pq::cancel(fCancel);
+}
+
 QueryOutcome Session::run(const std::optional<std::string>& sql) const
 {
-    if (!sql)
+    if (!sql || fCancelled)
         return selectFailure(pq::resStatus(PGRES_FATAL_ERROR));
     // The one place a result is obtained: it is owned from here on.
     Rows rows(pq::exec(fHandle.get(), sql->c_str()));
@@ -39,7 +69,7 @@ QueryOutcome Session::run(const std::optional<std::string>& sql) const
 std::optional<FailureReport> Session::stream(const std::optional<std::string>& sql,
                                              const std::function<bool(const Rows&)>& take) const
 {
-    if (!sql)
+    if (!sql || fCancelled)
         return failureOf(Rows(nullptr), PGRES_FATAL_ERROR);
     pg_conn* connection = fHandle.get();
     if (pq::sendQuery(connection, sql->c_str()) == 0)
@@ -85,6 +115,8 @@ std::optional<FailureReport> Session::stream(const std::optional<std::string>& s
 
 QueryOutcome Session::runParams(const char* sql, const std::vector<std::string>& params) const
 {
+    if (fCancelled)
+        return failureOf(Rows(nullptr), PGRES_FATAL_ERROR);
     std::vector<const char*> values;
     values.reserve(params.size());
     for (const std::string& param : params)

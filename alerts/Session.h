@@ -3,21 +3,25 @@
 // keeps libpq's types out of sight. An attempt that failed, even one that could not
 // load libpq at all, still counts as an attempt until the session is closed.
 //
-// Not thread-safe: the main window's thread is the only one that uses it.
+// Not thread-safe: the main window's thread is the only one that uses it, except for
+// cancelQueries, which any thread may call at any time.
 #pragma once
 
 #include "FailureReport.h"
 #include "Rows.h"
 
 #include <cstddef>
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
 struct pg_conn;
+struct pg_cancel;
 
 namespace alerts {
 
@@ -27,6 +31,7 @@ using QueryOutcome = std::variant<Rows, FailureReport>;
 class Session {
 public:
     constexpr Session() = default;
+    ~Session();
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
@@ -68,6 +73,14 @@ public:
     // result; a failure as run gives it. Prints nothing.
     QueryOutcome runParams(const char* sql, const std::vector<std::string>& params) const;
 
+    // Any thread, for a window that is closing while its thread waits on the server: asks
+    // the server to cancel the query in flight (libpq's cancel request) and stops waiting
+    // for it at once by shutting the connection's socket down, so that even a server that
+    // no longer answers lets the query end; that query and every later run fail with
+    // PGRES_FATAL_ERROR (the later ones send nothing) until the next open. Harmless with
+    // no query in flight or no connection.
+    void cancelQueries();
+
 private:
     FailureReport failureOf(const Rows& rows, int status) const;
 
@@ -75,8 +88,17 @@ private:
         void operator()(pg_conn* connection) const;
     };
 
+    // Forgets the cancel request and the socket (under fCancelLock) before the handle goes.
+    void dropCancel();
+
     std::unique_ptr<pg_conn, Finish> fHandle;
     bool fAttempted = false;
+    // What cancelQueries uses, made when the connection is made; guarded by fCancelLock
+    // so that neither is freed or reused while another thread uses them.
+    std::mutex fCancelLock;
+    pg_cancel* fCancel = nullptr;
+    int fSocket = -1;
+    std::atomic<bool> fCancelled{false};
 };
 
 }  // namespace alerts

@@ -1,5 +1,6 @@
 #include "Brisvane.h"
 
+#include "Connection.h"
 #include "Form1.h"
 
 const char* const APP_SIG = "application/x-vnd.tarno-brisvane";
@@ -17,6 +18,9 @@ void TBrisvane::MessageReceived(BMessage* message) { BApplication::MessageReceiv
 
 bool TBrisvane::QuitRequested()
 {
+    // The main window may be waiting on the server (a Refresh): the windows are quit next, which
+    // waits for it, so the query in flight is cancelled first. Any thread may cancel.
+    conn.cancelQueries();
     // Agrees without asking the open windows; the posted request is the one the
     // loop ends on if this answer is not already final.
     PostMessage(B_QUIT_REQUESTED);
@@ -24,5 +28,11 @@ bool TBrisvane::QuitRequested()
 }
 
 void TBrisvane::Pulse() {}
+
+void TBrisvane::WindowCloseRequested(BLooper* window)
+{
+    if (window == fMainForm)
+        conn.cancelQueries();
+}
 
 TForm1* TBrisvane::MainForm() const { return fMainForm; }

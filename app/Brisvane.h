@@ -19,6 +19,9 @@ public:
     void MessageReceived(BMessage* message) override;
     bool QuitRequested() override;
     void Pulse() override;
+    // The main window asked to close while its thread may wait on the server: the query in
+    // flight is cancelled, so that the window can close.
+    void WindowCloseRequested(BLooper* window) override;
 
     virtual TForm1* MainForm() const;
 

@@ -1,5 +1,6 @@
 #include "Brisvane.h"
 #include "CommandLine.h"
+#include "ProcessGuard.h"
 #include "WindowIcon.h"
 
 #include <string>
@@ -24,12 +25,15 @@ constexpr const char* kUsage =
     "                     database (\"snort\"), as for psql; passwords also from ~/.pgpass\n"
     "  PGCONNECT_TIMEOUT  seconds Connect waits for the server (without it a host that does not\n"
     "                     answer can hold the window for minutes)\n"
+    "  BRISVANE_ALLOW_CORE_DUMPS  1 lets the process leave a core dump (which may hold the\n"
+    "                     password); by default it makes itself non-dumpable\n"
     "See brisvane(1).\n";
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    RefuseCoreDumpsUnlessAllowed();
     // The options are answered before the application exists, so without a display. The program
     // takes no other argument.
     bool options = true;
@@ -45,8 +49,12 @@ int main(int argc, char** argv)
         return cli::UsageError(kName, (option ? "unknown option " : "unexpected argument ") + arg, kUsage);
     }
 
+    // Before any thread starts, so that every thread inherits the blocked signals.
+    QuitSignals quitSignals;
     TBrisvane application;
     SetWindowIconFromResources(application);
+    quitSignals.Start();
     application.Run();
+    quitSignals.Stop(); // while be_app is still there to post to
     return 0;
 }

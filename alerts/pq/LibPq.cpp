@@ -16,6 +16,10 @@ struct Api {
     decltype(&PQstatus) status = nullptr;
     decltype(&PQerrorMessage) errorMessage = nullptr;
     decltype(&PQfinish) finish = nullptr;
+    decltype(&PQsocket) socket = nullptr;
+    decltype(&PQgetCancel) getCancel = nullptr;
+    decltype(&PQcancel) cancel = nullptr;
+    decltype(&PQfreeCancel) freeCancel = nullptr;
     decltype(&PQexec) exec = nullptr;
     decltype(&PQresultStatus) resultStatus = nullptr;
     decltype(&PQresStatus) resStatus = nullptr;
@@ -58,6 +62,10 @@ Api loadApi()
     ok = resolve(library, "PQstatus", &a.status, &a.error) && ok;
     ok = resolve(library, "PQerrorMessage", &a.errorMessage, &a.error) && ok;
     ok = resolve(library, "PQfinish", &a.finish, &a.error) && ok;
+    ok = resolve(library, "PQsocket", &a.socket, &a.error) && ok;
+    ok = resolve(library, "PQgetCancel", &a.getCancel, &a.error) && ok;
+    ok = resolve(library, "PQcancel", &a.cancel, &a.error) && ok;
+    ok = resolve(library, "PQfreeCancel", &a.freeCancel, &a.error) && ok;
     ok = resolve(library, "PQexec", &a.exec, &a.error) && ok;
     ok = resolve(library, "PQresultStatus", &a.resultStatus, &a.error) && ok;
     ok = resolve(library, "PQresStatus", &a.resStatus, &a.error) && ok;
@@ -116,6 +124,32 @@ void finish(PGconn* connection)
     // A connection exists only when the library was loaded.
     if (connection != nullptr)
         api().finish(connection);
+}
+
+int socket(const PGconn* connection)
+{
+    const Api& a = api();
+    return a.loaded && connection != nullptr ? a.socket(connection) : -1;
+}
+
+PGcancel* getCancel(PGconn* connection)
+{
+    const Api& a = api();
+    return a.loaded && connection != nullptr ? a.getCancel(connection) : nullptr;
+}
+
+bool cancel(PGcancel* request)
+{
+    if (request == nullptr)
+        return false;
+    char error[256];
+    return api().cancel(request, error, int(sizeof error)) != 0;
+}
+
+void freeCancel(PGcancel* request)
+{
+    if (request != nullptr)
+        api().freeCancel(request);
 }
 
 PGresult* exec(PGconn* connection, const char* sql)

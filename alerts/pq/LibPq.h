@@ -19,6 +19,13 @@ PGconn* setdbLogin(const char* host, const char* port, const char* options, cons
 ConnStatusType status(const PGconn* connection);
 const char* errorMessage(const PGconn* connection);
 void finish(PGconn* connection);
+// The connection's socket (-1 without one), and the cancel request for a query in flight: made
+// for use from another thread than the one waiting on the query (a PGcancel is used by one thread
+// at a time; PQcancel is safe to call while the connection is in use).
+int socket(const PGconn* connection);
+PGcancel* getCancel(PGconn* connection);
+bool cancel(PGcancel* request);
+void freeCancel(PGcancel* request);
 
 PGresult* exec(PGconn* connection, const char* sql);
 ExecStatusType resultStatus(const PGresult* result);

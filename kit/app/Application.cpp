@@ -212,6 +212,7 @@ void BApplication::MessageReceived(BMessage* message) { BLooper::MessageReceived
 void BApplication::ReadyToRun() {}
 void BApplication::Pulse() {}
 void BApplication::AboutRequested() {}
+void BApplication::WindowCloseRequested(BLooper*) {}
 
 void BApplication::SetPulseRate(bigtime_t rate)
 {

@@ -37,6 +37,11 @@ public:
     // Called at the pulse rate (default 500 ms) in the loop's thread.
     virtual void Pulse();
     virtual void AboutRequested();
+    // Kit extension: called in the loop's thread when the user asks a window to close (its close
+    // box), before the window's own thread gets its B_QUIT_REQUESTED, which waits there behind the
+    // message being handled: the application may end what holds that thread. The window may be
+    // quitting by now: compare the pointer, or lock it before use. Default: nothing.
+    virtual void WindowCloseRequested(BLooper* window);
     void SetPulseRate(bigtime_t rate); // 0 stops pulsing
     bigtime_t PulseRate() const { return fPulseRate; }
 

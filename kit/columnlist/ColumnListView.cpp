@@ -33,7 +33,8 @@ struct ColumnListView::TruncationCache {
         }
     };
     struct Entry {
-        std::string source;
+        std::string source; // the start of the cell's text
+        size_t length = 0;  // the whole text's length
         float width = -1;
         std::string shown;
     };
@@ -464,21 +465,25 @@ const std::string& ColumnListView::TruncatedText(const CLVListItem* item, int32 
 {
     auto& entries = fTruncation->entries;
     const TruncationCache::Key key{item, column};
+    // What is shown depends only on the start of a long text (TruncatedString reads no more than
+    // this of it): the cache keeps and compares that much, and its length.
+    const size_t read = (size_t(std::max(0.0f, width)) * 2 + 64) * 4 + 16;
+    const std::string_view start = text.substr(0, std::min(text.size(), 2 * read));
     auto found = entries.find(key);
-    if (found != entries.end() && found->second.width == width && found->second.source == text)
+    if (found != entries.end() && found->second.width == width && found->second.length == text.size() &&
+        found->second.source == start)
         return found->second.shown;
     if (found == entries.end() && entries.size() >= TruncationCache::kLimit)
         entries.clear();
     TruncationCache::Entry& entry = entries[key];
-    entry.source.assign(text.data(), text.size());
+    entry.source.assign(start.data(), start.size());
+    entry.length = text.size();
     entry.width = width;
     const BFont& font = ItemFont();
     if (width <= 0)
         entry.shown.clear();
-    else if (font.StringWidth(text.data(), int32(text.size())) <= width)
-        entry.shown = entry.source;
     else
-        entry.shown = font.TruncatedString(entry.source, B_TRUNCATE_END, width);
+        entry.shown = font.TruncatedString(std::string(start), B_TRUNCATE_END, width);
     return entry.shown;
 }
 

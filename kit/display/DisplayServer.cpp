@@ -1,5 +1,6 @@
 #include "DisplayServer.h"
 
+#include <Application.h>
 #include <Looper.h>
 #include <Message.h>
 
@@ -389,6 +390,16 @@ void DisplayServer::WindowMinimizedByUser(int32 id, bool minimized)
 
 void DisplayServer::CloseRequested(int32 id)
 {
+    BLooper* window = nullptr;
+    {
+        std::lock_guard<std::mutex> l(fLock);
+        auto it = fWindows.find(id);
+        if (it != fWindows.end())
+            window = it->second.window;
+    }
+    // The application hears of it first: the window's thread may be busy for a long time.
+    if (window != nullptr && be_app != nullptr)
+        be_app->WindowCloseRequested(window);
     BMessage m(B_QUIT_REQUESTED);
     PostToWindow(id, &m);
 }

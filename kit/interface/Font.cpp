@@ -1,12 +1,14 @@
 #include <Font.h>
 
 #include "TextEngine.h"
+#include "text/Utf8.h"
 
 #include <glib.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -141,17 +143,36 @@ void BFont::GetHeight(font_height* height) const
 
 std::string BFont::TruncatedString(const std::string& input, uint32 mode, float width) const
 {
-    std::string text = kit::text::Sanitize(input.data(), input.size());
     // No character is narrower than half a pixel: a text of more characters than that cannot fit, and
-    // only so many from each end need measuring, so a very long text costs no more than a short one.
+    // only so many from each end need reading and measuring, so a very long text costs no more than a
+    // short one. A character takes at most four bytes, so that many characters lie within room * 4
+    // bytes of either end.
     size_t room = size_t(std::max(0.0f, width)) * 2 + 64;
+    const size_t span = room * 4 + 16;
+    const size_t bytes = kit::text::BoundedLength(input.data(), input.size()); // up to a NUL
+    std::string text;
+    bool cut = false;
+    if (bytes <= 2 * span) {
+        text = kit::text::Sanitize(input.data(), bytes);
+    } else {
+        // Only the ends that the mode keeps; each piece starts and ends on a character boundary.
+        const std::string_view all(input.data(), bytes);
+        std::string head = kit::text::Clip(kit::text::Sanitize(all.data(), span), room);
+        const size_t tailStart = kit::utf8::CharStartAtOrBefore(all, bytes - span);
+        std::string tail = kit::text::Sanitize(all.data() + tailStart, bytes - tailStart);
+        size_t tailChars = size_t(g_utf8_strlen(tail.c_str(), gssize(tail.size())));
+        if (tailChars > room)
+            tail = tail.substr(Boundaries(tail)[tailChars - room]);
+        text = mode == B_TRUNCATE_END ? head : mode == B_TRUNCATE_BEGINNING ? tail : head + tail;
+        cut = true;
+    }
     size_t length = size_t(g_utf8_strlen(text.c_str(), gssize(text.size())));
-    if (length <= room && StringWidth(text) <= width)
+    if (!cut && length <= room && StringWidth(text) <= width)
         return text;
     static const std::string ellipsis = "\xE2\x80\xA6";
     if (StringWidth(ellipsis) > width)
         return std::string();
-    if (length > 2 * room) {
+    if (!cut && length > 2 * room) {
         std::vector<size_t> all = Boundaries(text);
         std::string head = text.substr(0, all[room]);
         std::string tail = text.substr(all[length - room]);

@@ -48,6 +48,7 @@ struct ThreadCache {
     {
         PangoGuard guard(PangoLock());
         context = pango_font_map_create_context(FontMap());
+        pango_context_set_base_dir(context, PANGO_DIRECTION_LTR);
         cairo_font_options_t* options = cairo_font_options_create();
         cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
         cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_SLIGHT);
@@ -108,7 +109,72 @@ const std::string& FontKey(const BFont& font)
 
 constexpr size_t kMeasureChunk = 4000; // characters per piece when measuring long text
 
+thread_local uint64_t tMeasured = 0;
+
 } // namespace
+
+// Sets a layout's text as the kit shows it. Every layout is a paragraph of its own, left to right
+// whatever its first letter (no text reorders another, and none flips its own alignment). A
+// bidirectional control is shown as pango's mark for it (its abbreviation in a box, as other
+// control characters show their code), and one that opens an embedding, override or isolate is
+// closed at once by an invisible terminator put after it, so that it reorders nothing: the text is
+// drawn in the order it is stored in. A text view keeps its offsets: its controls show, and act.
+void SetShownText(PangoLayout* layout, const char* text, size_t length, bool keepOffsets)
+{
+    pango_layout_set_auto_dir(layout, FALSE);
+    const std::string_view all(text, length);
+    bool any = false;
+    for (size_t at = all.find('\xE2'); at != std::string_view::npos && !any; at = all.find('\xE2', at + 1)) {
+        int n;
+        any = utf8::IsBidiControl(utf8::DecodeAt(all, at, &n));
+    }
+    if (!any) {
+        pango_layout_set_text(layout, text, int(length));
+        pango_layout_set_attributes(layout, nullptr);
+        return;
+    }
+    std::string shown;
+    shown.reserve(length + 16);
+    PangoAttrList* attrs = pango_attr_list_new();
+    for (size_t off = 0; off < length;) {
+        int n;
+        int32_t c = utf8::DecodeAt(all, off, &n);
+        const size_t start = shown.size();
+        shown.append(text + off, size_t(n));
+        if (utf8::IsBidiControl(c)) {
+            PangoAttribute* show = pango_attr_show_new(PANGO_SHOW_IGNORABLES);
+            show->start_index = guint(start);
+            show->end_index = guint(shown.size());
+            pango_attr_list_insert(attrs, show);
+            if (utf8::OpensBidiRun(c) && !keepOffsets) {
+                const size_t end = shown.size();
+                shown.append(c >= 0x2066 ? "\xE2\x81\xA9" : "\xE2\x80\xAC"); // PDI or PDF
+                PangoAttribute* hide = pango_attr_show_new(PANGO_SHOW_NONE);
+                hide->start_index = guint(end);
+                hide->end_index = guint(shown.size());
+                pango_attr_list_insert(attrs, hide);
+                // Pango applies the show setting per run of one font: a font size of its own (a
+                // small one: the terminator has no glyph) gives the terminator a run of its own.
+                PangoAttribute* run = pango_attr_size_new_absolute(PANGO_SCALE);
+                run->start_index = guint(end);
+                run->end_index = guint(shown.size());
+                pango_attr_list_insert(attrs, run);
+            }
+        }
+        off += size_t(n);
+    }
+    pango_layout_set_text(layout, shown.data(), int(shown.size()));
+    pango_layout_set_attributes(layout, attrs);
+    pango_attr_list_unref(attrs);
+}
+
+namespace {
+
+void CountMeasured(const char* text, size_t length) { tMeasured += uint64_t(g_utf8_strlen(text, gssize(length))); }
+
+} // namespace
+
+uint64_t MeasuredCharacters() { return tMeasured; }
 
 size_t BoundedLength(const char* text, size_t length) { return utf8::TextLength(text, length); }
 
@@ -162,7 +228,8 @@ const LayoutInfo& Layout(const BFont& font, const char* validText, size_t length
     PangoLayout* layout = pango_layout_new(cache.context);
     pango_layout_set_single_paragraph_mode(layout, TRUE);
     pango_layout_set_font_description(layout, cache.Description(font, fontKey));
-    pango_layout_set_text(layout, validText, int(length));
+    SetShownText(layout, validText, length, false);
+    CountMeasured(validText, length);
     PangoRectangle ink, logical;
     pango_layout_get_extents(layout, &ink, &logical);
     LayoutInfo info;
@@ -200,7 +267,8 @@ float Width(const BFont& font, const char* text, size_t length)
         const char* q = p;
         for (size_t n = 0; n < kMeasureChunk && q < end; n++)
             q = g_utf8_next_char(q);
-        pango_layout_set_text(layout, p, int(q - p));
+        SetShownText(layout, p, size_t(q - p), false);
+        CountMeasured(p, size_t(q - p));
         PangoRectangle logical;
         pango_layout_get_extents(layout, nullptr, &logical);
         total += double(logical.width) / PANGO_SCALE;

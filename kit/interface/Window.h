@@ -75,6 +75,7 @@ public:
     bool IsActive() const;
     bool IsFront() const { return IsActive(); }
 
+    // The title as set; the display shows it as labels are drawn (invalid UTF-8 as U+FFFD).
     const char* Title() const;
     void SetTitle(const char* title);
     window_look Look() const { return fLook; }
@@ -166,6 +167,7 @@ private:
     void _Init(BRect frame, const char* title, window_look look, window_feel feel, uint32 flags,
                uint32 workspaces);
     void _SyncToDisplay();
+    std::string _ShownTitle() const;
     void _HandleMouse(BMessage* message);
     void _HandleKey(BMessage* message);
     void _HandleResized(BMessage* message);

@@ -476,3 +476,70 @@ TEST(WindowLifecycle, ABusyWindowDoesNotHoldUpTheOthers)
     cond.notify_all();
     EXPECT_TRUE(WaitIdle(slow));
 }
+
+// The close box of a window whose thread is busy reaches the application in its own thread at once,
+// so that it can end what holds the window; the window's own request follows when the thread is free.
+TEST(Application, TheCloseBoxOfABusyWindowReachesTheApplicationAtOnce)
+{
+    std::mutex lock;
+    std::condition_variable cond;
+    bool busy = false, release = false;
+    std::vector<BLooper*> heard;
+    bool onAppThread = true;
+    struct HearingApp : BApplication {
+        std::function<void(BLooper*)> hear;
+        HearingApp() : BApplication("application/x-vnd.brisvane-test") {}
+        void WindowCloseRequested(BLooper* window) override { hear(window); }
+    };
+    HearingApp* hearing = nullptr;
+    TestApp app([&] { return hearing = new HearingApp; });
+    hearing->hear = [&](BLooper* window) {
+        std::lock_guard<std::mutex> l(lock);
+        if (find_thread() != be_app->Thread())
+            onAppThread = false;
+        heard.push_back(window);
+        release = true; // the application ends what holds the window
+        cond.notify_all();
+    };
+    struct BusyWindow : BWindow {
+        std::function<void()> work;
+        std::atomic<int> quitRequests{0};
+        BusyWindow() : BWindow(BRect(0, 0, 99, 99), "Busy", B_TITLED_WINDOW, 0) {}
+        void MessageReceived(BMessage* m) override
+        {
+            if (m->what == 'busy')
+                work();
+            else
+                BWindow::MessageReceived(m);
+        }
+        bool QuitRequested() override
+        {
+            quitRequests++;
+            return true;
+        }
+    };
+    auto* slow = new BusyWindow;
+    slow->work = [&] {
+        std::unique_lock<std::mutex> l(lock);
+        busy = true;
+        cond.notify_all();
+        // Held until the application hears of the close box: without that, for ever (here 20 s).
+        cond.wait_for(l, std::chrono::seconds(20), [&] { return release; });
+    };
+    slow->Show();
+    ASSERT_TRUE(WaitIdle(slow));
+    slow->PostMessage('busy');
+    {
+        std::unique_lock<std::mutex> l(lock);
+        ASSERT_TRUE(cond.wait_for(l, std::chrono::seconds(10), [&] { return busy; }));
+    }
+    CloseBox(slow);
+    {
+        std::unique_lock<std::mutex> l(lock);
+        ASSERT_TRUE(cond.wait_for(l, std::chrono::seconds(10), [&] { return !heard.empty(); }))
+            << "the application did not hear of the close box while the window was busy";
+        EXPECT_EQ(heard, std::vector<BLooper*>{slow});
+        EXPECT_TRUE(onAppThread);
+    }
+    EXPECT_TRUE(WaitGone(slow)) << "the window's own request closes it once its thread is free";
+}

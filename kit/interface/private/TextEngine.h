@@ -5,6 +5,7 @@
 #include <Font.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <mutex>
 #include <string>
 
@@ -45,6 +46,13 @@ inline const LayoutInfo& Layout(const BFont& font, const std::string& validText)
 // Width of any text (sanitised, measured in pieces when very long).
 float Width(const BFont& font, const char* text, size_t length);
 void Height(const BFont& font, font_height* height);
+// Sets a layout's text as the kit shows text: a left-to-right paragraph of its own, bidirectional
+// controls shown as marks and, unless keepOffsets (a text view, whose byte offsets must stay those
+// of its text), kept from reordering anything by a hidden terminator after each one that opens a run.
+void SetShownText(PangoLayout* layout, const char* text, size_t length, bool keepOffsets);
+// Characters this thread has handed to pango to lay out or measure so far (layouts found in the cache
+// do not count): what drawing a text costs, for tests that check it follows what is seen.
+uint64_t MeasuredCharacters();
 // Cuts valid UTF-8 text to at most maxChars characters.
 std::string Clip(const std::string& validText, size_t maxChars);
 

@@ -38,6 +38,7 @@ void TextLayout::_CreateContext()
 {
     kit::text::PangoGuard guard(kit::text::PangoLock());
     fContext = pango_font_map_create_context(kit::text::FontMap());
+    pango_context_set_base_dir(fContext, PANGO_DIRECTION_LTR);
     // The same rendering as the kit's own strings.
     cairo_font_options_t* options = cairo_font_options_create();
     cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
@@ -156,7 +157,7 @@ void TextLayout::_Build(Paragraph& p) const
         pango_layout_set_wrap(p.layout, PANGO_WRAP_WORD_CHAR);
         pango_layout_set_alignment(p.layout, ToPango(fAlign));
     }
-    pango_layout_set_text(p.layout, p.display.text.data(), int(p.display.text.size()));
+    kit::text::SetShownText(p.layout, p.display.text.data(), p.display.text.size(), true);
     PangoRectangle logical;
     pango_layout_get_extents(p.layout, nullptr, &logical);
     p.width = FromPango(logical.width);
@@ -422,7 +423,7 @@ void TextLayout::Draw(cairo_t* cr, float originX, float originY, BRect visible, 
         int32_t db = p->display.drawn[b];
         PangoLayout* piece = pango_layout_new(fContext);
         pango_layout_set_font_description(piece, fFontDescription);
-        pango_layout_set_text(piece, p->display.text.data() + da, db - da);
+        kit::text::SetShownText(piece, p->display.text.data() + da, size_t(db - da), true);
         cairo_move_to(cr, originX + align + p->advance[a], originY + p->y);
         pango_cairo_show_layout(cr, piece);
         g_object_unref(piece);

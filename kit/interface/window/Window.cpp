@@ -8,6 +8,7 @@
 #include "DisplayServer.h"
 #include "LooperCore.h"
 #include "DisplayLink.h"
+#include "TextEngine.h"
 #include "WindowCore.h"
 
 #include <algorithm>
@@ -104,7 +105,7 @@ void BWindow::_Init(BRect frame, const char* title, window_look look, window_fee
         fWindowCore->display = be_app->_Display();
         kit::WindowSpec spec;
         spec.frame = fFrame;
-        spec.title = fTitle;
+        spec.title = _ShownTitle();
         spec.look = fLook;
         spec.feel = fFeel;
         spec.flags = fFlags;
@@ -143,7 +144,7 @@ void BWindow::_SyncToDisplay()
         return;
     kit::WindowSpec spec;
     spec.frame = fFrame;
-    spec.title = fTitle;
+    spec.title = _ShownTitle();
     spec.look = fLook;
     spec.feel = fFeel;
     spec.flags = fFlags;
@@ -364,6 +365,9 @@ void BWindow::Activate(bool active)
 }
 
 const char* BWindow::Title() const { return fTitle.c_str(); }
+
+// A title is shown text: the display gets it as labels draw it, invalid bytes as U+FFFD, up to a NUL.
+std::string BWindow::_ShownTitle() const { return kit::text::Sanitize(fTitle.data(), fTitle.size()); }
 
 void BWindow::SetTitle(const char* title)
 {

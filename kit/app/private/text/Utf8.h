@@ -40,6 +40,13 @@ std::string_view ClipChars(std::string_view validText, size_t maxChars);
 // The characters of a NUL-terminated text one by one (an invalid byte on its own), as typed keys.
 std::vector<std::string> SplitChars(const char* text);
 
+// Bidirectional formatting characters: the embeddings and overrides U+202A to U+202E, the isolates
+// U+2066 to U+2069 and the marks U+200E and U+200F. Text from outside can use them to show itself in
+// another order than it is stored in; the kit shows them as marks and keeps them from reordering.
+bool IsBidiControl(int32_t codePoint);
+// Whether a bidirectional control starts, or ends, an embedding, override or isolate that runs on.
+inline bool OpensBidiRun(int32_t c) { return (c >= 0x202A && c <= 0x202B) || (c >= 0x202D && c <= 0x202E) || (c >= 0x2066 && c <= 0x2068); }
+
 // Word motion and selection. True for characters that belong to a word (letters, digits,
 // underscore and every non-ASCII letter-like character).
 bool IsWordChar(int32_t codePoint);

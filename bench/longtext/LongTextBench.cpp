@@ -1,0 +1,118 @@
+// The alert list with very long signature names (200 KB and 1 MB, as the real schema's index
+// accepts), against the same list with names of 60 bytes, measured in the same run: the time to
+// the first frame of a window of 25 rows, and per wheel notch (three rows further, so that three
+// new rows are drawn). Goal: a long name costs what a short one does (ratio <= 2).
+//
+// Usage: bench_longtext [--repeat R]
+#include <CLVColumn.h>
+#include <CLVContainerView.h>
+#include <CLVEasyItem.h>
+#include <ColumnListView.h>
+#include <HeadlessDisplay.h>
+#include <Window.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace kit::headless;
+
+namespace {
+
+constexpr int kRows = 400;
+
+double Now()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+struct Times {
+    double firstFrame = 0;
+    double notch = 0;
+};
+
+// Each row's name differs in its first characters, as real names do, so no cell shares a layout.
+Times Measure(size_t nameBytes, int notches)
+{
+    std::vector<std::unique_ptr<CLVEasyItem>> rows;
+    for (int i = 0; i < kRows; ++i) {
+        std::string name = "ET POLICY signature " + std::to_string(i) + " ";
+        while (name.size() < nameBytes)
+            name += "overlong signature name ";
+        name.resize(nameBytes);
+        auto row = std::make_unique<CLVEasyItem>(0, false, false, 20.0f);
+        row->SetColumnContent(0, std::to_string(i).c_str(), true);
+        row->SetColumnContent(1, name.c_str(), true);
+        row->SetColumnContent(2, "TCP", true);
+        rows.push_back(std::move(row));
+    }
+    auto* window = new BWindow(BRect(50, 50, 629, 569), "long", B_TITLED_WINDOW, B_NOT_RESIZABLE);
+    CLVContainerView* container = nullptr;
+    auto* list = new ColumnListView(BRect(0, 0, 559, 499), &container, nullptr, B_FOLLOW_NONE,
+                                    B_WILL_DRAW | B_FRAME_EVENTS, B_SINGLE_SELECTION_LIST, true, true, true, true,
+                                    B_FANCY_BORDER, be_plain_font);
+    list->AddColumn(new CLVColumn("SID", 25, CLV_SORT_KEYABLE, 20));
+    list->AddColumn(new CLVColumn("Description", 150, CLV_SORT_KEYABLE, 20));
+    list->AddColumn(new CLVColumn("Type", 40, CLV_SORT_KEYABLE, 20));
+    for (auto& row : rows)
+        list->AddItem(row.get());
+    window->AddChild(container);
+    Times t;
+    const double start = Now();
+    window->Show();
+    WaitIdle(window, 600000000);
+    t.firstFrame = Now() - start;
+    std::vector<double> each;
+    for (int n = 0; n < notches; ++n) {
+        const double before = Now();
+        Wheel(window, BPoint(200, 200), 1);
+        WaitIdle(window, 600000000);
+        each.push_back(Now() - before);
+    }
+    t.notch = Median(each);
+    window->PostMessage(B_QUIT_REQUESTED);
+    WaitGone(window);
+    return t;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int repeat = 3;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (strcmp(argv[i], "--repeat") == 0)
+            repeat = std::max(1, atoi(argv[i + 1]));
+    TestApp app;
+    printf("%-44s %12s %16s %7s %7s\n", "figure", "value", "baseline", "ratio", "goal");
+    for (size_t bytes : {size_t(200 * 1024), size_t(1024 * 1024)}) {
+        std::vector<double> first, notch, firstBase, notchBase;
+        for (int r = 0; r < repeat; ++r) {
+            Times shortNames = Measure(60, 10);
+            Times longNames = Measure(bytes, 10);
+            firstBase.push_back(shortNames.firstFrame);
+            notchBase.push_back(shortNames.notch);
+            first.push_back(longNames.firstFrame);
+            notch.push_back(longNames.notch);
+        }
+        const char* size = bytes == 200 * 1024 ? "200 KB" : "1 MB";
+        const double f = Median(first) * 1000, fb = Median(firstBase) * 1000;
+        const double w = Median(notch) * 1000, wb = Median(notchBase) * 1000;
+        printf("first frame, %-6s names vs 60 B (ms)          %12.3f %16.3f %7.2f %7.2f  %s\n", size, f, fb, f / fb,
+               2.0, f / fb <= 2.0 ? "met" : "NOT MET");
+        printf("wheel notch, %-6s names vs 60 B (ms)          %12.3f %16.3f %7.2f %7.2f  %s\n", size, w, wb, w / wb,
+               2.0, w / wb <= 2.0 ? "met" : "NOT MET");
+    }
+    return 0;
+}

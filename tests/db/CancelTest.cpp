@@ -1,0 +1,104 @@
+// Cancelling the query in flight from another thread, as the application does when the main window is
+// closed during a Refresh: the query ends within a bound even when the server's backend has stopped
+// (SIGSTOP), it fails as any failed query does, and later queries fail without being sent.
+#include "Session.h"
+
+#include <gtest/gtest.h>
+#include <libpq-fe.h>
+
+#include <signal.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <future>
+#include <string>
+#include <thread>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+std::string Host()
+{
+    const char* host = std::getenv("PGHOST");
+    return host != nullptr ? host : "";
+}
+
+// A connection of the test's own (libpq's environment, database snort).
+struct Client {
+    PGconn* c = PQsetdbLogin(Host().c_str(), nullptr, nullptr, nullptr, "snort", nullptr, nullptr);
+    ~Client() { PQfinish(c); }
+    std::string Value(const std::string& sql)
+    {
+        PGresult* r = PQexec(c, sql.c_str());
+        std::string v = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0 ? PQgetvalue(r, 0, 0) : "";
+        PQclear(r);
+        return v;
+    }
+    bool Exec(const std::string& sql)
+    {
+        PGresult* r = PQexec(c, sql.c_str());
+        bool ok = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
+        PQclear(r);
+        return ok;
+    }
+};
+
+// Continues a stopped backend on every exit path, so that a failing test leaves the server working.
+struct Stopped {
+    int pid;
+    explicit Stopped(int p) : pid(p) { kill(pid, SIGSTOP); }
+    ~Stopped() { kill(pid, SIGCONT); }
+};
+
+} // namespace
+
+TEST(Cancel, AQueryHeldByAStoppedBackendEndsAndLaterQueriesFailUnsent)
+{
+    Client locker, watcher;
+    ASSERT_EQ(PQstatus(locker.c), CONNECTION_OK) << PQerrorMessage(locker.c);
+    alerts::Session session;
+    ASSERT_FALSE(session.open(Host().c_str(), "snort").has_value());
+    const int backend = PQbackendPID(session.handle());
+
+    // The query waits on a lock, then its backend is stopped: it can answer neither the query nor
+    // a cancel request until it runs again.
+    ASSERT_TRUE(locker.Exec("BEGIN"));
+    ASSERT_TRUE(locker.Exec("LOCK TABLE event IN ACCESS EXCLUSIVE MODE"));
+    auto outcome = std::async(std::launch::async, [&] { return session.run(std::string("SELECT count(*) FROM event")); });
+    const std::string waiting =
+        "SELECT count(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock' AND pid = " + std::to_string(backend);
+    auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (watcher.Value(waiting) != "1" && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_EQ(watcher.Value(waiting), "1") << "the query never waited on the lock";
+    {
+        Stopped stopped(backend);
+        session.cancelQueries();
+        // Generous: the cancel itself is immediate.
+        ASSERT_EQ(outcome.wait_for(20s), std::future_status::ready) << "the query still waits on the stopped backend";
+        alerts::QueryOutcome result = outcome.get();
+        ASSERT_TRUE(std::holds_alternative<alerts::FailureReport>(result));
+        EXPECT_EQ(std::get<alerts::FailureReport>(result).status, "PGRES_FATAL_ERROR");
+
+        // What follows in the same Refresh fails at once, without a word to the server.
+        alerts::QueryOutcome later = session.run(std::string("SELECT 1"));
+        ASSERT_TRUE(std::holds_alternative<alerts::FailureReport>(later));
+        EXPECT_EQ(std::get<alerts::FailureReport>(later).status, "PGRES_FATAL_ERROR");
+    }
+    ASSERT_TRUE(locker.Exec("ROLLBACK"));
+
+    // A new Connect starts afresh.
+    ASSERT_FALSE(session.open(Host().c_str(), "snort").has_value());
+    EXPECT_TRUE(std::holds_alternative<alerts::Rows>(session.run(std::string("SELECT 1"))));
+    session.close();
+    session.cancelQueries(); // harmless without a connection
+}
+
+TEST(Cancel, WithoutAQueryInFlightOrAConnectionNothingHappens)
+{
+    alerts::Session session;
+    session.cancelQueries();
+    ASSERT_FALSE(session.open(Host().c_str(), "snort").has_value());
+    EXPECT_TRUE(std::holds_alternative<alerts::Rows>(session.run(std::string("SELECT 1"))));
+}

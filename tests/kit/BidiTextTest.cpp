@@ -1,0 +1,183 @@
+// Text from outside cannot show itself in another order than it is stored in: bidirectional controls
+// are drawn as visible marks and reorder nothing, and every label or cell is a left-to-right paragraph
+// of its own. Checked on the text engine's layouts (where each character lands) and on a label's pixels.
+#include <HeadlessDisplay.h>
+#include <StringView.h>
+#include <TextView.h>
+#include <Window.h>
+
+#include "TextEngine.h"
+#include "text/Utf8.h"
+
+#include <gtest/gtest.h>
+#include <pango/pango.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+using namespace kit::headless;
+
+namespace {
+
+// The left edge, in pixels, of the character at byte index in the text as laid out.
+double XOf(const kit::text::LayoutInfo& info, int index)
+{
+    PangoRectangle pos;
+    pango_layout_index_to_pos(info.layout, index, &pos);
+    return double(std::min(pos.x, pos.x + pos.width)) / PANGO_SCALE;
+}
+
+struct BidiCase {
+    const char* what;
+    const char* open;  // the control before "gnp.exe"
+    const char* close; // and after it
+};
+
+const BidiCase kControls[] = {
+    {"RLO ... PDF", "\xE2\x80\xAE", "\xE2\x80\xAC"},
+    {"RLE ... PDF", "\xE2\x80\xAB", "\xE2\x80\xAC"},
+    {"LRO ... PDF", "\xE2\x80\xAD", "\xE2\x80\xAC"},
+    {"LRE ... PDF", "\xE2\x80\xAA", "\xE2\x80\xAC"},
+    {"RLI ... PDI", "\xE2\x81\xA7", "\xE2\x81\xA9"},
+    {"LRI ... PDI", "\xE2\x81\xA6", "\xE2\x81\xA9"},
+    {"FSI ... PDI", "\xE2\x81\xA8", "\xE2\x81\xA9"},
+    {"RLM ... LRM", "\xE2\x80\x8F", "\xE2\x80\x8E"},
+    {"unclosed RLO", "\xE2\x80\xAE", ""},
+};
+
+} // namespace
+
+TEST(BidiText, TheClassificationNamesEveryBidirectionalControl)
+{
+    for (int32_t c : {0x200E, 0x200F, 0x202A, 0x202B, 0x202C, 0x202D, 0x202E, 0x2066, 0x2067, 0x2068, 0x2069})
+        EXPECT_TRUE(kit::utf8::IsBidiControl(c)) << std::hex << c;
+    for (int32_t c : {0x200D, 0x2010, 0x2029, 0x202F, 0x2065, 0x206A, 0x061C, int('a'), 0x05D0, -1})
+        EXPECT_FALSE(kit::utf8::IsBidiControl(c)) << std::hex << c;
+}
+
+TEST(BidiText, ControlsAreVisibleAndTheTextKeepsItsStoredOrder)
+{
+    TestApp app;
+    const BFont font(be_plain_font);
+    kit::text::PangoGuard guard(kit::text::PangoLock());
+    for (const BidiCase& c : kControls) {
+        SCOPED_TRACE(c.what);
+        const std::string open = c.open;
+        const std::string text = open + "gnp.exe" + c.close + " RTL-override";
+        const kit::text::LayoutInfo& info = kit::text::Layout(font, text);
+        // Where the letters lie in the text as laid out (which may hold more than the stored text).
+        const std::string laidOut = pango_layout_get_text(info.layout);
+        const int g = int(laidOut.find("gnp")), e = g + 4; // "g" of gnp, "e" of exe
+        ASSERT_GE(g, 0);
+        EXPECT_LT(XOf(info, g), XOf(info, g + 1));
+        EXPECT_LT(XOf(info, g), XOf(info, e)) << "gnp.exe is drawn as stored, not as exe.png";
+        EXPECT_LT(XOf(info, e), XOf(info, int(laidOut.find("RTL")))) << "nothing after the value moved before it";
+        // The control takes room of its own, as a control character's mark does.
+        const float plain = kit::text::Layout(font, std::string("gnp.exe") + " RTL-override").width;
+        EXPECT_GT(info.width, plain + 4) << "the control is invisible";
+    }
+    const float c0 = kit::text::Layout(font, std::string("a\x01" "b")).width;
+    EXPECT_GT(c0, kit::text::Layout(font, std::string("ab")).width + 4) << "a C0 control shows as a mark too";
+}
+
+TEST(BidiText, EveryTextIsALeftToRightParagraphOfItsOwn)
+{
+    TestApp app;
+    const BFont font(be_plain_font);
+    kit::text::PangoGuard guard(kit::text::PangoLock());
+    // Hebrew first: pango would make it a right-to-left paragraph, and the "!" that ends it would be
+    // drawn at its left end; in a left-to-right paragraph it stays at the right end, where it was typed.
+    const std::string text = "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D!";
+    const kit::text::LayoutInfo& info = kit::text::Layout(font, text);
+    PangoLayoutLine* line = pango_layout_get_line_readonly(info.layout, 0);
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->resolved_dir, PANGO_DIRECTION_LTR);
+    EXPECT_GT(XOf(info, int(text.find('!'))), XOf(info, 0));
+    // The word itself still reads right to left: its first letter is its rightmost.
+    EXPECT_GT(XOf(info, 0), XOf(info, 2));
+}
+
+// A label's pixels: "RLO gnp.exe PDF" draws the same word, column for column, as "LRO gnp.exe PDF"
+// (whose override changes nothing), after a visible mark; reordered it would draw "exe.png".
+TEST(BidiText, ALabelDrawsTheValueInItsStoredOrder)
+{
+    TestApp app;
+    auto* window = new BWindow(BRect(10, 10, 409, 129), "bidi", B_TITLED_WINDOW, 0);
+    auto* plain = new BStringView(BRect(0, 0, 399, 24), "plain", "gnp.exe");
+    auto* ltr = new BStringView(BRect(0, 40, 399, 64), "ltr", "\xE2\x80\xADgnp.exe\xE2\x80\xAC");
+    auto* rtl = new BStringView(BRect(0, 80, 399, 104), "rtl", "\xE2\x80\xAEgnp.exe\xE2\x80\xAC");
+    window->AddChild(plain);
+    window->AddChild(ltr);
+    window->AddChild(rtl);
+    window->Show();
+    ASSERT_TRUE(WaitIdle(window));
+    // Each column's ink (the darkness summed down the label), from the first to the last inked column.
+    auto ink = [&](int top) {
+        std::vector<int> columns;
+        const rgb_color bg = Pixel(window, 399, top + 1);
+        const int paper = bg.red + bg.green + bg.blue;
+        for (int x = 0; x < 400; ++x) {
+            int sum = 0;
+            for (int y = top; y < top + 25; ++y) {
+                rgb_color p = Pixel(window, x, y);
+                sum += std::max(0, paper - (p.red + p.green + p.blue));
+            }
+            columns.push_back(sum);
+        }
+        auto first = std::find_if(columns.begin(), columns.end(), [](int v) { return v > 0; });
+        auto last = std::find_if(columns.rbegin(), columns.rend(), [](int v) { return v > 0; }).base();
+        return first < last ? std::vector<int>(first, last) : std::vector<int>();
+    };
+    const std::vector<int> word = ink(0), a = ink(40), b = ink(80);
+    ASSERT_FALSE(word.empty());
+    ASSERT_GT(a.size(), word.size() + 4) << "the mark is invisible";
+    ASSERT_EQ(a.size(), b.size());
+    // The word's columns, at the right end of both.
+    const size_t n = word.size() - 2;
+    int differ = 0;
+    for (size_t i = 0; i < n; ++i)
+        differ += std::abs(a[a.size() - 1 - i] - b[b.size() - 1 - i]) > 3 * 255;
+    EXPECT_EQ(differ, 0) << "gnp.exe is not drawn as stored";
+    window->PostMessage(B_QUIT_REQUESTED);
+    EXPECT_TRUE(WaitGone(window));
+}
+
+// A text view (a text field, the status line) shows the controls as marks too; it keeps its text's
+// offsets, so there they still act.
+TEST(BidiText, ATextViewShowsTheControlsAsMarks)
+{
+    TestApp app;
+    auto* window = new BWindow(BRect(10, 10, 409, 109), "bidi", B_TITLED_WINDOW, 0);
+    auto* plain = new BTextView(BRect(0, 0, 399, 24), "plain", BRect(2, 2, 397, 22), B_FOLLOW_NONE, B_WILL_DRAW);
+    auto* marked = new BTextView(BRect(0, 40, 399, 64), "marked", BRect(2, 2, 397, 22), B_FOLLOW_NONE, B_WILL_DRAW);
+    window->AddChild(plain);
+    window->AddChild(marked);
+    RunLocked(window, [&] {
+        plain->SetText("gnp.exe");
+        marked->SetText("\xE2\x80\x8Fgnp.exe\xE2\x80\x8E");
+    });
+    window->Show();
+    ASSERT_TRUE(WaitIdle(window));
+    auto inkWidth = [&](int top) {
+        const rgb_color bg = Pixel(window, 398, top + 12);
+        int first = -1, last = -1;
+        for (int x = 0; x < 400; ++x)
+            for (int y = top + 1; y < top + 24; ++y) {
+                rgb_color p = Pixel(window, x, y);
+                if (p.red + p.green + p.blue + 150 < bg.red + bg.green + bg.blue) {
+                    if (first < 0)
+                        first = x;
+                    last = x;
+                }
+            }
+        return first < 0 ? 0 : last - first + 1;
+    };
+    const int a = inkWidth(0), b = inkWidth(40);
+    EXPECT_GT(a, 0);
+    EXPECT_GT(b, a + 8) << "the marks are invisible";
+    EXPECT_EQ(RunLocked(window, [&] { return std::string(marked->Text()); }), "\xE2\x80\x8Fgnp.exe\xE2\x80\x8E");
+    window->PostMessage(B_QUIT_REQUESTED);
+    EXPECT_TRUE(WaitGone(window));
+}
