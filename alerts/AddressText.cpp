@@ -53,7 +53,7 @@ uint32_t addressValue(const char* text)
     constexpr double kLimit = 9223372036854775808.0;
     if (!std::isfinite(d) || d >= kLimit || d < -kLimit)
         return 0;
-    auto wide = static_cast<int64_t>(d);  // truncates toward zero
+    auto wide = static_cast<int64_t>(d); // truncates toward zero
     return static_cast<uint32_t>(static_cast<uint64_t>(wide));
 }
 
@@ -67,7 +67,7 @@ char* writeOctet(char* out, uint32_t octet)
     return out;
 }
 
-}  // namespace
+} // namespace
 
 void formatDottedQuad(const char* text, char (&out)[kDottedQuadSize])
 {
@@ -89,4 +89,4 @@ std::string dottedQuad(const char* text)
     return out;
 }
 
-}  // namespace alerts
+} // namespace alerts

@@ -16,4 +16,4 @@ void formatDottedQuad(const char* text, char (&out)[kDottedQuadSize]);
 
 std::string dottedQuad(const char* text);
 
-}  // namespace alerts
+} // namespace alerts

@@ -32,20 +32,18 @@ const char* const kAlertSql =
     " LEFT JOIN data d ON d.sid = e.sid AND d.cid = e.cid"
     " WHERE e.sid = $1::int4 AND e.cid = $2::int8";
 
-const char* const kOptionsSql =
-    "SELECT opt_proto, opt_code, opt_len, opt_data FROM opt"
-    " WHERE sid = $1::int4 AND cid = $2::int8 ORDER BY optid";
+const char* const kOptionsSql = "SELECT opt_proto, opt_code, opt_len, opt_data FROM opt"
+                                " WHERE sid = $1::int4 AND cid = $2::int8 ORDER BY optid";
 
 // to_jsonb of the whole row reads ref_system_url where a console added that column and
 // gives null where it did not, so one text serves both layouts.
-const char* const kReferencesSql =
-    "SELECT rs.ref_system_name, r.ref_tag, to_jsonb(rs) ->> 'ref_system_url'"
-    " FROM event e"
-    " JOIN sig_reference sr ON sr.sig_id = e.signature"
-    " JOIN reference r ON r.ref_id = sr.ref_id"
-    " LEFT JOIN reference_system rs ON rs.ref_system_id = r.ref_system_id"
-    " WHERE e.sid = $1::int4 AND e.cid = $2::int8"
-    " ORDER BY sr.ref_seq, r.ref_id";
+const char* const kReferencesSql = "SELECT rs.ref_system_name, r.ref_tag, to_jsonb(rs) ->> 'ref_system_url'"
+                                   " FROM event e"
+                                   " JOIN sig_reference sr ON sr.sig_id = e.signature"
+                                   " JOIN reference r ON r.ref_id = sr.ref_id"
+                                   " LEFT JOIN reference_system rs ON rs.ref_system_id = r.ref_system_id"
+                                   " WHERE e.sid = $1::int4 AND e.cid = $2::int8"
+                                   " ORDER BY sr.ref_seq, r.ref_id";
 
 namespace {
 
@@ -97,7 +95,6 @@ std::string hex(long long v, int digits)
     return buf;
 }
 
-
 std::string checksum(const Row& r, std::size_t i)
 {
     const auto v = r.Number(i);
@@ -126,12 +123,13 @@ void ipHeader(std::string& out, const Row& r)
     line(out, "Length", r.Text(kIpLen));
     line(out, "ID", r.Text(kIpId));
     const auto flags = r.Number(kIpFlags);
-    line(out, "Flags", flags ? ipFlagsText(static_cast<int>(*flags)) + " (" + std::to_string(*flags) + ")" : r.Text(kIpFlags));
+    line(out, "Flags",
+         flags ? ipFlagsText(static_cast<int>(*flags)) + " (" + std::to_string(*flags) + ")" : r.Text(kIpFlags));
     line(out, "Fragment offset", r.Text(kIpOff));
     line(out, "TTL", r.Text(kIpTtl));
     const auto proto = r.Number(kIpProto);
-    line(out, "Protocol", proto ? protocolName(static_cast<int>(*proto)) + " (" + std::to_string(*proto) + ")"
-                                : r.Text(kIpProto));
+    line(out, "Protocol",
+         proto ? protocolName(static_cast<int>(*proto)) + " (" + std::to_string(*proto) + ")" : r.Text(kIpProto));
     line(out, "Checksum", checksum(r, kIpCsum));
 }
 
@@ -145,7 +143,8 @@ void tcpHeader(std::string& out, const Row& r)
     line(out, "Data offset", words(r, kTcpOff));
     line(out, "Reserved", r.Text(kTcpRes));
     const auto flags = r.Number(kTcpFlags);
-    line(out, "Flags", flags ? tcpFlagsText(static_cast<int>(*flags)) + " (" + hex(*flags, 2) + ")" : r.Text(kTcpFlags));
+    line(out, "Flags",
+         flags ? tcpFlagsText(static_cast<int>(*flags)) + " (" + hex(*flags, 2) + ")" : r.Text(kTcpFlags));
     line(out, "Window", r.Text(kTcpWin));
     line(out, "Checksum", checksum(r, kTcpCsum));
     line(out, "Urgent pointer", r.Text(kTcpUrp));
@@ -164,7 +163,8 @@ void icmpHeader(std::string& out, const Row& r)
 {
     out += "\nICMP header\n";
     const auto type = r.Number(kIcmpType), code = r.Number(kIcmpCode);
-    line(out, "Type", type ? std::to_string(*type) + " (" + icmpTypeName(static_cast<int>(*type)) + ")" : r.Text(kIcmpType));
+    line(out, "Type",
+         type ? std::to_string(*type) + " (" + icmpTypeName(static_cast<int>(*type)) + ")" : r.Text(kIcmpType));
     std::string codeText = r.Text(kIcmpCode);
     if (type && code) {
         const std::string name = icmpCodeName(static_cast<int>(*type), static_cast<int>(*code));
@@ -218,7 +218,7 @@ void options(std::string& out, const FieldRows& rows, const Field& encoding)
     }
 }
 
-}  // namespace
+} // namespace
 
 std::string alertTitle(const std::string& sid, const std::string& cid) { return "Alert " + sid + ":" + cid; }
 
@@ -270,4 +270,4 @@ AlertDetails formatAlertDetails(const std::string& sid, const std::string& cid, 
     return d;
 }
 
-}  // namespace alerts
+} // namespace alerts

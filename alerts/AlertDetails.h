@@ -25,13 +25,53 @@ using FieldRows = std::vector<FieldRow>;
 extern const char* const kAlertSql;
 // Its columns, by position.
 enum AlertColumn : std::size_t {
-    kAlertSid, kAlertCid, kAlertTimestamp,
-    kSigName, kSigClass, kSigPriority, kSigGid, kSigSid, kSigRev,
-    kSensorHost, kSensorInterface, kSensorEncoding,
-    kIpPresent, kIpSrc, kIpDst, kIpVer, kIpHlen, kIpTos, kIpLen, kIpId, kIpFlags, kIpOff, kIpTtl, kIpProto, kIpCsum,
-    kTcpPresent, kTcpSport, kTcpDport, kTcpSeq, kTcpAck, kTcpOff, kTcpRes, kTcpFlags, kTcpWin, kTcpCsum, kTcpUrp,
-    kUdpPresent, kUdpSport, kUdpDport, kUdpLen, kUdpCsum,
-    kIcmpPresent, kIcmpType, kIcmpCode, kIcmpCsum, kIcmpId, kIcmpSeq,
+    kAlertSid,
+    kAlertCid,
+    kAlertTimestamp,
+    kSigName,
+    kSigClass,
+    kSigPriority,
+    kSigGid,
+    kSigSid,
+    kSigRev,
+    kSensorHost,
+    kSensorInterface,
+    kSensorEncoding,
+    kIpPresent,
+    kIpSrc,
+    kIpDst,
+    kIpVer,
+    kIpHlen,
+    kIpTos,
+    kIpLen,
+    kIpId,
+    kIpFlags,
+    kIpOff,
+    kIpTtl,
+    kIpProto,
+    kIpCsum,
+    kTcpPresent,
+    kTcpSport,
+    kTcpDport,
+    kTcpSeq,
+    kTcpAck,
+    kTcpOff,
+    kTcpRes,
+    kTcpFlags,
+    kTcpWin,
+    kTcpCsum,
+    kTcpUrp,
+    kUdpPresent,
+    kUdpSport,
+    kUdpDport,
+    kUdpLen,
+    kUdpCsum,
+    kIcmpPresent,
+    kIcmpType,
+    kIcmpCode,
+    kIcmpCsum,
+    kIcmpId,
+    kIcmpSeq,
     kPayload,
     kAlertColumns
 };
@@ -45,15 +85,15 @@ extern const char* const kReferencesSql;
 
 // The rows of the three queries for one alert.
 struct AlertRecord {
-    std::optional<FieldRow> alert;   // nullopt: no such alert
+    std::optional<FieldRow> alert; // nullopt: no such alert
     FieldRows options;
     FieldRows references;
 };
 
 struct AlertDetails {
-    std::string title;                 // "Alert 1:1"
-    std::string text;                  // the whole text, lines ending in '\n'
-    std::size_t payloadBegin = 0;      // the payload part of text (its hex dump wants the fixed font)
+    std::string title;            // "Alert 1:1"
+    std::string text;             // the whole text, lines ending in '\n'
+    std::size_t payloadBegin = 0; // the payload part of text (its hex dump wants the fixed font)
     std::size_t payloadEnd = 0;
     std::vector<Reference> references; // in the order the text lists them
 };
@@ -66,4 +106,4 @@ std::string alertTitle(const std::string& sid, const std::string& cid);
 // database does not hold (IP header, payload, references) say so in one line each.
 AlertDetails formatAlertDetails(const std::string& sid, const std::string& cid, const AlertRecord& record);
 
-}  // namespace alerts
+} // namespace alerts

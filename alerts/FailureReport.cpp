@@ -9,8 +9,8 @@ FailureReport selectFailure(const std::string& statusName)
 
 FailureReport connectFailure(const char* dbName, const char* reason)
 {
-    return {std::string("Connection to database '") + (dbName != nullptr ? dbName : "") + "' failed.\n"
-                + (reason != nullptr ? reason : ""),
+    return {std::string("Connection to database '") + (dbName != nullptr ? dbName : "") + "' failed.\n" +
+                (reason != nullptr ? reason : ""),
             std::nullopt, ""};
 }
 
@@ -23,4 +23,4 @@ std::string firstLine(const char* message)
     return text;
 }
 
-}  // namespace alerts
+} // namespace alerts

@@ -30,4 +30,4 @@ std::string firstLine(const char* message);
 
 FailureReport connectFailure(const char* dbName, const char* reason);
 
-}  // namespace alerts
+} // namespace alerts

@@ -29,7 +29,7 @@ std::string shown(std::string_view text)
     size_t cut = kMax;
     while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
         --cut;
-    return std::string(text.substr(0, cut)) + "\xE2\x80\xA6";  // an ellipsis
+    return std::string(text.substr(0, cut)) + "\xE2\x80\xA6"; // an ellipsis
 }
 
 FindError error(FindField field, std::string_view input, const char* expects)
@@ -155,7 +155,7 @@ bool startsWithNoCase(std::string_view text, std::string_view prefix)
 
 constexpr const char* kTimeForms = "a time (YYYY-MM-DD, YYYY-MM-DD HH:MM[:SS] or HH:MM for today)";
 
-}  // namespace
+} // namespace
 
 const char* findFieldName(FindField field)
 {
@@ -336,7 +336,7 @@ std::variant<FindCriteria, FindError> readFindFields(const FindFields& f)
     // Both texts have the same fixed layout, so their order is their text order.
     if (c.from && c.to && c.from->today == c.to->today && !(c.from->text < c.to->text))
         return FindError{FindField::From,
-            "From: " + shown(trim(f.from)) + " is not before To (" + shown(trim(f.to)) + ")"};
+                         "From: " + shown(trim(f.from)) + " is not before To (" + shown(trim(f.to)) + ")"};
     if (f.protocols.none())
         return FindError{FindField::Protocols, "Protocols: none is checked (TCP, UDP, ICMP or Other)"};
     c.protocols = f.protocols;
@@ -347,4 +347,4 @@ std::variant<FindCriteria, FindError> readFindFields(const FindFields& f)
     return c;
 }
 
-}  // namespace alerts
+} // namespace alerts

@@ -30,10 +30,9 @@ struct FindError {
 };
 
 // What a reader answers: a value, nothing (the field is empty), or an error.
-template <typename T>
-class Reading {
+template <typename T> class Reading {
 public:
-    Reading() = default;  // the field is empty
+    Reading() = default; // the field is empty
     Reading(T value) : fValue(std::move(value)) {}
     Reading(FindError error) : fError(std::move(error)) {}
 
@@ -52,9 +51,9 @@ private:
 // "G:N"). The part is kept as an ILIKE pattern whose %, _ and \ match
 // themselves.
 struct SignatureCriterion {
-    std::string namePattern;         // "%part%", escaped; empty for a rule number
-    std::optional<int64_t> ruleSid;  // sig_sid
-    std::optional<int64_t> ruleGid;  // sig_gid, only with ruleSid
+    std::string namePattern;        // "%part%", escaped; empty for a rule number
+    std::optional<int64_t> ruleSid; // sig_sid
+    std::optional<int64_t> ruleGid; // sig_gid, only with ruleSid
 
     bool operator==(const SignatureCriterion&) const = default;
 };
@@ -108,7 +107,7 @@ Reading<SignatureCriterion> readSignature(std::string_view text);
 // leading zero ("010" could mean octal 8 to other tools, so it is refused).
 // Bits below the prefix are ignored: 10.1.2.3/24 is 10.1.2.0/24.
 Reading<Network> readAddress(FindField field, std::string_view text);
-Reading<int32_t> readPort(std::string_view text);  // 0 to 65535
+Reading<int32_t> readPort(std::string_view text); // 0 to 65535
 Reading<SensorCriterion> readSensor(std::string_view text);
 // YYYY-MM-DD (midnight), YYYY-MM-DD HH:MM[:SS], or HH:MM[:SS] for today; a day
 // that the calendar does not have is refused here.
@@ -129,8 +128,8 @@ struct FindCriteria {
     std::optional<Network> destination;
     std::optional<int32_t> port;
     std::optional<SensorCriterion> sensor;
-    std::optional<TimeBound> from;  // inclusive
-    std::optional<TimeBound> to;    // exclusive
+    std::optional<TimeBound> from; // inclusive
+    std::optional<TimeBound> to;   // exclusive
     ProtocolBoxes protocols;
     int32_t limit = kDefaultFindLimit;
 
@@ -144,4 +143,4 @@ struct FindCriteria {
 // and such a search simply finds nothing when it is empty).
 std::variant<FindCriteria, FindError> readFindFields(const FindFields& fields);
 
-}  // namespace alerts
+} // namespace alerts

@@ -42,8 +42,8 @@ std::string addressCondition(Builder& b, const char* column, const Network& n)
     std::string last = b.param(std::to_string(n.last));
     std::string signedFirst = b.param(std::to_string(int64_t(n.first) - k2To32));
     std::string signedLast = b.param(std::to_string(int64_t(n.last) - k2To32));
-    return std::string("(") + column + " BETWEEN " + first + "::int8 AND " + last + "::int8 OR " + column
-        + " BETWEEN " + signedFirst + "::int8 AND " + signedLast + "::int8)";
+    return std::string("(") + column + " BETWEEN " + first + "::int8 AND " + last + "::int8 OR " + column +
+           " BETWEEN " + signedFirst + "::int8 AND " + signedLast + "::int8)";
 }
 
 std::string timeValue(Builder& b, const TimeBound& t)
@@ -63,7 +63,7 @@ int64_t toInt64(const char* text)
     return value;
 }
 
-}  // namespace
+} // namespace
 
 FindStatement findStatement(const FindCriteria& c)
 {
@@ -102,8 +102,8 @@ FindStatement findStatement(const FindCriteria& c)
         // Checked on the walk along the time stamps: a semi-join with the port
         // indexes makes the planner hash the port's keys against all of event,
         // slower for every port (and far slower combined with other criteria).
-        b.where("(t.tcp_sport = " + p + " OR t.tcp_dport = " + p + " OR u.udp_sport = " + p
-            + " OR u.udp_dport = " + p + ")");
+        b.where("(t.tcp_sport = " + p + " OR t.tcp_dport = " + p + " OR u.udp_sport = " + p + " OR u.udp_dport = " + p +
+                ")");
     }
     if (c.sensor) {
         std::string host = "s.hostname = " + b.param(c.sensor->hostname);
@@ -131,8 +131,8 @@ FindStatement findStatement(const FindCriteria& c)
     }
     // Equal time stamps come in one order every time.
     sql += "\nORDER BY e.timestamp DESC, e.sid DESC, e.cid DESC"
-           "\nLIMIT "
-        + b.param(std::to_string(int64_t(c.limit) + 1)) + "::int8";
+           "\nLIMIT " +
+           b.param(std::to_string(int64_t(c.limit) + 1)) + "::int8";
     return std::move(b.statement());
 }
 
@@ -140,11 +140,14 @@ FindRow findRow(const char* const (&v)[kFindResultColumns])
 {
     auto text = [&v](int i) { return std::string(v[i] != nullptr ? v[i] : ""); };
     FindRow row;
-    row.texts = {text(0), text(2), text(3), dottedQuad(v[4] != nullptr ? v[4] : ""), text(5),
-        dottedQuad(v[6] != nullptr ? v[6] : ""), text(7), text(8), text(9)};
+    row.texts = {text(0), text(2),
+                 text(3), dottedQuad(v[4] != nullptr ? v[4] : ""),
+                 text(5), dottedQuad(v[6] != nullptr ? v[6] : ""),
+                 text(7), text(8),
+                 text(9)};
     row.sid = static_cast<int32_t>(toInt64(v[0]));
     row.cid = toInt64(v[1]);
     return row;
 }
 
-}  // namespace alerts
+} // namespace alerts

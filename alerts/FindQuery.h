@@ -15,7 +15,7 @@ namespace alerts {
 
 struct FindStatement {
     std::string sql;
-    std::vector<std::string> params;  // $1, $2, ... as texts; none is null
+    std::vector<std::string> params; // $1, $2, ... as texts; none is null
 };
 
 // The newest alerts that meet every criterion, newest first, at most
@@ -46,4 +46,4 @@ struct FindRow {
 // empty text): the addresses through the alert list's address conversion.
 FindRow findRow(const char* const (&values)[kFindResultColumns]);
 
-}  // namespace alerts
+} // namespace alerts

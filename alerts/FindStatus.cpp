@@ -34,4 +34,4 @@ std::string findFailureLine(std::string_view statusName, std::string_view server
     return std::string(statusName) + ": " + std::string(first);
 }
 
-}  // namespace alerts
+} // namespace alerts

@@ -28,4 +28,4 @@ inline int64_t findShownRows(int64_t rows, int32_t limit) { return rows < limit 
 // trailing line break and any detail, hint or position lines dropped).
 std::string findFailureLine(std::string_view statusName, std::string_view serverMessage);
 
-}  // namespace alerts
+} // namespace alerts

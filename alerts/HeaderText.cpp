@@ -11,8 +11,7 @@ struct Named {
     const char* name;
 };
 
-template <std::size_t N>
-const char* find(const Named (&table)[N], int number)
+template <std::size_t N> const char* find(const Named (&table)[N], int number)
 {
     for (const Named& n : table)
         if (n.number == number)
@@ -21,46 +20,59 @@ const char* find(const Named (&table)[N], int number)
 }
 
 const Named kProtocols[] = {
-    {0, "HOPOPT"}, {1, "ICMP"}, {2, "IGMP"}, {4, "IPv4"}, {6, "TCP"}, {8, "EGP"}, {9, "IGP"}, {17, "UDP"},
-    {27, "RDP"}, {41, "IPv6"}, {43, "IPv6-Route"}, {44, "IPv6-Frag"}, {46, "RSVP"}, {47, "GRE"}, {50, "ESP"},
-    {51, "AH"}, {53, "SWIPE"}, {55, "MOBILE"}, {58, "IPv6-ICMP"}, {59, "IPv6-NoNxt"}, {60, "IPv6-Opts"},
-    {77, "SUN-ND"}, {88, "EIGRP"}, {89, "OSPF"}, {94, "IPIP"}, {103, "PIM"}, {112, "VRRP"}, {115, "L2TP"},
-    {132, "SCTP"}, {136, "UDPLite"}, {137, "MPLS-in-IP"}, {255, "Reserved"},
+    {0, "HOPOPT"},       {1, "ICMP"},        {2, "IGMP"},       {4, "IPv4"},    {6, "TCP"},         {8, "EGP"},
+    {9, "IGP"},          {17, "UDP"},        {27, "RDP"},       {41, "IPv6"},   {43, "IPv6-Route"}, {44, "IPv6-Frag"},
+    {46, "RSVP"},        {47, "GRE"},        {50, "ESP"},       {51, "AH"},     {53, "SWIPE"},      {55, "MOBILE"},
+    {58, "IPv6-ICMP"},   {59, "IPv6-NoNxt"}, {60, "IPv6-Opts"}, {77, "SUN-ND"}, {88, "EIGRP"},      {89, "OSPF"},
+    {94, "IPIP"},        {103, "PIM"},       {112, "VRRP"},     {115, "L2TP"},  {132, "SCTP"},      {136, "UDPLite"},
+    {137, "MPLS-in-IP"}, {255, "Reserved"},
 };
 
 const Named kIcmpTypes[] = {
-    {0, "Echo Reply"}, {3, "Destination Unreachable"}, {4, "Source Quench"}, {5, "Redirect"},
-    {8, "Echo Request"}, {9, "Router Advertisement"}, {10, "Router Solicitation"}, {11, "Time Exceeded"},
-    {12, "Parameter Problem"}, {13, "Timestamp Request"}, {14, "Timestamp Reply"}, {15, "Information Request"},
-    {16, "Information Reply"}, {17, "Address Mask Request"}, {18, "Address Mask Reply"}, {30, "Traceroute"},
+    {0, "Echo Reply"},         {3, "Destination Unreachable"}, {4, "Source Quench"},        {5, "Redirect"},
+    {8, "Echo Request"},       {9, "Router Advertisement"},    {10, "Router Solicitation"}, {11, "Time Exceeded"},
+    {12, "Parameter Problem"}, {13, "Timestamp Request"},      {14, "Timestamp Reply"},     {15, "Information Request"},
+    {16, "Information Reply"}, {17, "Address Mask Request"},   {18, "Address Mask Reply"},  {30, "Traceroute"},
 };
 
 const Named kUnreachableCodes[] = {
-    {0, "Network Unreachable"}, {1, "Host Unreachable"}, {2, "Protocol Unreachable"}, {3, "Port Unreachable"},
-    {4, "Fragmentation Needed and DF Set"}, {5, "Source Route Failed"}, {6, "Destination Network Unknown"},
-    {7, "Destination Host Unknown"}, {8, "Source Host Isolated"},
-    {9, "Network Administratively Prohibited"}, {10, "Host Administratively Prohibited"},
-    {11, "Network Unreachable for TOS"}, {12, "Host Unreachable for TOS"},
-    {13, "Communication Administratively Prohibited"}, {14, "Host Precedence Violation"},
+    {0, "Network Unreachable"},
+    {1, "Host Unreachable"},
+    {2, "Protocol Unreachable"},
+    {3, "Port Unreachable"},
+    {4, "Fragmentation Needed and DF Set"},
+    {5, "Source Route Failed"},
+    {6, "Destination Network Unknown"},
+    {7, "Destination Host Unknown"},
+    {8, "Source Host Isolated"},
+    {9, "Network Administratively Prohibited"},
+    {10, "Host Administratively Prohibited"},
+    {11, "Network Unreachable for TOS"},
+    {12, "Host Unreachable for TOS"},
+    {13, "Communication Administratively Prohibited"},
+    {14, "Host Precedence Violation"},
     {15, "Precedence Cutoff in Effect"},
 };
 const Named kRedirectCodes[] = {
-    {0, "Redirect for Network"}, {1, "Redirect for Host"}, {2, "Redirect for TOS and Network"},
+    {0, "Redirect for Network"},
+    {1, "Redirect for Host"},
+    {2, "Redirect for TOS and Network"},
     {3, "Redirect for TOS and Host"},
 };
 const Named kTimeExceededCodes[] = {{0, "TTL Exceeded in Transit"}, {1, "Fragment Reassembly Time Exceeded"}};
-const Named kParameterCodes[] = {{0, "Pointer Indicates the Error"}, {1, "Missing a Required Option"}, {2, "Bad Length"}};
+const Named kParameterCodes[] = {
+    {0, "Pointer Indicates the Error"}, {1, "Missing a Required Option"}, {2, "Bad Length"}};
 
 const Named kIpOptions[] = {
-    {0, "EOL"}, {1, "NOP"}, {7, "RR"}, {68, "TS"}, {130, "SEC"}, {131, "LSRR"}, {133, "ESEC"}, {136, "SID"},
-    {137, "SSRR"}, {148, "RTRALT"},
+    {0, "EOL"},    {1, "NOP"},    {7, "RR"},    {68, "TS"},    {130, "SEC"},
+    {131, "LSRR"}, {133, "ESEC"}, {136, "SID"}, {137, "SSRR"}, {148, "RTRALT"},
 };
 const Named kTcpOptions[] = {
-    {0, "EOL"}, {1, "NOP"}, {2, "MSS"}, {3, "WS"}, {4, "SACKOK"}, {5, "SACK"}, {6, "ECHO"}, {7, "ECHOREPLY"},
-    {8, "TS"}, {19, "MD5SIG"}, {28, "UTO"}, {29, "AO"}, {30, "MPTCP"}, {34, "TFO"},
+    {0, "EOL"},       {1, "NOP"}, {2, "MSS"},     {3, "WS"},   {4, "SACKOK"}, {5, "SACK"},   {6, "ECHO"},
+    {7, "ECHOREPLY"}, {8, "TS"},  {19, "MD5SIG"}, {28, "UTO"}, {29, "AO"},    {30, "MPTCP"}, {34, "TFO"},
 };
 
-}  // namespace
+} // namespace
 
 std::string protocolName(int number)
 {
@@ -116,4 +128,4 @@ std::string optionName(int proto, int code)
     return name ? name : "unknown";
 }
 
-}  // namespace alerts
+} // namespace alerts

@@ -32,4 +32,4 @@ std::string icmpCodeName(int type, int code);
 // code: "NOP", "MSS", "SACK", ...; "unknown" otherwise.
 std::string optionName(int proto, int code);
 
-}  // namespace alerts
+} // namespace alerts

@@ -44,4 +44,4 @@ std::string trailingText(const std::string& percent, float value)
     return "(" + percent + "%) " + count;
 }
 
-}  // namespace alerts
+} // namespace alerts

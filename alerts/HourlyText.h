@@ -21,10 +21,10 @@ struct BandColour {
     bool operator==(const BandColour&) const = default;
 };
 
-inline constexpr BandColour kBandRed {255, 0, 0, 0};
-inline constexpr BandColour kBandOrange {255, 150, 0, 0};
-inline constexpr BandColour kBandYellow {255, 255, 0, 0};
-inline constexpr BandColour kBandLightBlue {119, 150, 255, 0};
+inline constexpr BandColour kBandRed{255, 0, 0, 0};
+inline constexpr BandColour kBandOrange{255, 150, 0, 0};
+inline constexpr BandColour kBandYellow{255, 255, 0, 0};
+inline constexpr BandColour kBandLightBlue{119, 150, 255, 0};
 
 // The band is the integer part of the printed percentage: 50 and above red,
 // 30 to 49 orange, 10 to 29 yellow, below light blue.
@@ -33,4 +33,4 @@ BandColour bandColour(const std::string& percent);
 // "(" percent "%) " and the value with "%3.0f": "(25.00%)  12".
 std::string trailingText(const std::string& percent, float value);
 
-}  // namespace alerts
+} // namespace alerts

@@ -49,7 +49,7 @@ std::optional<long> wholeNumber(const std::string& text)
 
 const char kHexDigits[] = "0123456789abcdef";
 
-}  // namespace
+} // namespace
 
 std::string encodingName(int encoding)
 {
@@ -81,7 +81,7 @@ std::optional<std::string> decodeBase64(std::string_view stored)
     std::string bytes;
     bytes.reserve(stored.size() / 4 * 3);
     std::uint32_t bits = 0;
-    int sextets = 0;   // in the current group of four
+    int sextets = 0; // in the current group of four
     int padding = 0;
     for (char c : stored) {
         if (isSpace(c))
@@ -109,13 +109,9 @@ std::optional<std::string> decodeBase64(std::string_view stored)
     if (padding > 0 && sextets + padding != 4)
         return std::nullopt;
     switch (sextets) {
-    case 0:
-        break;
-    case 1:
-        return std::nullopt;   // six bits are not a byte
-    case 2:
-        bytes.push_back(static_cast<char>(bits >> 4));
-        break;
+    case 0: break;
+    case 1: return std::nullopt; // six bits are not a byte
+    case 2: bytes.push_back(static_cast<char>(bits >> 4)); break;
     case 3:
         bytes.push_back(static_cast<char>(bits >> 10));
         bytes.push_back(static_cast<char>(bits >> 2));
@@ -188,4 +184,4 @@ std::string payloadText(const std::optional<std::string>& stored, const std::opt
            encodingName(kind) + ":\n" + hexDump(*bytes);
 }
 
-}  // namespace alerts
+} // namespace alerts

@@ -47,4 +47,4 @@ std::string hexDump(std::string_view bytes);
 // is missing).
 std::string payloadText(const std::optional<std::string>& stored, const std::optional<std::string>& encoding);
 
-}  // namespace alerts
+} // namespace alerts

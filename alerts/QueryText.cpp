@@ -10,7 +10,7 @@ bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
 std::string limitClause(int32_t limit) { return " LIMIT " + std::to_string(limit); }
 
-}  // namespace
+} // namespace
 
 std::optional<int32_t> parseRowLimit(std::string_view text)
 {
@@ -56,16 +56,16 @@ const char* compilingLine(Protocol p)
 std::string hourlyQuery(int32_t limit)
 {
     return "(SELECT date_part('hour', timestamp) AS theHour, count(*) AS alerts, "
-           "date(timestamp) AS theDate FROM event GROUP BY 1, 3 ORDER BY 3 DESC, 1 DESC)"
-        + limitClause(limit);
+           "date(timestamp) AS theDate FROM event GROUP BY 1, 3 ORDER BY 3 DESC, 1 DESC)" +
+           limitClause(limit);
 }
 
 std::string topDetectionsQuery(int32_t limit)
 {
     return "(SELECT ip_src AS src_address, count(*) AS icounter FROM iphdr, event "
            "WHERE iphdr.sid = event.sid AND iphdr.cid = event.cid "
-           "GROUP BY src_address ORDER BY 2 DESC)"
-        + limitClause(limit);
+           "GROUP BY src_address ORDER BY 2 DESC)" +
+           limitClause(limit);
 }
 
 std::string alertBranch(Protocol p)
@@ -73,11 +73,10 @@ std::string alertBranch(Protocol p)
     // The three header branches differ only in their table and port columns.
     auto headerBranch = [](const char* label, const char* table, const char* sport, const char* dport) {
         std::string t = table;
-        return std::string("SELECT event.sid, event.cid, signature.sig_name, '") + label
-            + "' AS type, ip_src, " + sport + ", ip_dst, " + dport + ", timestamp\n"
-            + "  FROM event, iphdr, " + t + ", signature\n"
-            + "  WHERE event.cid = iphdr.cid AND event.sid = iphdr.sid AND event.cid = " + t
-            + ".cid AND event.sid = " + t + ".sid AND signature.sig_id = event.signature";
+        return std::string("SELECT event.sid, event.cid, signature.sig_name, '") + label + "' AS type, ip_src, " +
+               sport + ", ip_dst, " + dport + ", timestamp\n" + "  FROM event, iphdr, " + t + ", signature\n" +
+               "  WHERE event.cid = iphdr.cid AND event.sid = iphdr.sid AND event.cid = " + t +
+               ".cid AND event.sid = " + t + ".sid AND signature.sig_id = event.signature";
     };
     switch (p) {
     case Protocol::TCP: return headerBranch("TCP", "tcphdr", "tcp_sport", "tcp_dport");
@@ -123,4 +122,4 @@ std::optional<std::string> alertListQuery(const ProtocolSet& protocols, int32_t 
     return text + order + ")" + limitClause(limit);
 }
 
-}  // namespace alerts
+} // namespace alerts

@@ -49,4 +49,4 @@ std::string alertBranch(Protocol p);
 // each branch is a parenthesised SELECT with its own ordering and limit.
 std::optional<std::string> alertListQuery(const ProtocolSet& protocols, int32_t limit);
 
-}  // namespace alerts
+} // namespace alerts

@@ -60,8 +60,8 @@ std::string schemeOf(const std::string& url)
     if (url.empty() || !std::isalpha(static_cast<unsigned char>(url[0])))
         return {};
     std::size_t i = 1;
-    while (i < url.size() && (std::isalnum(static_cast<unsigned char>(url[i])) || url[i] == '+' || url[i] == '-' ||
-                              url[i] == '.'))
+    while (i < url.size() &&
+           (std::isalnum(static_cast<unsigned char>(url[i])) || url[i] == '+' || url[i] == '-' || url[i] == '.'))
         ++i;
     if (i < url.size() && url[i] == ':')
         return lower(url.substr(0, i));
@@ -90,7 +90,7 @@ bool hasScheme(const std::string& url)
     return false;
 }
 
-}  // namespace
+} // namespace
 
 std::string Reference::Label() const { return system + " " + tag; }
 
@@ -129,4 +129,4 @@ std::vector<Reference> referencesFromRows(const std::vector<std::vector<std::opt
     return refs;
 }
 
-}  // namespace alerts
+} // namespace alerts

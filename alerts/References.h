@@ -10,9 +10,9 @@
 namespace alerts {
 
 struct Reference {
-    std::string system;   // the system's name as stored ("cve", "bugtraq", ...)
-    std::string tag;      // the tag as stored
-    std::string url;      // where the link goes; empty for plain text
+    std::string system; // the system's name as stored ("cve", "bugtraq", ...)
+    std::string tag;    // the tag as stored
+    std::string url;    // where the link goes; empty for plain text
     // "cve 2003-0109", the text the details show (followed by the url when there is one).
     std::string Label() const;
 };
@@ -37,4 +37,4 @@ Reference makeReference(const std::string& system, const std::string& tag,
 // in their order; a null name or tag reads as an empty text.
 std::vector<Reference> referencesFromRows(const std::vector<std::vector<std::optional<std::string>>>& rows);
 
-}  // namespace alerts
+} // namespace alerts

@@ -14,4 +14,4 @@ const char* Rows::text(int row, int field) const { return pq::getvalue(fResult.g
 
 bool Rows::isNull(int row, int field) const { return pq::getisnull(fResult.get(), row, field); }
 
-}  // namespace alerts
+} // namespace alerts

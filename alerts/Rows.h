@@ -29,4 +29,4 @@ private:
     std::unique_ptr<pg_result, Clear> fResult;
 };
 
-}  // namespace alerts
+} // namespace alerts

@@ -83,11 +83,11 @@ std::optional<FailureReport> Session::stream(const std::optional<std::string>& s
             while (pg_result* rest = pq::getResult(connection))
                 pq::clear(rest);
         }
-    } drain {connection};
+    } drain{connection};
     // As PQexec answers: the status of the last result, an error once one came; no result at all
     // is a failure.
     ExecStatusType final = PGRES_FATAL_ERROR;
-    std::string message;  // the first failing result's word
+    std::string message; // the first failing result's word
     bool failed = false;
     bool taking = true;
     while (pg_result* result = pq::getResult(connection)) {
@@ -137,4 +137,4 @@ FailureReport Session::failureOf(const Rows& rows, int status) const
     return failure;
 }
 
-}  // namespace alerts
+} // namespace alerts

@@ -10,8 +10,8 @@
 #include "FailureReport.h"
 #include "Rows.h"
 
-#include <cstddef>
 #include <atomic>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -101,4 +101,4 @@ private:
     std::atomic<bool> fCancelled{false};
 };
 
-}  // namespace alerts
+} // namespace alerts

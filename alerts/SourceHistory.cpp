@@ -19,21 +19,17 @@ const char* const kSourceAlertsSql =
     " LEFT JOIN tcphdr t ON t.sid = i.sid AND t.cid = i.cid"
     " LEFT JOIN udphdr u ON u.sid = i.sid AND u.cid = i.cid"
     " LEFT JOIN icmphdr m ON m.sid = i.sid AND m.cid = i.cid"
-    " WHERE " SOURCE_MATCH
-    " ORDER BY e.timestamp DESC, e.sid DESC, e.cid DESC LIMIT 100";
+    " WHERE " SOURCE_MATCH " ORDER BY e.timestamp DESC, e.sid DESC, e.cid DESC LIMIT 100";
 
 // Grouped by the low 32 bits, so that both storage forms of one destination count together.
-const char* const kSourceDestinationsSql =
-    "SELECT i.ip_dst & 4294967295 AS dst, count(*) FROM iphdr i"
-    " WHERE " SOURCE_MATCH
-    " GROUP BY 1 ORDER BY 2 DESC, 1";
+const char* const kSourceDestinationsSql = "SELECT i.ip_dst & 4294967295 AS dst, count(*) FROM iphdr i"
+                                           " WHERE " SOURCE_MATCH " GROUP BY 1 ORDER BY 2 DESC, 1";
 
 // Counted by signature number first and named after, which keeps the join small.
 const char* const kSourceSignaturesSql =
     "SELECT s.sig_name, x.n FROM ("
     "  SELECT e.signature, count(*) AS n FROM iphdr i JOIN event e ON e.sid = i.sid AND e.cid = i.cid"
-    "  WHERE " SOURCE_MATCH
-    "  GROUP BY e.signature) x"
+    "  WHERE " SOURCE_MATCH "  GROUP BY e.signature) x"
     " LEFT JOIN signature s ON s.sig_id = x.signature"
     " ORDER BY x.n DESC, s.sig_name, x.signature";
 
@@ -67,20 +63,19 @@ std::string sourceTitle(const std::string& dottedQuad) { return "Source " + dott
 
 namespace {
 
-std::string text(const FieldRow& row, std::size_t i)
-{
-    return i < row.size() && row[i] ? *row[i] : std::string();
-}
+std::string text(const FieldRow& row, std::size_t i) { return i < row.size() && row[i] ? *row[i] : std::string(); }
 
-}  // namespace
+} // namespace
 
 SourceAlert sourceAlert(const FieldRow& row)
 {
     SourceAlert a;
     a.sid = text(row, 0);
     a.cid = text(row, 1);
-    a.texts = {text(row, 0), text(row, 2), text(row, 3), dottedQuad(text(row, 4).c_str()),
-               text(row, 5), dottedQuad(text(row, 6).c_str()), text(row, 7), text(row, 8)};
+    a.texts = {text(row, 0), text(row, 2),
+               text(row, 3), dottedQuad(text(row, 4).c_str()),
+               text(row, 5), dottedQuad(text(row, 6).c_str()),
+               text(row, 7), text(row, 8)};
     return a;
 }
 
@@ -91,4 +86,4 @@ std::vector<std::string> destinationTexts(const FieldRow& row)
 
 std::vector<std::string> signatureTexts(const FieldRow& row) { return {text(row, 0), text(row, 1)}; }
 
-}  // namespace alerts
+} // namespace alerts

@@ -51,4 +51,4 @@ SourceAlert sourceAlert(const FieldRow& row);
 std::vector<std::string> destinationTexts(const FieldRow& row);
 std::vector<std::string> signatureTexts(const FieldRow& row);
 
-}  // namespace alerts
+} // namespace alerts

@@ -2,17 +2,14 @@
 
 #include <Application.h>
 
-TForm::TForm(BRect frame, const char* title, window_type type, uint32 flags, uint32 workspace,
-             bool quitAppOnClose)
+TForm::TForm(BRect frame, const char* title, window_type type, uint32 flags, uint32 workspace, bool quitAppOnClose)
     : BWindow(frame, title, type, flags, workspace), QuitAppOnClose(quitAppOnClose)
-{
-}
+{}
 
-TForm::TForm(BRect frame, const char* title, window_look look, window_feel feel, uint32 flags,
-             uint32 workspace, bool quitAppOnClose)
+TForm::TForm(BRect frame, const char* title, window_look look, window_feel feel, uint32 flags, uint32 workspace,
+             bool quitAppOnClose)
     : BWindow(frame, title, look, feel, flags, workspace), QuitAppOnClose(quitAppOnClose)
-{
-}
+{}
 
 TForm::~TForm() = default;
 
@@ -31,15 +28,9 @@ void TForm::WorkspacesChanged(uint32 oldWorkspaces, uint32 newWorkspaces)
     BWindow::WorkspacesChanged(oldWorkspaces, newWorkspaces);
 }
 
-void TForm::WorkspaceActivated(int32 workspace, bool active)
-{
-    BWindow::WorkspaceActivated(workspace, active);
-}
+void TForm::WorkspaceActivated(int32 workspace, bool active) { BWindow::WorkspaceActivated(workspace, active); }
 
-void TForm::FrameResized(float newWidth, float newHeight)
-{
-    BWindow::FrameResized(newWidth, newHeight);
-}
+void TForm::FrameResized(float newWidth, float newHeight) { BWindow::FrameResized(newWidth, newHeight); }
 
 void TForm::Minimize(bool minimize)
 {
@@ -81,8 +72,7 @@ void TForm::FormMinimize() {}
 void TForm::FormZoom() {}
 
 TFormView::TFormView(TForm* form, const char* name)
-    : BView(form->Bounds(), name, B_FOLLOW_ALL_SIDES,
-            B_WILL_DRAW | B_FRAME_EVENTS | B_FULL_UPDATE_ON_RESIZE),
+    : BView(form->Bounds(), name, B_FOLLOW_ALL_SIDES, B_WILL_DRAW | B_FRAME_EVENTS | B_FULL_UPDATE_ON_RESIZE),
       Form(form)
 {
     form->AddChild(this);

@@ -16,10 +16,9 @@ class TFormView;
 
 class TForm : public BWindow {
 public:
-    TForm(BRect frame, const char* title, window_type type, uint32 flags, uint32 workspace,
+    TForm(BRect frame, const char* title, window_type type, uint32 flags, uint32 workspace, bool quitAppOnClose);
+    TForm(BRect frame, const char* title, window_look look, window_feel feel, uint32 flags, uint32 workspace,
           bool quitAppOnClose);
-    TForm(BRect frame, const char* title, window_look look, window_feel feel, uint32 flags,
-          uint32 workspace, bool quitAppOnClose);
     ~TForm() override;
 
     // Window hooks: each does the platform's work; Show, Hide, Minimize and Zoom

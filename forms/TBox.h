@@ -5,14 +5,11 @@
 
 #include <Box.h>
 
-template <class T>
-class TBox : public BBox, public TViewEventSource<T> {
+template <class T> class TBox : public BBox, public TViewEventSource<T> {
 public:
-    TBox(BRect frame, const char* name, uint32 resizingMode, uint32 flags, border_style border,
-         T* form)
+    TBox(BRect frame, const char* name, uint32 resizingMode, uint32 flags, border_style border, T* form)
         : BBox(frame, name, resizingMode, flags, border), TViewEventSource<T>(form)
-    {
-    }
+    {}
 
     FORMS_VIEW_HOOKS(BBox)
 

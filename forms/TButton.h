@@ -7,14 +7,12 @@
 
 #include <Button.h>
 
-template <class T>
-class TButton : public BButton, public TViewEventSource<T> {
+template <class T> class TButton : public BButton, public TViewEventSource<T> {
 public:
-    TButton(BRect frame, const char* name, const char* label, BMessage* message,
-            uint32 resizingMode, uint32 flags, T* form)
+    TButton(BRect frame, const char* name, const char* label, BMessage* message, uint32 resizingMode, uint32 flags,
+            T* form)
         : BButton(frame, name, label, message, resizingMode, flags), TViewEventSource<T>(form)
-    {
-    }
+    {}
 
     FORMS_VIEW_HOOKS(BButton)
 

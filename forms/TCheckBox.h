@@ -6,14 +6,12 @@
 
 #include <CheckBox.h>
 
-template <class T>
-class TCheckBox : public BCheckBox, public TViewEventSource<T> {
+template <class T> class TCheckBox : public BCheckBox, public TViewEventSource<T> {
 public:
-    TCheckBox(BRect frame, const char* name, const char* label, BMessage* message,
-              uint32 resizingMode, uint32 flags, T* form)
+    TCheckBox(BRect frame, const char* name, const char* label, BMessage* message, uint32 resizingMode, uint32 flags,
+              T* form)
         : BCheckBox(frame, name, label, message, resizingMode, flags), TViewEventSource<T>(form)
-    {
-    }
+    {}
 
     FORMS_VIEW_HOOKS(BCheckBox)
 

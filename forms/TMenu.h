@@ -6,13 +6,9 @@
 
 #include <Menu.h>
 
-template <class T>
-class TMenu : public BMenu, public TViewEventSource<T> {
+template <class T> class TMenu : public BMenu, public TViewEventSource<T> {
 public:
-    TMenu(const char* name, menu_layout layout, T* form)
-        : BMenu(name, layout), TViewEventSource<T>(form)
-    {
-    }
+    TMenu(const char* name, menu_layout layout, T* form) : BMenu(name, layout), TViewEventSource<T>(form) {}
 
     void Show() override
     {

@@ -6,13 +6,11 @@
 
 #include <MenuItem.h>
 
-template <class T>
-class TMenuItem : public BMenuItem, public TViewEventSource<T> {
+template <class T> class TMenuItem : public BMenuItem, public TViewEventSource<T> {
 public:
     TMenuItem(const char* label, BMessage* message, char shortcut, uint32 modifiers, T* form)
         : BMenuItem(label, message, shortcut, modifiers), TViewEventSource<T>(form)
-    {
-    }
+    {}
 
     status_t Invoke(BMessage* message = nullptr) override
     {

@@ -7,14 +7,11 @@
 
 #include <StatusBar.h>
 
-template <class T>
-class TStatusBar : public BStatusBar, public TViewEventSource<T> {
+template <class T> class TStatusBar : public BStatusBar, public TViewEventSource<T> {
 public:
-    TStatusBar(BRect frame, const char* name, const char* label, const char* trailingLabel,
-               T* form)
+    TStatusBar(BRect frame, const char* name, const char* label, const char* trailingLabel, T* form)
         : BStatusBar(frame, name, label, trailingLabel), TViewEventSource<T>(form)
-    {
-    }
+    {}
 
     FORMS_VIEW_HOOKS(BStatusBar)
 

@@ -5,14 +5,11 @@
 
 #include <StringView.h>
 
-template <class T>
-class TStringView : public BStringView, public TViewEventSource<T> {
+template <class T> class TStringView : public BStringView, public TViewEventSource<T> {
 public:
-    TStringView(BRect frame, const char* name, const char* text, uint32 resizingMode,
-                uint32 flags, T* form)
+    TStringView(BRect frame, const char* name, const char* text, uint32 resizingMode, uint32 flags, T* form)
         : BStringView(frame, name, text, resizingMode, flags), TViewEventSource<T>(form)
-    {
-    }
+    {}
 
     FORMS_VIEW_HOOKS(BStringView)
 

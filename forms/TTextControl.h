@@ -9,15 +9,12 @@
 #include <TextControl.h>
 #include <TextView.h>
 
-template <class T>
-class TTextControl : public BTextControl, public TViewEventSource<T> {
+template <class T> class TTextControl : public BTextControl, public TViewEventSource<T> {
 public:
-    TTextControl(BRect frame, const char* name, const char* label, const char* text,
-                 BMessage* message, uint32 resizingMode, uint32 flags, T* form)
-        : BTextControl(frame, name, label, text, message, resizingMode, flags),
-          TViewEventSource<T>(form)
-    {
-    }
+    TTextControl(BRect frame, const char* name, const char* label, const char* text, BMessage* message,
+                 uint32 resizingMode, uint32 flags, T* form)
+        : BTextControl(frame, name, label, text, message, resizingMode, flags), TViewEventSource<T>(form)
+    {}
 
     FORMS_VIEW_HOOKS(BTextControl)
 

@@ -5,14 +5,11 @@
 
 #include <TextView.h>
 
-template <class T>
-class TTextView : public BTextView, public TViewEventSource<T> {
+template <class T> class TTextView : public BTextView, public TViewEventSource<T> {
 public:
-    TTextView(BRect frame, const char* name, BRect textRect, uint32 resizingMode, uint32 flags,
-              T* form)
+    TTextView(BRect frame, const char* name, BRect textRect, uint32 resizingMode, uint32 flags, T* form)
         : BTextView(frame, name, textRect, resizingMode, flags), TViewEventSource<T>(form)
-    {
-    }
+    {}
 
     FORMS_VIEW_HOOKS(BTextView)
 

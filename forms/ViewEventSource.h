@@ -17,8 +17,7 @@ class BFont;
 class BMessage;
 class BScrollView;
 
-template <class T>
-class TViewEventSource {
+template <class T> class TViewEventSource {
 public:
     explicit TViewEventSource(T* form) : Form(form) {}
 
@@ -50,10 +49,7 @@ public:
     virtual void DoDetachedFromWindow() { Fire(OnDetachedFromWindow); }
     virtual void DoDraw(BRect updateRect) { Fire(OnDraw, updateRect); }
     virtual void DoFrameMoved(BPoint newPosition) { Fire(OnFrameMoved, newPosition); }
-    virtual void DoFrameResized(float newWidth, float newHeight)
-    {
-        Fire(OnFrameResized, newWidth, newHeight);
-    }
+    virtual void DoFrameResized(float newWidth, float newHeight) { Fire(OnFrameResized, newWidth, newHeight); }
     virtual void DoKeyDown(const char* bytes, int32 numBytes) { Fire(OnKeyDown, bytes, numBytes); }
     virtual void DoKeyUp(const char* bytes, int32 numBytes) { Fire(OnKeyUp, bytes, numBytes); }
     virtual void DoMouseDown(BPoint where) { Fire(OnMouseDown, where); }
@@ -63,10 +59,7 @@ public:
         Fire(OnMouseMoved, where, transit, dragged);
     }
     virtual void DoPulse() { Fire(OnPulse); }
-    virtual void DoTargetedByScrollView(BScrollView* scrollView)
-    {
-        Fire(OnTargetedByScrollView, scrollView);
-    }
+    virtual void DoTargetedByScrollView(BScrollView* scrollView) { Fire(OnTargetedByScrollView, scrollView); }
     virtual void DoWindowActivated(bool active) { Fire(OnWindowActivated, active); }
     virtual void DoSetFont(const BFont* font, uint32 mask) { Fire(OnSetFont, font, mask); }
 
@@ -74,8 +67,7 @@ protected:
     // Never deleted through this type: a control goes through its platform class.
     ~TViewEventSource() = default;
 
-    template <class... Params, class... Args>
-    void Fire(void (T::*slot)(Params...), Args... args)
+    template <class... Params, class... Args> void Fire(void (T::*slot)(Params...), Args... args)
     {
         if (slot != nullptr && Form != nullptr)
             (Form->*slot)(args...);

@@ -57,7 +57,7 @@ bool plainInteger(const std::string& s, int64_t& value)
     if (s.empty())
         return false;
     size_t i = s[0] == '-' ? 1 : 0;
-    if (i == s.size() || s.size() - i > 15)  // doubles hold 15 digits exactly
+    if (i == s.size() || s.size() - i > 15) // doubles hold 15 digits exactly
         return false;
     for (size_t k = i; k < s.size(); ++k)
         if (s[k] < '0' || s[k] > '9')
@@ -67,7 +67,7 @@ bool plainInteger(const std::string& s, int64_t& value)
     return errno == 0;
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

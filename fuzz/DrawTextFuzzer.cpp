@@ -21,7 +21,7 @@ BWindow* gWindow;
 BStringView* gLabel;
 BTextView* gText;
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {

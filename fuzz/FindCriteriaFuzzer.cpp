@@ -61,7 +61,7 @@ bool isTime(const std::string& t, bool today)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -91,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const auto& n : {c.source, c.destination}) {
         if (!n)
             continue;
-        uint32_t size1 = n->last - n->first;  // a power of two less one, aligned to it
+        uint32_t size1 = n->last - n->first; // a power of two less one, aligned to it
         FUZZ_CHECK(n->first <= n->last);
         FUZZ_CHECK((size1 & (size1 + 1)) == 0);
         FUZZ_CHECK((n->first & size1) == 0);

@@ -18,7 +18,7 @@ bool endsWith(const std::string& s, const char* tail)
     return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -44,9 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(std::strtol(label.c_str(), nullptr, 10) == hour - 12);
     }
     if (hour >= 0 && hour <= 23 && hourText == std::to_string(hour)) {
-        static const char* const kLabels[24] = {"0 AM", "1 AM", "2 AM", "3 AM", "4 AM", "5 AM", "6 AM", "7 AM",
-            "8 AM", "9 AM", "10 AM", "11 AM", "12 PM", "1 PM", "2 PM", "3 PM", "4 PM", "5 PM", "6 PM", "7 PM",
-            "8 PM", "9 PM", "10 PM", "11 PM"};
+        static const char* const kLabels[24] = {"0 AM", "1 AM", "2 AM",  "3 AM",  "4 AM",  "5 AM", "6 AM",  "7 AM",
+                                                "8 AM", "9 AM", "10 AM", "11 AM", "12 PM", "1 PM", "2 PM",  "3 PM",
+                                                "4 PM", "5 PM", "6 PM",  "7 PM",  "8 PM",  "9 PM", "10 PM", "11 PM"};
         FUZZ_CHECK(label == kLabels[hour]);
     }
 
@@ -60,10 +60,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     alerts::BandColour colour = alerts::bandColour(percent);
     long band = std::strtol(percent.c_str(), nullptr, 10);
-    const alerts::BandColour expected = band >= 50 ? alerts::kBandRed
-        : band >= 30                              ? alerts::kBandOrange
-        : band >= 10                              ? alerts::kBandYellow
-                                                  : alerts::kBandLightBlue;
+    const alerts::BandColour expected = band >= 50   ? alerts::kBandRed
+                                        : band >= 30 ? alerts::kBandOrange
+                                        : band >= 10 ? alerts::kBandYellow
+                                                     : alerts::kBandLightBlue;
     FUZZ_CHECK(colour == expected);
     FUZZ_CHECK(colour.alpha == 0);
 

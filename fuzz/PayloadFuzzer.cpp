@@ -34,7 +34,7 @@ void checkDump(const std::string& bytes)
         const std::string line = dump.substr(at, end - at);
         const std::size_t count = bytes.size() - lines * 16 < 16 ? bytes.size() - lines * 16 : 16;
         if (lines == 0)
-            width = line.size() - 16;   // up to the ASCII of a full line
+            width = line.size() - 16; // up to the ASCII of a full line
         FUZZ_CHECK(line.size() == width + count || (lines == 0 && bytes.size() < 16));
         for (std::size_t i = line.size() - count; i < line.size(); ++i)
             FUZZ_CHECK(line[i] >= 0x20 && line[i] <= 0x7e);
@@ -44,13 +44,13 @@ void checkDump(const std::string& bytes)
     FUZZ_CHECK(lines == (bytes.size() + 15) / 16);
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0)
         return 0;
-    const int encoding = data[0] % 4;   // hex, base64, ascii and one unknown
+    const int encoding = data[0] % 4; // hex, base64, ascii and one unknown
     const std::string stored(reinterpret_cast<const char*>(data + 1), size - 1);
 
     const std::optional<std::string> bytes = alerts::decodePayload(stored, encoding);

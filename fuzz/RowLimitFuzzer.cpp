@@ -31,7 +31,7 @@ std::optional<int64_t> expectedLimit(std::string_view s)
     return v;
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

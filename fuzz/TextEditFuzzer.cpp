@@ -44,8 +44,8 @@ bool ValidUtf8(const std::string& s)
                 return false;
             cp = (cp << 6) | (d & 0x3F);
         }
-        if ((n == 2 && cp < 0x80) || (n == 3 && cp < 0x800) || (n == 4 && (cp < 0x10000 || cp > 0x10FFFF))
-            || (cp >= 0xD800 && cp <= 0xDFFF))
+        if ((n == 2 && cp < 0x80) || (n == 3 && cp < 0x800) || (n == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+            (cp >= 0xD800 && cp <= 0xDFFF))
             return false;
         i += n;
     }
@@ -78,10 +78,10 @@ void SetMods(uint32 mods)
     FUZZ_CHECK((modifiers() & mask) == mods);
 }
 
-const char kSpecial[] = {B_BACKSPACE, B_DELETE, B_LEFT_ARROW, B_RIGHT_ARROW, B_UP_ARROW, B_DOWN_ARROW, B_HOME,
-    B_END, B_PAGE_UP, B_PAGE_DOWN, B_ENTER, B_TAB};
+const char kSpecial[] = {B_BACKSPACE, B_DELETE, B_LEFT_ARROW, B_RIGHT_ARROW, B_UP_ARROW, B_DOWN_ARROW,
+                         B_HOME,      B_END,    B_PAGE_UP,    B_PAGE_DOWN,   B_ENTER,    B_TAB};
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
@@ -101,7 +101,7 @@ constexpr int32 kMaxText = 1 << 16;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    Reader in {data, size};
+    Reader in{data, size};
     gWindow->Lock();
     SetMods(0);
     gView->SetMaxBytes(kMaxText);
@@ -109,9 +109,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     gView->SetText("");
     be_clipboard->SetText("");
 
-    bool rawBytes = false;  // whether bytes that may not be UTF-8 went in
-    bool simple = true;     // only typing, Backspace and left/right so far
-    std::string model;      // the model of a simple run
+    bool rawBytes = false; // whether bytes that may not be UTF-8 went in
+    bool simple = true;    // only typing, Backspace and left/right so far
+    std::string model;     // the model of a simple run
     size_t caret = 0;
     uint32 modifiers = 0;
 
@@ -124,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (modifiers == 0)
                 model.insert(caret++, 1, c[0]);
             else
-                simple = false;  // a shortcut, or a character typed with Shift
+                simple = false; // a shortcut, or a character typed with Shift
         } else if (op < 0x5F + sizeof kSpecial) {
             char key[2] = {kSpecial[op - 0x5F], 0};
             gView->KeyDown(key, 1);
@@ -143,7 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         } else {
             simple = false;
             switch (op % 12) {
-            case 0: {  // one key of up to four bytes, as a keyboard could send them
+            case 0: { // one key of up to four bytes, as a keyboard could send them
                 char bytes[5] = {};
                 int n = 1 + in.Byte() % 4;
                 for (int k = 0; k < n; ++k)
@@ -152,9 +152,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 gView->KeyDown(bytes, n);
                 break;
             }
-            case 1: modifiers ^= B_SHIFT_KEY; SetMods(modifiers); break;
-            case 2: modifiers ^= B_COMMAND_KEY | B_CONTROL_KEY; SetMods(modifiers); break;
-            case 3: {  // raw bytes inserted at an offset, NUL bytes included
+            case 1:
+                modifiers ^= B_SHIFT_KEY;
+                SetMods(modifiers);
+                break;
+            case 2:
+                modifiers ^= B_COMMAND_KEY | B_CONTROL_KEY;
+                SetMods(modifiers);
+                break;
+            case 3: { // raw bytes inserted at an offset, NUL bytes included
                 int n = in.Byte() % 8;
                 std::string bytes;
                 for (int k = 0; k < n; ++k)
@@ -162,19 +168,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 rawBytes = rawBytes || !ValidUtf8(bytes);
                 int32 at = in.Int();
                 if (!rawBytes && !OnBoundary(gView->Text(), at))
-                    rawBytes = true;  // splitting a character is the caller's doing
+                    rawBytes = true; // splitting a character is the caller's doing
                 gView->Insert(at, bytes.data(), int32(bytes.size()));
                 break;
             }
-            case 4: { int32 a = in.Int(); int32 b = in.Int(); gView->Select(a, b); break; }
-            case 5: { int32 a = in.Int(); int32 b = in.Int(); gView->Delete(a, b);
-                      rawBytes = rawBytes || !OnBoundary(gView->Text(), a); break; }
+            case 4: {
+                int32 a = in.Int();
+                int32 b = in.Int();
+                gView->Select(a, b);
+                break;
+            }
+            case 5: {
+                int32 a = in.Int();
+                int32 b = in.Int();
+                gView->Delete(a, b);
+                rawBytes = rawBytes || !OnBoundary(gView->Text(), a);
+                break;
+            }
             case 6: gView->Cut(be_clipboard); break;
             case 7: gView->Copy(be_clipboard); break;
             case 8: gView->Paste(be_clipboard); break;
             case 9: gView->HideTyping(!gView->IsTypingHidden()); break;
             case 10: gView->SetMaxBytes(in.Byte() % 16 == 0 ? 4 : kMaxText); break;
-            case 11: {  // geometry queries at any point
+            case 11: { // geometry queries at any point
                 BPoint p(float(in.Int()), float(in.Int()));
                 int32 off = gView->OffsetAt(p);
                 FUZZ_CHECK(off >= 0 && off <= gView->TextLength());

@@ -27,12 +27,18 @@ void TForm1::AddBigCLVItems(ColumnListView* list)
             const char* value = result.text(0, field);
             switch (field) {
             case 0: texts[0] = value; break;
-            case 1: break;  // the event number is not shown
+            case 1: break; // the event number is not shown
             case 2: texts[1] = value; break;
             case 3: texts[2] = value; break;
-            case 4: alerts::formatDottedQuad(value, source); texts[3] = source; break;
+            case 4:
+                alerts::formatDottedQuad(value, source);
+                texts[3] = source;
+                break;
             case 5: texts[4] = value; break;
-            case 6: alerts::formatDottedQuad(value, destination); texts[5] = destination; break;
+            case 6:
+                alerts::formatDottedQuad(value, destination);
+                texts[5] = destination;
+                break;
             case 7: texts[6] = value; break;
             case 8: texts[7] = value; break;
             }

@@ -80,7 +80,7 @@ struct AnalystReply {
     int64 id = 0;
     int32 kind = 0;
     BMessage context;
-    std::vector<AnalystResult> results;   // one per statement, in the order added
+    std::vector<AnalystResult> results; // one per statement, in the order added
 
     // Reads a kAnalystReply message; false for any other message.
     static bool Read(const BMessage& message, AnalystReply* reply);

@@ -61,9 +61,8 @@ struct ColumnSpec {
 ColumnListView* MakeList(BRect frame, uint32 resizingMode, CLVContainerView** container,
                          const std::vector<ColumnSpec>& columns)
 {
-    auto* list = new ColumnListView(frame, container, nullptr, resizingMode, kListFlags,
-                                    B_SINGLE_SELECTION_LIST, true, true, true, true,
-                                    B_FANCY_BORDER, be_plain_font);
+    auto* list = new ColumnListView(frame, container, nullptr, resizingMode, kListFlags, B_SINGLE_SELECTION_LIST, true,
+                                    true, true, true, B_FANCY_BORDER, be_plain_font);
     for (const ColumnSpec& c : columns)
         list->AddColumn(new CLVColumn(c.label, c.width, c.flags, c.minWidth));
     list->SetSortFunction(CLVEasyItem::CompareItems);
@@ -73,8 +72,8 @@ ColumnListView* MakeList(BRect frame, uint32 resizingMode, CLVContainerView** co
 } // namespace
 
 TForm1::TForm1()
-    : TForm(BRect(13, 40, 800, 648), "Brisvane 0.05", B_DOCUMENT_WINDOW_LOOK,
-            B_NORMAL_WINDOW_FEEL, 0, B_CURRENT_WORKSPACE, false)
+    : TForm(BRect(13, 40, 800, 648), "Brisvane 0.05", B_DOCUMENT_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0,
+            B_CURRENT_WORKSPACE, false)
 {
     View = new TForm1View(this, "Form1View");
     View->SetViewColor(kLightBlue);
@@ -117,12 +116,11 @@ void TForm1::_formInit()
 
     BRect barFrame = Bounds();
     barFrame.bottom = barFrame.top + 19;
-    MainMenu = new BMenuBar(barFrame, "MainMenu", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP,
-                            B_ITEMS_IN_ROW, true);
+    MainMenu = new BMenuBar(barFrame, "MainMenu", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP, B_ITEMS_IN_ROW, true);
     SetKeyMenuBar(MainMenu);
 
-    auto addItem = [this](TMenu<TForm1>* menu, TMenuItem<TForm1>*& member, const char* label,
-                          void (TForm1::*handler)(), char shortcut = 0) {
+    auto addItem = [this](TMenu<TForm1>* menu, TMenuItem<TForm1>*& member, const char* label, void (TForm1::*handler)(),
+                          char shortcut = 0) {
         member = new TMenuItem<TForm1>(label, nullptr, shortcut, 0, this);
         menu->AddItem(member);
         member->SetEnabled(true);
@@ -142,8 +140,7 @@ void TForm1::_formInit()
 
     // The common steps of every control, in the order the layout takes them:
     // add, make visible, final flags, colours, font.
-    auto place = [](BView* parent, BView* view, uint32 flags, rgb_color viewColor,
-                    const BFont& font) {
+    auto place = [](BView* parent, BView* view, uint32 flags, rgb_color viewColor, const BFont& font) {
         parent->AddChild(view);
         SetViewVisible(view, true);
         view->SetFlags(flags);
@@ -152,8 +149,8 @@ void TForm1::_formInit()
         view->SetFont(&font, B_FONT_ALL);
     };
 
-    boxAlert = new TBox<TForm1>(BRect(10, 290, 179, 514), "boxAlert", kInitialMode,
-                                kInitialFlags, B_FANCY_BORDER, this);
+    boxAlert = new TBox<TForm1>(BRect(10, 290, 179, 514), "boxAlert", kInitialMode, kInitialFlags, B_FANCY_BORDER,
+                                this);
     place(View, boxAlert, kControlFlags, kLightBlue, plain);
     boxAlert->SetLabel("Alerts (Last 5 hours)");
     boxAlert->SetResizingMode(B_FOLLOW_NONE);
@@ -166,11 +163,9 @@ void TForm1::_formInit()
         const char* name;
         float top;
     };
-    const Bar bars[] = {{sb1, "sb1", 16}, {sb4, "sb4", 136}, {sb3, "sb3", 96},
-                        {sb5, "sb5", 176}, {sb2, "sb2", 56}};
+    const Bar bars[] = {{sb1, "sb1", 16}, {sb4, "sb4", 136}, {sb3, "sb3", 96}, {sb5, "sb5", 176}, {sb2, "sb2", 56}};
     for (const Bar& b : bars) {
-        auto* bar = new TStatusBar<TForm1>(BRect(10, b.top, 140, b.top + 34), b.name, nullptr,
-                                           nullptr, this);
+        auto* bar = new TStatusBar<TForm1>(BRect(10, b.top, 140, b.top + 34), b.name, nullptr, nullptr, this);
         b.member = bar;
         place(boxAlert, bar, kControlFlags, kLightBlue, plain);
         bar->SetResizingMode(B_FOLLOW_NONE);
@@ -181,15 +176,13 @@ void TForm1::_formInit()
         bar->SetMaxValue(100);
     }
 
-    Box11 = new TBox<TForm1>(BRect(10, 64, 180, 280), "Box11", kInitialMode, kInitialFlags,
-                             B_FANCY_BORDER, this);
+    Box11 = new TBox<TForm1>(BRect(10, 64, 180, 280), "Box11", kInitialMode, kInitialFlags, B_FANCY_BORDER, this);
     place(View, Box11, kControlFlags, kLightBlue, plain);
     Box11->SetLabel("Top Detections");
     Box11->SetResizingMode(B_FOLLOW_NONE);
     Box11->SetBorder(B_FANCY_BORDER);
 
-    Box2 = new TBox<TForm1>(BRect(185, 30, 780, 63), "Box2", kInitialMode, kInitialFlags,
-                            B_FANCY_BORDER, this);
+    Box2 = new TBox<TForm1>(BRect(185, 30, 780, 63), "Box2", kInitialMode, kInitialFlags, B_FANCY_BORDER, this);
     place(View, Box2, B_FULL_UPDATE_ON_RESIZE | kControlFlags, kControlGrey, bold);
     Box2->SetLabel("");
     Box2->SetResizingMode(B_FOLLOW_LEFT_RIGHT);
@@ -207,12 +200,10 @@ void TForm1::_formInit()
         {cboxTCP, BRect(10, 9, 65, 28), "cboxTCP", "TCP", 1, &TForm1::cboxTCPChecked},
         {cboxUDP, BRect(80, 10, 135, 28), "cboxUDP", "UDP", 0, &TForm1::cboxUDPChecked},
         {cboxICMP, BRect(150, 10, 205, 28), "cboxICMP", "ICMP", 0, &TForm1::cboxICMPChecked},
-        {cboxPortScans, BRect(220, 10, 320, 25), "cboxPortScans", "Portscans (raw)", 0,
-         &TForm1::cboxPortScansChecked},
+        {cboxPortScans, BRect(220, 10, 320, 25), "cboxPortScans", "Portscans (raw)", 0, &TForm1::cboxPortScansChecked},
     };
     for (const Check& c : checks) {
-        auto* box = new TCheckBox<TForm1>(c.frame, c.name, c.label, nullptr, kInitialMode,
-                                          kInitialFlags, this);
+        auto* box = new TCheckBox<TForm1>(c.frame, c.name, c.label, nullptr, kInitialMode, kInitialFlags, this);
         c.member = box;
         place(Box2, box, kControlFlags, kControlGrey, plain);
         box->SetEnabled(true);
@@ -222,8 +213,8 @@ void TForm1::_formInit()
         box->OnChecked = c.handler;
     }
 
-    tcRows = new TTextControl<TForm1>(BRect(332, 9, 401, 28), "tcRows", "Last", "100", nullptr,
-                                      kInitialMode, kInitialFlags, this);
+    tcRows = new TTextControl<TForm1>(BRect(332, 9, 401, 28), "tcRows", "Last", "100", nullptr, kInitialMode,
+                                      kInitialFlags, this);
     place(Box2, tcRows, kControlFlags, kControlGrey, plain);
     tcRows->SetEnabled(true);
     tcRows->SetLabel("Last");
@@ -245,8 +236,7 @@ void TForm1::_formInit()
         {cbConnect, BRect(10, 30, 85, 56), "cbConnect", "Connect", &TForm1::cbConnectInvoked},
     };
     for (const Button& b : buttons) {
-        auto* button = new TButton<TForm1>(b.frame, b.name, b.label, nullptr, kInitialMode,
-                                           kInitialFlags, this);
+        auto* button = new TButton<TForm1>(b.frame, b.name, b.label, nullptr, kInitialMode, kInitialFlags, this);
         b.member = button;
         place(View, button, kControlFlags, kControlGrey, plain);
         button->SetEnabled(true);
@@ -260,8 +250,7 @@ void TForm1::_formInit()
     const BRect statusFrame(1, 562, 790, 587);
     BRect textRect = statusFrame.OffsetToCopy(0, 0);
     textRect.InsetBy(4, 4);
-    tvStatus = new TTextView<TForm1>(statusFrame, "tvStatus", textRect, kInitialMode,
-                                     kInitialFlags, this);
+    tvStatus = new TTextView<TForm1>(statusFrame, "tvStatus", textRect, kInitialMode, kInitialFlags, this);
     place(View, tvStatus, kControlFlags, kStatusGrey, plain);
     tvStatus->SetResizingMode(B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM);
     tvStatus->SetText("", nullptr);
@@ -270,9 +259,8 @@ void TForm1::_formInit()
     tvStatus->MakeEditable(true);
     tvStatus->MakeSelectable(true);
 
-    tcServerName = new TTextControl<TForm1>(BRect(9, 7, 178, 26), "tcServerName", "Server",
-                                            "localhost", nullptr, kInitialMode, kInitialFlags,
-                                            this);
+    tcServerName = new TTextControl<TForm1>(BRect(9, 7, 178, 26), "tcServerName", "Server", "localhost", nullptr,
+                                            kInitialMode, kInitialFlags, this);
     place(View, tcServerName, kControlFlags, kLightBlue, plain);
     tcServerName->SetEnabled(true);
     tcServerName->SetLabel("Server");
@@ -292,8 +280,7 @@ void TForm1::FormCreate()
     topFrame.right -= 19;
     topFrame.bottom -= 24;
     CLVContainerView* topContainer = nullptr;
-    clvTop = MakeList(topFrame, B_FOLLOW_NONE, &topContainer,
-                      {{"Source", 90, 0xC01, 50}, {"Count", 50, 0xC01, 20}});
+    clvTop = MakeList(topFrame, B_FOLLOW_NONE, &topContainer, {{"Source", 90, 0xC01, 50}, {"Count", 50, 0xC01, 20}});
     Box11->AddChild(topContainer);
 
     TStatusBar<TForm1>* const inOrder[] = {sb1, sb2, sb3, sb4, sb5};
@@ -305,8 +292,7 @@ void TForm1::FormCreate()
         bar->SetTrailingText("");
 
     CLVContainerView* alertsContainer = nullptr;
-    clvAlerts = MakeList(BRect(185, 70, 760, 500), B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP,
-                         &alertsContainer,
+    clvAlerts = MakeList(BRect(185, 70, 760, 500), B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP, &alertsContainer,
                          {{"SID", 25, 0x801, 20},
                           {"Description", 150, 0x801, 20},
                           {"Type", 40, 0x801, 20},

@@ -38,7 +38,7 @@ int32 addCount(int32 total, int32 count)
     return sum;
 }
 
-}  // namespace
+} // namespace
 
 void TForm1::calculateHourly()
 {
@@ -88,7 +88,7 @@ void TForm1::statusProperties(BStatusBar* bar, int32 count, int32 total)
     bar->Update(static_cast<float>(count) - bar->CurrentValue());
     std::string percent = alerts::percentText(bar->CurrentValue(), total);
     alerts::BandColour c = alerts::bandColour(percent);
-    bar->SetBarColor(rgb_color {c.red, c.green, c.blue, c.alpha});
+    bar->SetBarColor(rgb_color{c.red, c.green, c.blue, c.alpha});
     bar->SetTrailingText(alerts::trailingText(percent, bar->CurrentValue()).c_str());
 }
 

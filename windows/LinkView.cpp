@@ -2,8 +2,7 @@
 
 #include <Roster.h>
 
-LinkView::LinkView(BRect frame, const char* name, const std::string& text, const std::string& url,
-                   uint32 resizingMode)
+LinkView::LinkView(BRect frame, const char* name, const std::string& text, const std::string& url, uint32 resizingMode)
     : BStringView(frame, name, text.c_str(), resizingMode, B_WILL_DRAW), fUrl(url)
 {
     SetHighColor(rgb_color{0, 0, 255, 0});

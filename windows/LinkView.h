@@ -8,8 +8,7 @@
 
 class LinkView : public BStringView {
 public:
-    LinkView(BRect frame, const char* name, const std::string& text, const std::string& url,
-             uint32 resizingMode);
+    LinkView(BRect frame, const char* name, const std::string& text, const std::string& url, uint32 resizingMode);
     void MouseDown(BPoint where) override;
 
     const std::string& Url() const { return fUrl; }

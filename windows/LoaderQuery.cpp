@@ -24,12 +24,12 @@ void showBeforeSending(const std::optional<std::string>& sql, BTextView* status)
         status->Window()->UpdateIfNeeded();
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 // The first failure since beginRefresh; the main window's thread alone uses it.
 std::optional<std::string> gRefreshFailure;
-}
+} // namespace
 
 void beginRefresh() { gRefreshFailure.reset(); }
 
@@ -47,7 +47,7 @@ void noteFailure(const std::optional<std::string>& sql, BTextView* status, const
     else
         gRefreshFailure = failure.status.value_or("") + (failure.message.empty() ? "" : ": " + failure.message);
 }
-}  // namespace
+} // namespace
 
 std::optional<alerts::Rows> runLoaderQuery(const alerts::Session& connection, const std::optional<std::string>& sql,
                                            BTextView* status)
@@ -87,7 +87,7 @@ void dropRowsAfter(ColumnListView* list, int32 keep)
         delete row;
 }
 
-}  // namespace
+} // namespace
 
 bool loadRows(const alerts::Session& connection, const std::optional<std::string>& sql, BTextView* status,
               ColumnListView* list, const RowMaker& makeRow)

@@ -1,8 +1,8 @@
 #include "MainItems.h"
 
 MainItems::MainItems(uint32 level, bool superitem, bool expanded, const char* sid, const char* description,
-    const char* type, const char* source, const char* sourcePort, const char* destination,
-    const char* destinationPort, const char* timestamp)
+                     const char* type, const char* source, const char* sourcePort, const char* destination,
+                     const char* destinationPort, const char* timestamp)
     : CLVEasyItem(level, superitem, expanded, 20.0f)
 {
     const char* texts[] = {sid, description, type, source, sourcePort, destination, destinationPort, timestamp};

@@ -8,9 +8,9 @@
 
 class MainItems : public CLVEasyItem {
 public:
-    MainItems(uint32 level, bool superitem, bool expanded, const char* sid, const char* description,
-        const char* type, const char* source, const char* sourcePort, const char* destination,
-        const char* destinationPort, const char* timestamp);
+    MainItems(uint32 level, bool superitem, bool expanded, const char* sid, const char* description, const char* type,
+              const char* source, const char* sourcePort, const char* destination, const char* destinationPort,
+              const char* timestamp);
     ~MainItems() override;
 
     int64 sensor = 0;

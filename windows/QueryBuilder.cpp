@@ -11,7 +11,7 @@ namespace {
 // A box counts as checked only when its value is exactly 1.
 bool isChecked(const BControl* box) { return box != nullptr && box->Value() == 1; }
 
-}  // namespace
+} // namespace
 
 std::optional<std::string> TForm1::buildSQL(int32 kind, const char* rowLimit)
 {
@@ -28,8 +28,8 @@ std::optional<std::string> TForm1::buildSQL(int32 kind, const char* rowLimit)
             return std::nullopt;
         return alerts::topDetectionsQuery(*limit);
     case 2: {
-        alerts::ProtocolSet protocols {isChecked(cboxTCP), isChecked(cboxUDP), isChecked(cboxICMP),
-                                       isChecked(cboxPortScans)};
+        alerts::ProtocolSet protocols{isChecked(cboxTCP), isChecked(cboxUDP), isChecked(cboxICMP),
+                                      isChecked(cboxPortScans)};
         for (alerts::Protocol p : alerts::kProtocols)
             if (protocols.has(p))
                 tvStatus->SetText(alerts::compilingLine(p));
@@ -44,7 +44,6 @@ std::optional<std::string> TForm1::buildSQL(int32 kind, const char* rowLimit)
         traceLine("The SQL was %s ok\n", text->c_str());
         return text;
     }
-    default:
-        return std::string("None");
+    default: return std::string("None");
     }
 }

@@ -10,10 +10,7 @@
 
 #include <ColumnListView.h>
 
-void TForm1::topDetections()
-{
-    AddCLVItems(clvTop);
-}
+void TForm1::topDetections() { AddCLVItems(clvTop); }
 
 void TForm1::AddCLVItems(ColumnListView* list)
 {

@@ -24,9 +24,8 @@ void OpenWebPage()
 } // namespace
 
 TwAbout::TwAbout()
-    : TForm(BRect(296, 473, 685, 695), "About Brisvane", B_TITLED_WINDOW_LOOK,
-            B_FLOATING_SUBSET_WINDOW_FEEL, B_NOT_RESIZABLE | B_WILL_ACCEPT_FIRST_CLICK,
-            B_CURRENT_WORKSPACE, false)
+    : TForm(BRect(296, 473, 685, 695), "About Brisvane", B_TITLED_WINDOW_LOOK, B_FLOATING_SUBSET_WINDOW_FEEL,
+            B_NOT_RESIZABLE | B_WILL_ACCEPT_FIRST_CLICK, B_CURRENT_WORKSPACE, false)
 {
     View = new TwAboutView(this, "wAboutView");
     View->SetViewColor(kRose);
@@ -45,8 +44,8 @@ void TwAbout::_formInit()
 {
     BFont font(be_plain_font);
 
-    cbOK = new TButton<TwAbout>(BRect(296, 193, 381, 217), "cbOK", "OK", nullptr,
-                                B_FOLLOW_LEFT | B_FOLLOW_TOP, kControlFlags, this);
+    cbOK = new TButton<TwAbout>(BRect(296, 193, 381, 217), "cbOK", "OK", nullptr, B_FOLLOW_LEFT | B_FOLLOW_TOP,
+                                kControlFlags, this);
     View->AddChild(cbOK);
     SetViewVisible(cbOK, true);
     cbOK->SetFlags(kControlFlags);
@@ -60,9 +59,8 @@ void TwAbout::_formInit()
     cbOK->SetDefault(false);
     cbOK->OnInvoked = &TwAbout::cbOKInvoked;
 
-    StringView1 = new TStringView<TwAbout>(BRect(10, 8, 382, 47), "StringView1",
-                                           "Brisvane by Ostrand", B_FOLLOW_LEFT | B_FOLLOW_TOP,
-                                           kControlFlags, this);
+    StringView1 = new TStringView<TwAbout>(BRect(10, 8, 382, 47), "StringView1", "Brisvane by Ostrand",
+                                           B_FOLLOW_LEFT | B_FOLLOW_TOP, kControlFlags, this);
     View->AddChild(StringView1);
     SetViewVisible(StringView1, true);
     StringView1->SetFlags(kControlFlags);

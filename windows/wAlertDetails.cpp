@@ -28,7 +28,9 @@ constexpr int32 kAlertDetailsKind = 'aDet';
 TwAlertDetails::TwAlertDetails(BLooper* mainWindow, int64 sid, int64 cid)
     : TForm(BRect(140, 90, 740, 650), alerts::alertTitle(std::to_string(sid), std::to_string(cid)).c_str(),
             B_TITLED_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0, B_CURRENT_WORKSPACE, false),
-      fMain(mainWindow), fSid(std::to_string(sid)), fCid(std::to_string(cid))
+      fMain(mainWindow),
+      fSid(std::to_string(sid)),
+      fCid(std::to_string(cid))
 {
     View = new TwAlertDetailsView(this, "wAlertDetailsView");
     View->SetViewColor(kPanelGrey);

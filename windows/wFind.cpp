@@ -50,8 +50,8 @@ std::string FailureLine(const std::string& failure)
 } // namespace
 
 TwFind::TwFind(BLooper* mainWindow)
-    : TForm(BRect(120, 110, 919, 669), "Find Alerts", B_DOCUMENT_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL,
-            0, B_CURRENT_WORKSPACE, false),
+    : TForm(BRect(120, 110, 919, 669), "Find Alerts", B_DOCUMENT_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0,
+            B_CURRENT_WORKSPACE, false),
       fMainWindow(mainWindow)
 {
     View = new TwFindView(this, "wFindView");
@@ -94,8 +94,8 @@ void TwFind::_formInit()
         {tcFindTo, BRect(530, 62, 780, 82), "tcFindTo", "To", "", 40},
     };
     auto addField = [&](const Field& f) {
-        auto* control = new TTextControl<TwFind>(f.frame, f.name, f.label, f.text, nullptr,
-                                                 kInitialMode, kControlFlags, this);
+        auto* control = new TTextControl<TwFind>(f.frame, f.name, f.label, f.text, nullptr, kInitialMode, kControlFlags,
+                                                 this);
         f.member = control;
         View->AddChild(control);
         SetViewVisible(control, true);
@@ -113,8 +113,8 @@ void TwFind::_formInit()
     for (const Field& f : fieldsBeforeBoxes)
         addField(f);
 
-    svFindProtocols = new TStringView<TwFind>(BRect(10, 90, 70, 106), "svFindProtocols",
-                                              "Protocols", kInitialMode, B_WILL_DRAW, this);
+    svFindProtocols = new TStringView<TwFind>(BRect(10, 90, 70, 106), "svFindProtocols", "Protocols", kInitialMode,
+                                              B_WILL_DRAW, this);
     View->AddChild(svFindProtocols);
     SetViewVisible(svFindProtocols, true);
     svFindProtocols->SetViewColor(kPanel);
@@ -134,8 +134,7 @@ void TwFind::_formInit()
         {cboxFindOther, BRect(260, 89, 320, 107), "cboxFindOther", "Other"},
     };
     for (const Check& c : checks) {
-        auto* box = new TCheckBox<TwFind>(c.frame, c.name, c.label, nullptr, kInitialMode,
-                                          kControlFlags, this);
+        auto* box = new TCheckBox<TwFind>(c.frame, c.name, c.label, nullptr, kInitialMode, kControlFlags, this);
         c.member = box;
         View->AddChild(box);
         SetViewVisible(box, true);
@@ -152,8 +151,8 @@ void TwFind::_formInit()
     addField({tcFindLimit, BRect(530, 88, 650, 108), "tcFindLimit", "Limit",
               std::to_string(alerts::kDefaultFindLimit).c_str(), 40});
 
-    cbFind = new TButton<TwFind>(BRect(700, 86, 780, 110), "cbFind", "Find", nullptr,
-                                 kInitialMode, kControlFlags, this);
+    cbFind = new TButton<TwFind>(BRect(700, 86, 780, 110), "cbFind", "Find", nullptr, kInitialMode, kControlFlags,
+                                 this);
     View->AddChild(cbFind);
     SetViewVisible(cbFind, true);
     cbFind->SetFlags(kControlFlags);
@@ -171,16 +170,15 @@ void TwFind::FormCreate()
 {
     // The alert list's eight columns, then the sensor's host name.
     CLVContainerView* container = nullptr;
-    clvFind = new ColumnListView(BRect(10, 122, 773, 514), &container, nullptr, B_FOLLOW_ALL,
-                                 kListFlags, B_SINGLE_SELECTION_LIST, true, true, true, true,
-                                 B_FANCY_BORDER, be_plain_font);
+    clvFind = new ColumnListView(BRect(10, 122, 773, 514), &container, nullptr, B_FOLLOW_ALL, kListFlags,
+                                 B_SINGLE_SELECTION_LIST, true, true, true, true, B_FANCY_BORDER, be_plain_font);
     struct Column {
         const char* label;
         float width;
     };
-    const Column columns[] = {{"SID", 25},         {"Description", 170}, {"Type", 40},
-                              {"Source", 90},      {"Port", 40},         {"Destination", 90},
-                              {"Port", 40},        {"Date/Time", 140},   {"Sensor", 90}};
+    const Column columns[] = {{"SID", 25},    {"Description", 170}, {"Type", 40},
+                              {"Source", 90}, {"Port", 40},         {"Destination", 90},
+                              {"Port", 40},   {"Date/Time", 140},   {"Sensor", 90}};
     for (const Column& c : columns)
         clvFind->AddColumn(new CLVColumn(c.label, c.width, 0x801, 20));
     clvFind->SetSortFunction(CLVEasyItem::CompareItems);
@@ -189,8 +187,7 @@ void TwFind::FormCreate()
     View->AddChild(container);
 
     svFindStatus = new TStringView<TwFind>(BRect(10, 532, 789, 550), "svFindStatus", "",
-                                           B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM, B_WILL_DRAW,
-                                           this);
+                                           B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM, B_WILL_DRAW, this);
     View->AddChild(svFindStatus);
     SetViewVisible(svFindStatus, true);
     svFindStatus->SetViewColor(kPanel);
@@ -272,7 +269,7 @@ void TwFind::_AskMainWindow(const alerts::FindStatement& statement)
     fAsked = system_time();
     fPending = request.Post(fMainWindow, this);
     if (fPending == 0)
-        _ShowStatus(alerts::kFindNotConnectedLine);  // the main window is gone
+        _ShowStatus(alerts::kFindNotConnectedLine); // the main window is gone
 }
 
 void TwFind::_Answered(BMessage* message)
@@ -314,8 +311,7 @@ void TwFind::DispatchMessage(BMessage* message, BHandler* target)
         const char* bytes = nullptr;
         const uint32 mods = uint32(message->GetInt32("modifiers", 0));
         BView* focus = CurrentFocus();
-        if (message->FindString("bytes", &bytes) == B_OK && bytes != nullptr &&
-            std::strcmp(bytes, "\n") == 0 &&
+        if (message->FindString("bytes", &bytes) == B_OK && bytes != nullptr && std::strcmp(bytes, "\n") == 0 &&
             (mods & (B_COMMAND_KEY | B_CONTROL_KEY | B_OPTION_KEY)) == 0 && focus != nullptr &&
             focus != static_cast<BView*>(cbFind) && focus != clvFind) {
             // A field's text view or a protocol box: the search runs as from the button.

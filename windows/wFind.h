@@ -75,7 +75,7 @@ private:
     void _Answered(BMessage* message);
 
     BLooper* fMainWindow;
-    int32 fLimit = alerts::kDefaultFindLimit;  // of the search under way
-    int64 fPending = 0;                        // the request under way; a late answer to an earlier one is dropped
-    bigtime_t fAsked = 0;                      // when it was posted
+    int32 fLimit = alerts::kDefaultFindLimit; // of the search under way
+    int64 fPending = 0;                       // the request under way; a late answer to an earlier one is dropped
+    bigtime_t fAsked = 0;                     // when it was posted
 };

@@ -16,8 +16,8 @@ constexpr uint32 kControlFlags = B_WILL_DRAW | B_NAVIGABLE;
 } // namespace
 
 TwPrefs::TwPrefs()
-    : TForm(BRect(96, 176, 313, 436), "Preferences", B_DOCUMENT_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL,
-            B_NOT_RESIZABLE, B_CURRENT_WORKSPACE, false)
+    : TForm(BRect(96, 176, 313, 436), "Preferences", B_DOCUMENT_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, B_NOT_RESIZABLE,
+            B_CURRENT_WORKSPACE, false)
 {
     View = new TwPrefsView(this, "wPrefsView");
     View->SetViewColor(kPanel);
@@ -49,9 +49,8 @@ void TwPrefs::_formInit()
         {tcPrefsPWD, BRect(10, 150, 200, 170), "tcPrefsPWD", "Password"},
     };
     for (const Field& f : fields) {
-        auto* control = new TTextControl<TwPrefs>(f.frame, f.name, f.label, "", nullptr,
-                                                  B_FOLLOW_LEFT | B_FOLLOW_TOP, kControlFlags,
-                                                  this);
+        auto* control = new TTextControl<TwPrefs>(f.frame, f.name, f.label, "", nullptr, B_FOLLOW_LEFT | B_FOLLOW_TOP,
+                                                  kControlFlags, this);
         f.member = control;
         View->AddChild(control);
         SetViewVisible(control, true);
@@ -78,12 +77,11 @@ void TwPrefs::_formInit()
     };
     const Button buttons[] = {
         {cbPrefsOK, BRect(130, 180, 200, 205), "cbPrefsOK", "Save", &TwPrefs::cbPrefsOKInvoked},
-        {cbPrefsCancel, BRect(10, 180, 80, 205), "cbPrefsCancel", "Cancel",
-         &TwPrefs::cbPrefsCancelInvoked},
+        {cbPrefsCancel, BRect(10, 180, 80, 205), "cbPrefsCancel", "Cancel", &TwPrefs::cbPrefsCancelInvoked},
     };
     for (const Button& b : buttons) {
-        auto* button = new TButton<TwPrefs>(b.frame, b.name, b.label, nullptr,
-                                            B_FOLLOW_LEFT | B_FOLLOW_TOP, kControlFlags, this);
+        auto* button = new TButton<TwPrefs>(b.frame, b.name, b.label, nullptr, B_FOLLOW_LEFT | B_FOLLOW_TOP,
+                                            kControlFlags, this);
         b.member = button;
         View->AddChild(button);
         SetViewVisible(button, true);
@@ -98,8 +96,7 @@ void TwPrefs::_formInit()
         button->OnInvoked = b.handler;
     }
 
-    StringView1 = new TStringView<TwPrefs>(BRect(9, 217, 221, 250), "StringView1",
-                                           "This is not implemented yet",
+    StringView1 = new TStringView<TwPrefs>(BRect(9, 217, 221, 250), "StringView1", "This is not implemented yet",
                                            B_FOLLOW_LEFT | B_FOLLOW_TOP, kControlFlags, this);
     View->AddChild(StringView1);
     SetViewVisible(StringView1, true);

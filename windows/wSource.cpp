@@ -31,8 +31,8 @@ ColumnListView* MakeList(BView* parent, BRect frame, uint32 resizingMode, const 
 {
     CLVContainerView* container = nullptr;
     auto* list = new ColumnListView(frame, &container, nullptr, resizingMode,
-                                    B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE, B_SINGLE_SELECTION_LIST, true,
-                                    true, true, true, B_FANCY_BORDER, be_plain_font);
+                                    B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE, B_SINGLE_SELECTION_LIST, true, true,
+                                    true, true, B_FANCY_BORDER, be_plain_font);
     for (const ColumnSpec& c : columns)
         list->AddColumn(new CLVColumn(c.label, c.width, 0x801, 20));
     list->SetSortFunction(CLVEasyItem::CompareItems);
@@ -62,9 +62,10 @@ BStringView* Caption(BView* parent, BRect frame, const char* text, uint32 resizi
 } // namespace
 
 TwSource::TwSource(BLooper* mainWindow, const std::string& address)
-    : TForm(BRect(100, 70, 900, 650), alerts::sourceTitle(address).c_str(), B_TITLED_WINDOW_LOOK,
-            B_NORMAL_WINDOW_FEEL, 0, B_CURRENT_WORKSPACE, false),
-      fMain(mainWindow), fAddress(address)
+    : TForm(BRect(100, 70, 900, 650), alerts::sourceTitle(address).c_str(), B_TITLED_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL,
+            0, B_CURRENT_WORKSPACE, false),
+      fMain(mainWindow),
+      fAddress(address)
 {
     View = new TwSourceView(this, "wSourceView");
     View->SetViewColor(kPanelGrey);
@@ -76,8 +77,14 @@ TwSource::TwSource(BLooper* mainWindow, const std::string& address)
     const uint32 leftRight = B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP;
     Caption(View, BRect(8, 6, width - 8, 22), "Latest alerts", leftRight);
     clvAlerts = MakeList(View, BRect(10, 26, width - 26, 300), B_FOLLOW_ALL,
-                         {{"SID", 30}, {"Description", 220}, {"Type", 40}, {"Source", 95}, {"Port", 40},
-                          {"Destination", 95}, {"Port", 40}, {"Date/Time", 140}});
+                         {{"SID", 30},
+                          {"Description", 220},
+                          {"Type", 40},
+                          {"Source", 95},
+                          {"Port", 40},
+                          {"Destination", 95},
+                          {"Port", 40},
+                          {"Date/Time", 140}});
     clvAlerts->SetInvocationMessage(new BMessage(kOpenAlert));
 
     const float half = width / 2;

@@ -49,4 +49,3 @@ private:
     int64 fPending = 0;
     bool fLoaded = false;
 };
-

@@ -38,8 +38,7 @@ struct Api {
     std::string error; // why loading failed, as a libpq error message (ends in a newline)
 };
 
-template <typename F>
-bool resolve(void* library, const char* name, F* function, std::string* error)
+template <typename F> bool resolve(void* library, const char* name, F* function, std::string* error)
 {
     *function = reinterpret_cast<F>(dlsym(library, name));
     if (*function == nullptr && error->empty())
@@ -98,7 +97,7 @@ const Api& api()
     return table.api;
 }
 
-}  // namespace
+} // namespace
 
 PGconn* setdbLogin(const char* host, const char* port, const char* options, const char* tty, const char* dbName,
                    const char* login, const char* password)
@@ -227,4 +226,4 @@ const char* resultErrorMessage(const PGresult* result)
     return result != nullptr ? api().resultErrorMessage(result) : "";
 }
 
-}  // namespace alerts::pq
+} // namespace alerts::pq

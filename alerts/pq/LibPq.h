@@ -14,8 +14,8 @@
 
 namespace alerts::pq {
 
-PGconn* setdbLogin(const char* host, const char* port, const char* options, const char* tty,
-                   const char* dbName, const char* login, const char* password);
+PGconn* setdbLogin(const char* host, const char* port, const char* options, const char* tty, const char* dbName,
+                   const char* login, const char* password);
 ConnStatusType status(const PGconn* connection);
 const char* errorMessage(const PGconn* connection);
 void finish(PGconn* connection);
@@ -45,4 +45,4 @@ PGresult* execParams(PGconn* connection, const char* sql, int count, const char*
 bool getisnull(const PGresult* result, int row, int field);
 const char* resultErrorMessage(const PGresult* result);
 
-}  // namespace alerts::pq
+} // namespace alerts::pq

@@ -19,10 +19,7 @@ namespace {
 constexpr const char* kSignature = "application/x-vnd.tarno-brisvane";
 constexpr const char* kFileType = "application/x-vnd.Be-elfexecutable";
 
-std::vector<uint8_t> Text(const char* text)
-{
-    return std::vector<uint8_t>(text, text + std::strlen(text) + 1);
-}
+std::vector<uint8_t> Text(const char* text) { return std::vector<uint8_t>(text, text + std::strlen(text) + 1); }
 
 std::vector<uint8_t> U32(uint32_t value)
 {
@@ -138,8 +135,7 @@ std::vector<uint8_t> MakeIcon(int side)
                 continue;
             }
             // cairo stores premultiplied colour.
-            int r = (pixel >> 16 & 0xff) * 255 / a, g = (pixel >> 8 & 0xff) * 255 / a,
-                b = (pixel & 0xff) * 255 / a;
+            int r = (pixel >> 16 & 0xff) * 255 / a, g = (pixel >> 8 & 0xff) * 255 / a, b = (pixel & 0xff) * 255 / a;
             out = NearestIndex(r, g, b);
         }
     }

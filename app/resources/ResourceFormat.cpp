@@ -69,18 +69,16 @@ std::string Quoted(const char* text, size_t maxLength)
 
 const char* VarietyName(uint32_t variety)
 {
-    static const char* const names[] = {"development", "alpha", "beta", "gamma", "golden master",
-                                        "final"};
+    static const char* const names[] = {"development", "alpha", "beta", "gamma", "golden master", "final"};
     return variety < 6 ? names[variety] : "unknown";
 }
 
 std::string DescribeVersion(const VersionInfo& v)
 {
     char buf[128];
-    std::snprintf(buf, sizeof buf, "%u.%u.%u variety %u (%s) internal %u short ", v.major,
-                  v.middle, v.minor, v.variety, VarietyName(v.variety), v.internal);
-    return buf + Quoted(v.shortInfo, sizeof v.shortInfo) + " long " +
-           Quoted(v.longInfo, sizeof v.longInfo);
+    std::snprintf(buf, sizeof buf, "%u.%u.%u variety %u (%s) internal %u short ", v.major, v.middle, v.minor, v.variety,
+                  VarietyName(v.variety), v.internal);
+    return buf + Quoted(v.shortInfo, sizeof v.shortInfo) + " long " + Quoted(v.longInfo, sizeof v.longInfo);
 }
 
 std::string DescribeIcon(const Resource& r, int side)
@@ -96,15 +94,12 @@ std::string DescribeIcon(const Resource& r, int side)
             colours.insert(index);
     }
     return std::to_string(side) + "x" + std::to_string(side) + " 8-bit colour-mapped, " +
-           std::to_string(colours.size()) + " colours, " + std::to_string(transparent) +
-           " transparent pixels";
+           std::to_string(colours.size()) + " colours, " + std::to_string(transparent) + " transparent pixels";
 }
 
-bool FindElfSection(const std::vector<uint8_t>& file, const uint8_t*& at, size_t& size,
-                    std::string& error)
+bool FindElfSection(const std::vector<uint8_t>& file, const uint8_t*& at, size_t& size, std::string& error)
 {
-    if (file.size() < sizeof(Elf64_Ehdr) || file[EI_CLASS] != ELFCLASS64 ||
-        file[EI_DATA] != ELFDATA2LSB) {
+    if (file.size() < sizeof(Elf64_Ehdr) || file[EI_CLASS] != ELFCLASS64 || file[EI_DATA] != ELFDATA2LSB) {
         error = "not a 64-bit little-endian ELF file";
         return false;
     }
@@ -134,8 +129,7 @@ bool FindElfSection(const std::vector<uint8_t>& file, const uint8_t*& at, size_t
         const char* name = reinterpret_cast<const char*>(file.data() + names.sh_offset + s.sh_name);
         if (std::memcmp(name, kSectionName, wantedLength + 1) != 0)
             continue;
-        if (s.sh_type == SHT_NOBITS || s.sh_offset > file.size() ||
-            s.sh_size > file.size() - s.sh_offset) {
+        if (s.sh_type == SHT_NOBITS || s.sh_offset > file.size() || s.sh_size > file.size() - s.sh_offset) {
             error = "damaged resource section";
             return false;
         }
@@ -173,8 +167,7 @@ std::vector<uint8_t> WriteContainer(const std::vector<Resource>& resources)
     return out;
 }
 
-bool ReadContainer(const uint8_t* bytes, size_t size, std::vector<Resource>& out,
-                   std::string& error)
+bool ReadContainer(const uint8_t* bytes, size_t size, std::vector<Resource>& out, std::string& error)
 {
     Reader in{bytes, size};
     const uint8_t* magic;
@@ -196,8 +189,8 @@ bool ReadContainer(const uint8_t* bytes, size_t size, std::vector<Resource>& out
         Resource r;
         uint32_t id, nameLength, dataSize;
         const uint8_t *name, *data;
-        if (!in.U32(r.type) || !in.U32(id) || !in.U32(nameLength) ||
-            !in.Bytes(nameLength, name) || !in.U32(dataSize) || !in.Bytes(dataSize, data)) {
+        if (!in.U32(r.type) || !in.U32(id) || !in.U32(nameLength) || !in.Bytes(nameLength, name) || !in.U32(dataSize) ||
+            !in.Bytes(dataSize, data)) {
             error = "truncated resource container at resource " + std::to_string(i + 1);
             return false;
         }
@@ -216,8 +209,7 @@ bool ReadFile(const std::string& path, std::vector<Resource>& out, std::string& 
         error = "cannot open " + path;
         return false;
     }
-    std::vector<uint8_t> file((std::istreambuf_iterator<char>(stream)),
-                              std::istreambuf_iterator<char>());
+    std::vector<uint8_t> file((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
     if (file.size() >= 4 && std::memcmp(file.data(), kMagic, 4) == 0)
         return ReadContainer(file.data(), file.size(), out, error);
     const uint8_t* at = nullptr;
@@ -249,8 +241,8 @@ std::string DescribeValue(const Resource& r)
         if (d.size() != 4)
             return "not one 32-bit value";
         uint32_t flags = GetU32(d.data());
-        static const char* const launch[] = {"B_SINGLE_LAUNCH", "B_MULTIPLE_LAUNCH",
-                                             "B_EXCLUSIVE_LAUNCH", "launch mode 3"};
+        static const char* const launch[] = {"B_SINGLE_LAUNCH", "B_MULTIPLE_LAUNCH", "B_EXCLUSIVE_LAUNCH",
+                                             "launch mode 3"};
         char buf[32];
         std::snprintf(buf, sizeof buf, "0x%08x (", flags);
         std::string out = buf;

@@ -31,8 +31,8 @@ constexpr const char* kSectionName = ".brisvane.rsrc";
 
 constexpr uint32_t FourCC(const char (&code)[5])
 {
-    return (uint32_t(uint8_t(code[0])) << 24) | (uint32_t(uint8_t(code[1])) << 16) |
-           (uint32_t(uint8_t(code[2])) << 8) | uint32_t(uint8_t(code[3]));
+    return (uint32_t(uint8_t(code[0])) << 24) | (uint32_t(uint8_t(code[1])) << 16) | (uint32_t(uint8_t(code[2])) << 8) |
+           uint32_t(uint8_t(code[3]));
 }
 
 // Launch flags of 'APPF'.
@@ -68,8 +68,7 @@ struct Resource {
 
 std::vector<uint8_t> WriteContainer(const std::vector<Resource>& resources);
 // Parses a container; on failure answers false and puts the reason into error.
-bool ReadContainer(const uint8_t* bytes, size_t size, std::vector<Resource>& out,
-                   std::string& error);
+bool ReadContainer(const uint8_t* bytes, size_t size, std::vector<Resource>& out, std::string& error);
 // Finds the container in an ELF file (its section) or takes a bare container file.
 bool ReadFile(const std::string& path, std::vector<Resource>& out, std::string& error);
 

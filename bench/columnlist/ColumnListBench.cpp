@@ -61,9 +61,18 @@ struct Texts {
 Texts MakeTexts(size_t rows)
 {
     static const char* const kSignatures[] = {
-        "ICMP PING NMAP", "SCAN nmap XMAS", "WEB-IIS cmd.exe access", "ICMP Destination Unreachable Port Unreachable",
-        "BAD-TRAFFIC tcp port 0 traffic", "SNMP request udp", "DNS zone transfer TCP", "WEB-MISC robots.txt access",
-        "ATTACK-RESPONSES 403 Forbidden", "SCAN Proxy Port 8080 attempt", "ICMP Echo Reply", "SHELLCODE x86 NOOP",
+        "ICMP PING NMAP",
+        "SCAN nmap XMAS",
+        "WEB-IIS cmd.exe access",
+        "ICMP Destination Unreachable Port Unreachable",
+        "BAD-TRAFFIC tcp port 0 traffic",
+        "SNMP request udp",
+        "DNS zone transfer TCP",
+        "WEB-MISC robots.txt access",
+        "ATTACK-RESPONSES 403 Forbidden",
+        "SCAN Proxy Port 8080 attempt",
+        "ICMP Echo Reply",
+        "SHELLCODE x86 NOOP",
     };
     static const char* const kTypes[] = {"TCP", "UDP", "ICMP", "RAW"};
     std::mt19937 random(12345);
@@ -101,10 +110,7 @@ Texts MakeTexts(size_t rows)
     return texts;
 }
 
-double Now()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
 double Median(std::vector<double> values)
 {
@@ -125,10 +131,10 @@ struct LooseList {
     LooseList()
     {
         list = new ColumnListView(BRect(0, 0, 599, 399), &container, nullptr, B_FOLLOW_NONE,
-                                  B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE, B_SINGLE_SELECTION_LIST, true, true,
-                                  true, true, B_FANCY_BORDER, be_plain_font);
-        static const char* const kLabels[] = {"SID", "Description", "Type", "Source", "Port", "Destination", "Port",
-                                              "Date/Time"};
+                                  B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE, B_SINGLE_SELECTION_LIST, true, true, true,
+                                  true, B_FANCY_BORDER, be_plain_font);
+        static const char* const kLabels[] = {"SID",  "Description", "Type", "Source",
+                                              "Port", "Destination", "Port", "Date/Time"};
         static const float kWidths[] = {25, 150, 40, 90, 40, 90, 40, 120};
         for (int c = 0; c < kColumns; ++c)
             list->AddColumn(new CLVColumn(kLabels[c], kWidths[c], CLV_SORT_KEYABLE | CLV_TELL_ITEMS_WIDTH, 20));
@@ -294,9 +300,8 @@ int main(int argc, char** argv)
             f->window->AddChild(container);
             f->window->Show();
             WaitIdle(f->window);
-            f->range = RunLocked(f->window, [&] {
-                return std::max(0.0f, float(count) * 20 - (f->list->Bounds().Height() + 1));
-            });
+            f->range = RunLocked(f->window,
+                                 [&] { return std::max(0.0f, float(count) * 20 - (f->list->Bounds().Height() + 1)); });
         };
         FrameList small, big;
         open(100, &small);

@@ -35,9 +35,14 @@ public:
         for (int c = 0; c < 8; ++c)
             fList->AddColumn(new CLVColumn(labels[c], widths[c], CLV_SORT_KEYABLE | CLV_TELL_ITEMS_WIDTH, 20));
         fList->SetSortFunction(CLVEasyItem::CompareItems);
-        const char* signatures[] = {"ICMP PING NMAP", "SCAN nmap XMAS", "WEB-IIS cmd.exe access",
-                                    "ICMP Destination Unreachable Port Unreachable", "BAD-TRAFFIC tcp port 0 traffic",
-                                    "SNMP request udp", "DNS zone transfer TCP", "WEB-MISC robots.txt access"};
+        const char* signatures[] = {"ICMP PING NMAP",
+                                    "SCAN nmap XMAS",
+                                    "WEB-IIS cmd.exe access",
+                                    "ICMP Destination Unreachable Port Unreachable",
+                                    "BAD-TRAFFIC tcp port 0 traffic",
+                                    "SNMP request udp",
+                                    "DNS zone transfer TCP",
+                                    "WEB-MISC robots.txt access"};
         const char* types[] = {"TCP", "UDP", "ICMP"};
         std::mt19937 random(1);
         for (size_t i = 0; i < count; ++i) {
@@ -47,7 +52,8 @@ public:
             snprintf(text[0], 64, "%u", unsigned(random() % 2 + 1));
             snprintf(text[1], 64, "%s", signatures[random() % 8]);
             snprintf(text[2], 64, "%s", types[random() % 3]);
-            snprintf(text[3], 64, "10.%u.%u.%u", unsigned(random() % 4), unsigned(random() % 256), unsigned(random() % 256));
+            snprintf(text[3], 64, "10.%u.%u.%u", unsigned(random() % 4), unsigned(random() % 256),
+                     unsigned(random() % 256));
             snprintf(text[4], 64, "%u", unsigned(random() % 65536));
             snprintf(text[5], 64, "192.168.1.%u", unsigned(random() % 256));
             snprintf(text[6], 64, "%u", unsigned(random() % 1024));

@@ -8,11 +8,11 @@
 // Usage: bench_find [--csv FILE] [--repeat N] [--plans FILE]
 // Connection from libpq's environment, database "snort". Exits 1 when a search fails
 // or the data lacks what a search needs; a missed goal is reported, not a failure.
+#include "AddressText.h"
 #include "BenchCommon.h"
 #include "FindCriteria.h"
 #include "FindQuery.h"
 #include "FindStatus.h"
-#include "AddressText.h"
 
 #include <libpq-fe.h>
 
@@ -48,15 +48,15 @@ PGresult* run(PGconn* conn, const std::string& sql, const std::vector<std::strin
     std::vector<const char*> values;
     for (const auto& p : params)
         values.push_back(p.c_str());
-    return PQexecParams(conn, sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(), nullptr,
-        nullptr, 0);
+    return PQexecParams(conn, sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(), nullptr, nullptr,
+                        0);
 }
 
 void check(PGconn* conn, const Result& r, const std::string& what)
 {
     if (PQresultStatus(r.get()) != PGRES_TUPLES_OK)
-        throw Failure(what + ": " + alerts::findFailureLine(PQresStatus(PQresultStatus(r.get())),
-                                      PQresultErrorMessage(r.get())));
+        throw Failure(what + ": " +
+                      alerts::findFailureLine(PQresStatus(PQresultStatus(r.get())), PQresultErrorMessage(r.get())));
     (void)conn;
 }
 
@@ -75,7 +75,7 @@ struct Search {
     double goalMs = 100;
 };
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -103,18 +103,18 @@ int main(int argc, char** argv)
         // Criteria taken from the data, so that each search finds what its name says.
         std::string frequent = alerts::dottedQuad(
             value(conn, "SELECT ip_src FROM iphdr GROUP BY 1 ORDER BY count(*) DESC, 1 LIMIT 1").c_str());
-        std::string rare = alerts::dottedQuad(value(conn,
-            "SELECT ip_src FROM iphdr GROUP BY 1 ORDER BY count(*), 1 LIMIT 1")
-                                                  .c_str());
+        std::string rare = alerts::dottedQuad(
+            value(conn, "SELECT ip_src FROM iphdr GROUP BY 1 ORDER BY count(*), 1 LIMIT 1").c_str());
         std::string second = alerts::dottedQuad(
             value(conn, "SELECT ip_src FROM iphdr GROUP BY 1 ORDER BY count(*) DESC, 1 OFFSET 1 LIMIT 1").c_str());
         std::string net16 = second.substr(0, second.find('.', second.find('.') + 1)) + ".0.0/16";
         std::string sensor = value(conn, "SELECT hostname FROM sensor ORDER BY sid LIMIT 1");
-        std::string hourFrom = value(conn,
+        std::string hourFrom = value(
+            conn,
             "SELECT to_char(date_trunc('hour', max(timestamp) - interval '7 days'), 'YYYY-MM-DD HH24:MI') FROM event");
-        std::string hourTo = value(conn,
-            "SELECT to_char(date_trunc('hour', max(timestamp) - interval '7 days') + interval '1 hour',"
-            " 'YYYY-MM-DD HH24:MI') FROM event");
+        std::string hourTo = value(
+            conn, "SELECT to_char(date_trunc('hour', max(timestamp) - interval '7 days') + interval '1 hour',"
+                  " 'YYYY-MM-DD HH24:MI') FROM event");
 
         std::vector<Search> searches;
         auto add = [&searches](std::string name, std::function<void(alerts::FindFields&)> set, double goal = 100) {
@@ -131,12 +131,22 @@ int main(int argc, char** argv)
         add("port 80", [](auto& f) { f.port = "80"; });
         add("port 3306", [](auto& f) { f.port = "3306"; });
         add("sensor " + sensor, [&](auto& f) { f.sensor = sensor; });
-        add("one hour a week back", [&](auto& f) { f.from = hourFrom; f.to = hourTo; });
-        add("'attempt' + sensor + port 80", [&](auto& f) { f.signature = "attempt"; f.sensor = sensor; f.port = "80"; });
-        add("ICMP only + 'attempt' (finds nothing)", [](auto& f) {
+        add("one hour a week back", [&](auto& f) {
+            f.from = hourFrom;
+            f.to = hourTo;
+        });
+        add("'attempt' + sensor + port 80", [&](auto& f) {
             f.signature = "attempt";
-            f.protocols = {.tcp = false, .udp = false, .icmp = true, .other = false};
-        }, 500);
+            f.sensor = sensor;
+            f.port = "80";
+        });
+        add(
+            "ICMP only + 'attempt' (finds nothing)",
+            [](auto& f) {
+                f.signature = "attempt";
+                f.protocols = {.tcp = false, .udp = false, .icmp = true, .other = false};
+            },
+            500);
 
         bench::Table table(csv);
         std::ofstream plans;

@@ -24,8 +24,8 @@ constexpr float kCellWidth = 78, kRowHeight = 20;
 
 std::vector<std::string> CellTexts()
 {
-    static const char* words[] = {"10.1.2.3", "TCP", "ICMP PING", "4521", "192.168.7.77", "UDP", "80",
-                                  "2026-12-22 04:10:11", "Port scan", "1"};
+    static const char* words[] = {"10.1.2.3", "TCP", "ICMP PING",           "4521",      "192.168.7.77",
+                                  "UDP",      "80",  "2026-12-22 04:10:11", "Port scan", "1"};
     std::vector<std::string> texts;
     for (int i = 0; i < kColumns * kRows; i++)
         texts.push_back(std::string(words[i % 10]) + (i % 3 == 0 ? std::to_string(i) : ""));
@@ -43,8 +43,7 @@ public:
         SetHighColor(0, 0, 0);
         for (int r = 0; r < kRows; r++)
             for (int c = 0; c < kColumns; c++)
-                DrawString(fTexts[size_t(r * kColumns + c)].c_str(),
-                           BPoint(4 + c * kCellWidth, 15 + r * kRowHeight));
+                DrawString(fTexts[size_t(r * kColumns + c)].c_str(), BPoint(4 + c * kCellWidth, 15 + r * kRowHeight));
     }
 
 private:
@@ -91,7 +90,8 @@ double BareCachedFrame(cairo_surface_t* surface, const std::vector<PangoLayout*>
     for (int r = 0; r < kRows; r++)
         for (int c = 0; c < kColumns; c++) {
             PangoLayout* layout = layouts[size_t(r * kColumns + c)];
-            cairo_move_to(cr, 4 + c * kCellWidth, 15 + r * kRowHeight - pango_layout_get_baseline(layout) / PANGO_SCALE);
+            cairo_move_to(cr, 4 + c * kCellWidth,
+                          15 + r * kRowHeight - pango_layout_get_baseline(layout) / PANGO_SCALE);
             pango_cairo_show_layout(cr, layout);
         }
     cairo_destroy(cr);
@@ -117,8 +117,8 @@ int main(int argc, char** argv)
 
     // Bare loop: same surface size, same font as be_plain_font.
     const double scale = DisplayScale();
-    cairo_surface_t* surface =
-        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(787 * scale + 0.5), int(608 * scale + 0.5));
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(787 * scale + 0.5),
+                                                          int(608 * scale + 0.5));
     cairo_surface_set_device_scale(surface, scale, scale);
     PangoLayout* layout = nullptr;
     {

@@ -35,8 +35,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bench_source: %s", failure->error.c_str());
         return 1;
     }
-    alerts::QueryOutcome top = session.run(std::string(
-        "SELECT ip_src & 4294967295, count(*) FROM iphdr GROUP BY 1 ORDER BY 2 DESC LIMIT 1"));
+    alerts::QueryOutcome top = session.run(
+        std::string("SELECT ip_src & 4294967295, count(*) FROM iphdr GROUP BY 1 ORDER BY 2 DESC LIMIT 1"));
     auto* rows = std::get_if<alerts::Rows>(&top);
     if (rows == nullptr || rows->count() != 1) {
         std::fprintf(stderr, "bench_source: no source found\n");
@@ -64,7 +64,7 @@ int main(int argc, char** argv)
         }
     }
     bench::Table table(csv);
-    table.Add({"Source window data, most frequent source (" + count + " alerts), median", bench::Median(times), 0,
-               "ms", 500});
+    table.Add({"Source window data, most frequent source (" + count + " alerts), median", bench::Median(times), 0, "ms",
+               500});
     return 0;
 }

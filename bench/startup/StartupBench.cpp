@@ -33,7 +33,7 @@ Start TimeToFirstFrame(const std::string& program)
     if (pipe(pipeFds) != 0)
         return {};
     std::string fdSetting = "BRISVANE_BENCH_FD=" + std::to_string(pipeFds[1]);
-    std::vector<std::string> env {fdSetting, "BRISVANE_DISPLAY=headless"};
+    std::vector<std::string> env{fdSetting, "BRISVANE_DISPLAY=headless"};
     for (char** e = environ; *e != nullptr; ++e) {
         std::string s = *e;
         if (!s.starts_with("BRISVANE_BENCH_FD=") && !s.starts_with("BRISVANE_DISPLAY="))

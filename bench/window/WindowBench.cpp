@@ -21,9 +21,9 @@
 // as CSV rows, to FILE. --snapshot writes the measured frame and the baseline's as PNG files.
 #include "BenchCommon.h"
 
+#include "AddressText.h"
 #include "Connection.h"
 #include "Form1.h"
-#include "AddressText.h"
 #include "QueryText.h"
 
 #include <Box.h>
@@ -50,8 +50,8 @@
 #include <libpq-fe.h>
 #include <malloc.h>
 #include <pango/pangocairo.h>
-#include <sys/wait.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -59,9 +59,9 @@
 #include <cstring>
 #include <memory>
 #include <regex>
+#include <string>
 #include <string_view>
 #include <unordered_map>
-#include <string>
 #include <vector>
 
 using namespace kit::headless;
@@ -256,8 +256,7 @@ class Bench {
 public:
     Bench(const std::string& csv, int repeat, const char* self, std::string snapshots)
         : fTable(csv), fRepeat(repeat), fSelf(self), fSnapshots(std::move(snapshots))
-    {
-    }
+    {}
 
     bool Start()
     {
@@ -309,7 +308,10 @@ public:
         return NowMs() - t0;
     }
 
-    int32 AlertRows() { return RunLocked(fForm, [&] { return fForm->clvAlerts->CountItems(); }); }
+    int32 AlertRows()
+    {
+        return RunLocked(fForm, [&] { return fForm->clvAlerts->CountItems(); });
+    }
 
     // The bytes of the texts the rows of a list hold (each text with its NUL).
     size_t TextBytes(ColumnListView* list, int columns)
@@ -497,9 +499,8 @@ public:
             std::vector<uint32_t> byText(distinct.size());
             for (size_t i = 0; i < byText.size(); ++i)
                 byText[i] = uint32_t(i);
-            std::sort(byText.begin(), byText.end(), [&](uint32_t a, uint32_t b) {
-                return CLVEasyItem::CompareTexts(distinct[a], distinct[b]) < 0;
-            });
+            std::sort(byText.begin(), byText.end(),
+                      [&](uint32_t a, uint32_t b) { return CLVEasyItem::CompareTexts(distinct[a], distinct[b]) < 0; });
             std::vector<uint32_t> rank(distinct.size()), start(distinct.size() + 1, 0), sorted(texts.size());
             for (size_t i = 0; i < byText.size(); ++i)
                 rank[byText[i]] = uint32_t(i);
@@ -532,8 +533,8 @@ public:
             fTable.Add({std::string("5 header click on ") + std::to_string(sorted.size()) + " alert rows: " + names[k] +
                             " (vs ranking and counting plainly)",
                         click, baseline, "ms", 0});
-            fTable.Add({std::string("5 header click on ") + names[k] + ", goal 250 ms (no baseline)", click, 0, "ms",
-                        250});
+            fTable.Add(
+                {std::string("5 header click on ") + names[k] + ", goal 250 ms (no baseline)", click, 0, "ms", 250});
         }
         RunLocked(fForm, [&] { list->SetSortKey(-1); });
         return true;
@@ -632,7 +633,7 @@ bool Bench::Frame()
         BRect bounds;
     };
     Shown shown = RunLocked(fForm, [&] {
-        Shown s {fForm->clvAlerts->CountItems(), fForm->clvTop->CountItems(), {}, fForm->Bounds()};
+        Shown s{fForm->clvAlerts->CountItems(), fForm->clvTop->CountItems(), {}, fForm->Bounds()};
         for (int32 i = 0; i < fForm->CountChildren(); ++i)
             CollectTexts(fForm->ChildAt(i), &s.texts);
         return s;
@@ -732,7 +733,8 @@ int main(int argc, char** argv)
         else if (a == "--snapshot" && i + 1 < argc)
             snapshots = argv[++i];
         else {
-            std::fprintf(stderr, "usage: bench_window [--csv FILE] [--repeat N] [--only refresh|first|big|frame|jit] [--snapshot DIR]\n");
+            std::fprintf(stderr, "usage: bench_window [--csv FILE] [--repeat N] [--only refresh|first|big|frame|jit] "
+                                 "[--snapshot DIR]\n");
             return 2;
         }
     }

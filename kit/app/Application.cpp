@@ -22,15 +22,9 @@ void SetDisplayLinkFactory(DisplayLinkFactory factory) { gDisplayLinkFactory = f
 DisplayLinkFactory GetDisplayLinkFactory() { return gDisplayLinkFactory; }
 } // namespace kit
 
-BApplication::BApplication(const char* signature) : BLooper(signature)
-{
-    _Init(signature, nullptr);
-}
+BApplication::BApplication(const char* signature) : BLooper(signature) { _Init(signature, nullptr); }
 
-BApplication::BApplication(const char* signature, status_t* error) : BLooper(signature)
-{
-    _Init(signature, error);
-}
+BApplication::BApplication(const char* signature, status_t* error) : BLooper(signature) { _Init(signature, error); }
 
 void BApplication::_Init(const char* signature, status_t* error)
 {
@@ -192,17 +186,10 @@ void BApplication::DispatchMessage(BMessage* message, BHandler* target)
             if (QuitRequested())
                 Quit();
             return;
-        case B_PULSE:
-            Pulse();
-            return;
-        case B_READY_TO_RUN:
-            ReadyToRun();
-            return;
-        case B_ABOUT_REQUESTED:
-            AboutRequested();
-            return;
-        default:
-            break;
+        case B_PULSE: Pulse(); return;
+        case B_READY_TO_RUN: ReadyToRun(); return;
+        case B_ABOUT_REQUESTED: AboutRequested(); return;
+        default: break;
         }
     }
     BLooper::DispatchMessage(message, target);

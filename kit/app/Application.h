@@ -16,7 +16,10 @@
 #include <string>
 
 class BWindow;
-namespace kit { class DisplayServer; class DisplayLink; }
+namespace kit {
+class DisplayServer;
+class DisplayLink;
+} // namespace kit
 
 class BApplication : public BLooper {
 public:
@@ -72,7 +75,7 @@ private:
     void _QuitAllWindows();
 
     std::string fSignature;
-    kit::DisplayLink* fLink = nullptr;     // owns the display
+    kit::DisplayLink* fLink = nullptr;      // owns the display
     kit::DisplayServer* fDisplay = nullptr; // the link's display (opaque here)
     bigtime_t fPulseRate = 500000;
     status_t fInitStatus = B_NO_INIT;

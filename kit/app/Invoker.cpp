@@ -6,8 +6,7 @@
 
 BInvoker::BInvoker() = default;
 
-BInvoker::BInvoker(BMessage* message, const BHandler* handler, const BLooper* looper)
-    : fMessage(message)
+BInvoker::BInvoker(BMessage* message, const BHandler* handler, const BLooper* looper) : fMessage(message)
 {
     SetTarget(handler, looper);
 }
@@ -21,10 +20,7 @@ status_t BInvoker::SetMessage(BMessage* message)
     return B_OK;
 }
 
-uint32 BInvoker::Command() const
-{
-    return fMessage ? fMessage->what : 0;
-}
+uint32 BInvoker::Command() const { return fMessage ? fMessage->what : 0; }
 
 status_t BInvoker::SetTarget(const BHandler* handler, const BLooper* looper)
 {

@@ -226,10 +226,7 @@ KIT_LOOKED_UP_FIRST status_t BLooper::PostMessage(uint32 command)
     return PostMessage(&message, nullptr, nullptr);
 }
 
-KIT_LOOKED_UP_FIRST status_t BLooper::PostMessage(BMessage* message)
-{
-    return PostMessage(message, nullptr, nullptr);
-}
+KIT_LOOKED_UP_FIRST status_t BLooper::PostMessage(BMessage* message) { return PostMessage(message, nullptr, nullptr); }
 
 KIT_LOOKED_UP_FIRST status_t BLooper::PostMessage(uint32 command, BHandler* target, BHandler* replyTo)
 {
@@ -373,10 +370,7 @@ void BLooper::DispatchMessage(BMessage* message, BHandler* target)
     target->MessageReceived(message);
 }
 
-void BLooper::MessageReceived(BMessage* message)
-{
-    BHandler::MessageReceived(message);
-}
+void BLooper::MessageReceived(BMessage* message) { BHandler::MessageReceived(message); }
 
 BMessage* BLooper::CurrentMessage() const { return fCurrentMessage; }
 

@@ -21,7 +21,7 @@ struct LooperCore;
 struct QueuedMessage;
 struct Signal;
 struct Call;
-}
+} // namespace kit
 
 enum { B_LOOPER_PORT_DEFAULT_CAPACITY = 200 };
 enum { B_LOW_PRIORITY = 5, B_NORMAL_PRIORITY = 10, B_DISPLAY_PRIORITY = 15 };

@@ -5,7 +5,6 @@
 
 namespace {
 
-
 const char* SafeName(const char* name) { return name ? name : ""; }
 
 } // namespace
@@ -106,15 +105,15 @@ status_t BMessage::AddData(const char* n, type_code type, const void* data, ssiz
     return _Add(n, type, std::move(d));
 }
 
-#define KIT_FIND(Name, Type, Code)                                                        \
-    status_t BMessage::Find##Name(const char* n, int32 i, Type* value) const             \
-    {                                                                                     \
-        status_t error;                                                                   \
-        const Value* v = _Find(n, Code, i, &error);                                      \
-        if (v == nullptr || value == nullptr)                                             \
-            return v == nullptr ? error : B_BAD_VALUE;                                    \
-        *value = std::get<Type>(*v);                                                      \
-        return B_OK;                                                                      \
+#define KIT_FIND(Name, Type, Code)                                           \
+    status_t BMessage::Find##Name(const char* n, int32 i, Type* value) const \
+    {                                                                        \
+        status_t error;                                                      \
+        const Value* v = _Find(n, Code, i, &error);                          \
+        if (v == nullptr || value == nullptr)                                \
+            return v == nullptr ? error : B_BAD_VALUE;                       \
+        *value = std::get<Type>(*v);                                         \
+        return B_OK;                                                         \
     }
 KIT_FIND(Int8, int8, B_INT8_TYPE)
 KIT_FIND(Int16, int16, B_INT16_TYPE)
@@ -190,15 +189,51 @@ status_t BMessage::FindData(const char* n, type_code type, int32 i, const void**
     return B_BAD_TYPE;
 }
 
-int32 BMessage::GetInt32(const char* n, int32 d) const { FindInt32(n, &d); return d; }
-int64 BMessage::GetInt64(const char* n, int64 d) const { FindInt64(n, &d); return d; }
-float BMessage::GetFloat(const char* n, float d) const { FindFloat(n, &d); return d; }
-double BMessage::GetDouble(const char* n, double d) const { FindDouble(n, &d); return d; }
-bool BMessage::GetBool(const char* n, bool d) const { FindBool(n, &d); return d; }
-const char* BMessage::GetString(const char* n, const char* d) const { FindString(n, &d); return d; }
-BPoint BMessage::GetPoint(const char* n, BPoint d) const { FindPoint(n, &d); return d; }
-BRect BMessage::GetRect(const char* n, BRect d) const { FindRect(n, &d); return d; }
-void* BMessage::GetPointer(const char* n, void* d) const { FindPointer(n, &d); return d; }
+int32 BMessage::GetInt32(const char* n, int32 d) const
+{
+    FindInt32(n, &d);
+    return d;
+}
+int64 BMessage::GetInt64(const char* n, int64 d) const
+{
+    FindInt64(n, &d);
+    return d;
+}
+float BMessage::GetFloat(const char* n, float d) const
+{
+    FindFloat(n, &d);
+    return d;
+}
+double BMessage::GetDouble(const char* n, double d) const
+{
+    FindDouble(n, &d);
+    return d;
+}
+bool BMessage::GetBool(const char* n, bool d) const
+{
+    FindBool(n, &d);
+    return d;
+}
+const char* BMessage::GetString(const char* n, const char* d) const
+{
+    FindString(n, &d);
+    return d;
+}
+BPoint BMessage::GetPoint(const char* n, BPoint d) const
+{
+    FindPoint(n, &d);
+    return d;
+}
+BRect BMessage::GetRect(const char* n, BRect d) const
+{
+    FindRect(n, &d);
+    return d;
+}
+void* BMessage::GetPointer(const char* n, void* d) const
+{
+    FindPointer(n, &d);
+    return d;
+}
 
 status_t BMessage::ReplaceInt8(const char* n, int8 v) { return _Replace(n, B_INT8_TYPE, 0, v); }
 status_t BMessage::ReplaceInt16(const char* n, int16 v) { return _Replace(n, B_INT16_TYPE, 0, v); }
@@ -208,7 +243,10 @@ status_t BMessage::ReplaceInt64(const char* n, int64 v) { return _Replace(n, B_I
 status_t BMessage::ReplaceFloat(const char* n, float v) { return _Replace(n, B_FLOAT_TYPE, 0, v); }
 status_t BMessage::ReplaceDouble(const char* n, double v) { return _Replace(n, B_DOUBLE_TYPE, 0, v); }
 status_t BMessage::ReplaceBool(const char* n, bool v) { return _Replace(n, B_BOOL_TYPE, 0, v); }
-status_t BMessage::ReplaceString(const char* n, const char* v) { return _Replace(n, B_STRING_TYPE, 0, std::string(v ? v : "")); }
+status_t BMessage::ReplaceString(const char* n, const char* v)
+{
+    return _Replace(n, B_STRING_TYPE, 0, std::string(v ? v : ""));
+}
 status_t BMessage::ReplaceString(const char* n, const std::string& v) { return _Replace(n, B_STRING_TYPE, 0, v); }
 status_t BMessage::ReplacePoint(const char* n, BPoint v) { return _Replace(n, B_POINT_TYPE, 0, v); }
 status_t BMessage::ReplaceRect(const char* n, BRect v) { return _Replace(n, B_RECT_TYPE, 0, v); }
@@ -303,10 +341,7 @@ status_t BMessage::RemoveData(const char* name, int32 index)
     return B_OK;
 }
 
-bool BMessage::IsSystem() const
-{
-    return ((what >> 24) & 0xff) == '_';
-}
+bool BMessage::IsSystem() const { return ((what >> 24) & 0xff) == '_'; }
 
 void BMessage::PrintToStream() const
 {

@@ -65,7 +65,10 @@ public:
     status_t FindInt16(const char* name, int32 index, int16* value) const;
     status_t FindInt32(const char* name, int32* value) const { return FindInt32(name, 0, value); }
     status_t FindInt32(const char* name, int32 index, int32* value) const;
-    status_t FindUInt32(const char* name, uint32* value) const { return FindInt32(name, 0, reinterpret_cast<int32*>(value)); }
+    status_t FindUInt32(const char* name, uint32* value) const
+    {
+        return FindInt32(name, 0, reinterpret_cast<int32*>(value));
+    }
     status_t FindInt64(const char* name, int64* value) const { return FindInt64(name, 0, value); }
     status_t FindInt64(const char* name, int32 index, int64* value) const;
     status_t FindFloat(const char* name, float* value) const { return FindFloat(name, 0, value); }
@@ -156,8 +159,8 @@ private:
     struct Data {
         std::vector<uint8> bytes;
     };
-    using Value = std::variant<int8, int16, int32, int64, float, double, bool, std::string, BPoint, BRect,
-                               const void*, std::shared_ptr<const BMessage>, Data>;
+    using Value = std::variant<int8, int16, int32, int64, float, double, bool, std::string, BPoint, BRect, const void*,
+                               std::shared_ptr<const BMessage>, Data>;
     struct Field {
         std::string name;
         type_code type;

@@ -62,9 +62,8 @@ status_t BRoster::Launch(const char* mimeType, int argc, const char* const* argv
     int rc = posix_spawnp(&pid, opener.c_str(), nullptr, nullptr, args.data(), environ);
     if (rc != 0) {
         // Callers may not look at the result (a click on a link): say once per try why nothing opened.
-        std::fprintf(stderr, "%s: cannot open %s: %s: %s%s\n", program_invocation_short_name, argv[0],
-                     opener.c_str(), std::strerror(rc),
-                     rc == ENOENT && opener == "xdg-open" ? " (install xdg-utils)" : "");
+        std::fprintf(stderr, "%s: cannot open %s: %s: %s%s\n", program_invocation_short_name, argv[0], opener.c_str(),
+                     std::strerror(rc), rc == ENOENT && opener == "xdg-open" ? " (install xdg-utils)" : "");
         return B_LAUNCH_FAILED;
     }
     {

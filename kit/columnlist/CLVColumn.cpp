@@ -10,8 +10,7 @@ CLVColumn::CLVColumn(const char* label, float width, uint32 flags, float minWidt
       fMinWidth(std::max(minWidth, 0.0f)),
       fInitialWidth(fWidth),
       fFlags(flags)
-{
-}
+{}
 
 CLVColumn::~CLVColumn() = default;
 
@@ -32,7 +31,4 @@ void CLVColumn::SetWidth(float width)
         fParent->ColumnResized(this);
 }
 
-float CLVColumn::TruncationWidth() const
-{
-    return (fFlags & CLV_TELL_ITEMS_WIDTH) != 0 ? fWidth : fInitialWidth;
-}
+float CLVColumn::TruncationWidth() const { return (fFlags & CLV_TELL_ITEMS_WIDTH) != 0 ? fWidth : fInitialWidth; }

@@ -12,8 +12,8 @@ class CLVHeaderView;
 class CLVContainerView : public BScrollView {
 public:
     // `area` is the list's frame with its header, in the parent's coordinates.
-    CLVContainerView(ColumnListView* list, CLVHeaderView* header, BRect area, uint32 resizingMode,
-                     bool horizontal, bool vertical, bool scrollViewCorner, border_style border);
+    CLVContainerView(ColumnListView* list, CLVHeaderView* header, BRect area, uint32 resizingMode, bool horizontal,
+                     bool vertical, bool scrollViewCorner, border_style border);
     ~CLVContainerView() override;
 
     ColumnListView* List() const { return fList; }

@@ -41,10 +41,7 @@ constexpr uint32 kFirstCapacity = 192;
 // Text inset from the column's edges.
 constexpr float kCellPadding = 2;
 
-uint32 CellSize(size_t length)
-{
-    return uint32((length >= kLongText ? 2 + 4 : 2) + 1 + length + 1);
-}
+uint32 CellSize(size_t length) { return uint32((length >= kLongText ? 2 + 4 : 2) + 1 + length + 1); }
 
 // Writes one cell at `at`; returns the bytes written.
 uint32 WriteCell(char* at, std::string_view text, uint8 flags)
@@ -94,10 +91,7 @@ Cell ReadCell(const char* p)
     return cell;
 }
 
-const char* CellsOf(const Block* block)
-{
-    return reinterpret_cast<const char*>(block) + sizeof(Block);
-}
+const char* CellsOf(const Block* block) { return reinterpret_cast<const char*>(block) + sizeof(Block); }
 
 bool FindCell(const Block* block, int32 column, Cell* cell)
 {
@@ -294,10 +288,7 @@ CLVEasyItem::CLVEasyItem(uint32 level, bool superitem, bool expanded, float minH
     SetTextRow();
 }
 
-CLVEasyItem::~CLVEasyItem()
-{
-    FreeBlock(fBlock);
-}
+CLVEasyItem::~CLVEasyItem() { FreeBlock(fBlock); }
 
 void* CLVEasyItem::operator new(size_t size)
 {
@@ -314,10 +305,7 @@ void CLVEasyItem::operator delete(void* row, size_t size)
         ::operator delete(row);
 }
 
-uint64 CLVEasyItem::TextGeneration()
-{
-    return gTextGeneration.load(std::memory_order_relaxed);
-}
+uint64 CLVEasyItem::TextGeneration() { return gTextGeneration.load(std::memory_order_relaxed); }
 
 void CLVEasyItem::SetColumnContent(int32 column, const char* text, bool truncate, bool rightJustify)
 {
@@ -419,10 +407,7 @@ bool CLVEasyItem::ColumnRightJustified(int32 column) const
     return FindCell(fBlock, column, &cell) && (cell.flags & kRightJustify) != 0;
 }
 
-int32 CLVEasyItem::CountColumnContents() const
-{
-    return fBlock != nullptr ? fBlock->count : 0;
-}
+int32 CLVEasyItem::CountColumnContents() const { return fBlock != nullptr ? fBlock->count : 0; }
 
 void CLVEasyItem::Update(BView* owner, const BFont* font)
 {

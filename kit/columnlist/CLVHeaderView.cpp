@@ -12,9 +12,9 @@
 
 namespace {
 
-constexpr float kEdgeReach = 3;   // pixels either side of a column edge that grab it
-constexpr float kPadding = 4;     // title inset
-constexpr float kMarkWidth = 7;   // sort triangle
+constexpr float kEdgeReach = 3; // pixels either side of a column edge that grab it
+constexpr float kPadding = 4;   // title inset
+constexpr float kMarkWidth = 7; // sort triangle
 constexpr rgb_color kShadow = {152, 152, 152, 255};
 constexpr rgb_color kSeparator = {112, 112, 112, 255};
 constexpr rgb_color kPressedFill = {184, 184, 184, 255};
@@ -24,8 +24,7 @@ constexpr rgb_color kMark = {64, 64, 64, 255};
 } // namespace
 
 CLVHeaderView::CLVHeaderView(BRect frame, ColumnListView* list, const BFont* labelFont)
-    : BView(frame, "_CLVHeader_", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP, B_WILL_DRAW | B_FRAME_EVENTS),
-      fList(list)
+    : BView(frame, "_CLVHeader_", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP, B_WILL_DRAW | B_FRAME_EVENTS), fList(list)
 {
     SetViewColor(B_PANEL_GREY);
     SetFont(labelFont != nullptr ? labelFont : be_plain_font);
@@ -100,9 +99,11 @@ void CLVHeaderView::Draw(BRect updateRect)
             const float midY = floorf((cell.top + cell.bottom) / 2);
             SetHighColor(kMark);
             if (fList->SortDescending())
-                FillTriangle(BPoint(x, midY - 2), BPoint(x + kMarkWidth, midY - 2), BPoint(x + kMarkWidth / 2, midY + 2));
+                FillTriangle(BPoint(x, midY - 2), BPoint(x + kMarkWidth, midY - 2),
+                             BPoint(x + kMarkWidth / 2, midY + 2));
             else
-                FillTriangle(BPoint(x, midY + 2), BPoint(x + kMarkWidth, midY + 2), BPoint(x + kMarkWidth / 2, midY - 2));
+                FillTriangle(BPoint(x, midY + 2), BPoint(x + kMarkWidth, midY + 2),
+                             BPoint(x + kMarkWidth / 2, midY - 2));
         }
         PopState();
     }

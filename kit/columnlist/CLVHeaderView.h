@@ -32,9 +32,9 @@ public:
 
 private:
     ColumnListView* fList;
-    int32 fResizing = -1;  // column being resized
+    int32 fResizing = -1; // column being resized
     float fResizeStartX = 0;
     float fResizeStartWidth = 0;
-    int32 fPressed = -1;   // column pressed for a sort click
+    int32 fPressed = -1; // column pressed for a sort click
     bool fPressedInside = false;
 };

@@ -137,8 +137,7 @@ void ColumnListView::SortCache::Rank(int32 column, Column* out) const
     for (size_t i = 0; i < n; ++i) {
         // Rows of other classes have no text to sort by: they compare as empty cells.
         auto* row = static_cast<const CLVListItem*>(rows[i]);
-        cells[i] = row->IsTextRow() ? static_cast<const CLVEasyItem*>(row)->ColumnText(column)
-                                           : std::string_view();
+        cells[i] = row->IsTextRow() ? static_cast<const CLVEasyItem*>(row)->ColumnText(column) : std::string_view();
         hashes[i] = DistinctTexts::Hash(cells[i]);
     }
     constexpr size_t kAhead = 16;
@@ -227,10 +226,9 @@ void ColumnListView::SortCache::Rank(int32 column, Column* out) const
         out->rank[i] = rankOf[ids[i]];
 }
 
-ColumnListView::ColumnListView(BRect frame, CLVContainerView** containerView, const char* name,
-                               uint32 resizingMode, uint32 flags, list_view_type type, bool hierarchical,
-                               bool horizontal, bool vertical, bool scrollViewCorner, border_style border,
-                               const BFont* labelFont)
+ColumnListView::ColumnListView(BRect frame, CLVContainerView** containerView, const char* name, uint32 resizingMode,
+                               uint32 flags, list_view_type type, bool hierarchical, bool horizontal, bool vertical,
+                               bool scrollViewCorner, border_style border, const BFont* labelFont)
     : BListView(frame, name, type, B_FOLLOW_ALL, flags),
       fLabelFont(labelFont),
       fHierarchical(hierarchical),
@@ -254,10 +252,7 @@ ColumnListView::~ColumnListView()
     }
 }
 
-rgb_color ColumnListView::SelectedRowColor()
-{
-    return tint_color(B_WHITE_COLOR, B_HIGHLIGHT_BACKGROUND_TINT);
-}
+rgb_color ColumnListView::SelectedRowColor() { return tint_color(B_WHITE_COLOR, B_HIGHLIGHT_BACKGROUND_TINT); }
 
 void ColumnListView::UpdateLineHeight()
 {
@@ -314,10 +309,7 @@ float ColumnListView::ColumnLeft(int32 index) const
     return fColumnLefts[size_t(index)];
 }
 
-float ColumnListView::DataWidth() const
-{
-    return fColumnLefts.empty() ? 0 : fColumnLefts.back();
-}
+float ColumnListView::DataWidth() const { return fColumnLefts.empty() ? 0 : fColumnLefts.back(); }
 
 void ColumnListView::ColumnsChanged()
 {
@@ -346,10 +338,7 @@ void ColumnListView::ColumnWidthChanged(int32 /*column*/, float /*newWidth*/) {}
 
 // --- Sorting ----------------------------------------------------------------
 
-void ColumnListView::SetSortFunction(CLVCompareFuncPtr compare)
-{
-    fCompare = compare;
-}
+void ColumnListView::SetSortFunction(CLVCompareFuncPtr compare) { fCompare = compare; }
 
 void ColumnListView::SetSortKey(int32 column, bool descending)
 {
@@ -430,10 +419,7 @@ bool ColumnListView::SortByRanks()
 
 // --- Rows -------------------------------------------------------------------
 
-bool ColumnListView::AddItem(BListItem* item)
-{
-    return AddItem(item, CountItems());
-}
+bool ColumnListView::AddItem(BListItem* item) { return AddItem(item, CountItems()); }
 
 bool ColumnListView::AddItem(BListItem* item, int32 index)
 {

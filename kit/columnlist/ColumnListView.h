@@ -37,9 +37,9 @@ public:
     ColumnListView(BRect frame, CLVContainerView** containerView, const char* name = nullptr,
                    uint32 resizingMode = B_FOLLOW_LEFT | B_FOLLOW_TOP,
                    uint32 flags = B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE,
-                   list_view_type type = B_SINGLE_SELECTION_LIST, bool hierarchical = false,
-                   bool horizontal = true, bool vertical = true, bool scrollViewCorner = true,
-                   border_style border = B_NO_BORDER, const BFont* labelFont = be_plain_font);
+                   list_view_type type = B_SINGLE_SELECTION_LIST, bool hierarchical = false, bool horizontal = true,
+                   bool vertical = true, bool scrollViewCorner = true, border_style border = B_NO_BORDER,
+                   const BFont* labelFont = be_plain_font);
     ~ColumnListView() override;
 
     // Columns, left to right. AddColumn takes ownership; it fails (false) for a

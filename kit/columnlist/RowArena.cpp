@@ -59,10 +59,7 @@ thread_local Current current;
 
 } // namespace
 
-bool ArenaTakes(size_t size)
-{
-    return kEnabled && size <= kLargest;
-}
+bool ArenaTakes(size_t size) { return kEnabled && size <= kLargest; }
 
 void* ArenaAllocate(size_t size)
 {

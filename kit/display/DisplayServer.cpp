@@ -320,8 +320,8 @@ void DisplayServer::MouseWheel(int32 id, BPoint device, float dx, float dy)
     PostToWindow(id, &m);
 }
 
-void DisplayServer::Key(int32 id, bool down, const std::string& bytes, int32 key, int32 rawChar,
-                        uint32 modifiers, bool repeat)
+void DisplayServer::Key(int32 id, bool down, const std::string& bytes, int32 key, int32 rawChar, uint32 modifiers,
+                        bool repeat)
 {
     BMessage m(down ? B_KEY_DOWN : B_KEY_UP);
     m.AddInt64("when", system_time());
@@ -358,7 +358,9 @@ void DisplayServer::WindowResizedByUser(int32 id, float deviceWidth, float devic
 
 void DisplayServer::WindowMovedByUser(int32 id, BPoint device)
 {
-    const BPoint where = fScale == 1 ? device : BPoint(std::round(float(device.x / fScale)), std::round(float(device.y / fScale)));
+    const BPoint where = fScale == 1
+                             ? device
+                             : BPoint(std::round(float(device.x / fScale)), std::round(float(device.y / fScale)));
     {
         std::lock_guard<std::mutex> l(fLock);
         auto it = fWindows.find(id);

@@ -214,7 +214,8 @@ void DeviceClick(BWindow* window, BPoint device, uint32 button)
 
 void DeviceWheel(BWindow* window, BPoint device, float deltaY, float deltaX)
 {
-    Inject(window, [device, deltaX, deltaY](HeadlessServer* s, int32 id) { s->MouseWheel(id, device, deltaX, deltaY); });
+    Inject(window,
+           [device, deltaX, deltaY](HeadlessServer* s, int32 id) { s->MouseWheel(id, device, deltaX, deltaY); });
 }
 
 void DeviceResize(BWindow* window, int32 width, int32 height)

@@ -140,7 +140,7 @@ template <class F> auto RunLocked(BWindow* window, F fn) -> std::invoke_result_t
 // The last frame handed over by the window.
 rgb_color Pixel(BWindow* window, int32 x, int32 y); // alpha 255; black when out of range or no frame
 int64 FrameCount(BWindow* window);                  // frames handed over so far
-BRect FrameSize(BWindow* window);                    // (0, 0, width - 1, height - 1) of the last frame
+BRect FrameSize(BWindow* window);                   // (0, 0, width - 1, height - 1) of the last frame
 status_t Snapshot(BWindow* window, const char* pngPath);
 
 } // namespace kit::headless

@@ -59,16 +59,13 @@ void BBox::Draw(BRect)
     BRect r = Bounds();
     r.top = TopEdge();
     switch (fBorder) {
-        case B_FANCY_BORDER:
-            // Etched: a dark line with a light line one pixel inside and below it.
-            look::Edges(this, BRect(r.left, r.top, r.right - 1, r.bottom - 1), look::kShadow, look::kShadow);
-            look::Edges(this, BRect(r.left + 1, r.top + 1, r.right, r.bottom), look::kLight, look::kLight);
-            break;
-        case B_PLAIN_BORDER:
-            look::Edges(this, r, look::kLight, look::kShadow);
-            break;
-        case B_NO_BORDER:
-            break;
+    case B_FANCY_BORDER:
+        // Etched: a dark line with a light line one pixel inside and below it.
+        look::Edges(this, BRect(r.left, r.top, r.right - 1, r.bottom - 1), look::kShadow, look::kShadow);
+        look::Edges(this, BRect(r.left + 1, r.top + 1, r.right, r.bottom), look::kLight, look::kLight);
+        break;
+    case B_PLAIN_BORDER: look::Edges(this, r, look::kLight, look::kShadow); break;
+    case B_NO_BORDER: break;
     }
     if (fLabel.empty())
         return;

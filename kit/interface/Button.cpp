@@ -6,11 +6,9 @@
 
 #include <cmath>
 
-BButton::BButton(BRect frame, const char* name, const char* label, BMessage* message, uint32 resizingMode,
-                 uint32 flags)
+BButton::BButton(BRect frame, const char* name, const char* label, BMessage* message, uint32 resizingMode, uint32 flags)
     : BControl(frame, name, label, message, resizingMode, flags | B_WILL_DRAW)
-{
-}
+{}
 
 BButton::~BButton() = default;
 
@@ -129,10 +127,7 @@ void BButton::KeyDown(const char* bytes, int32 numBytes)
     BControl::KeyDown(bytes, numBytes);
 }
 
-status_t BButton::Invoke(BMessage* message)
-{
-    return BControl::Invoke(message);
-}
+status_t BButton::Invoke(BMessage* message) { return BControl::Invoke(message); }
 
 void BButton::GetPreferredSize(float* width, float* height)
 {

@@ -9,8 +9,7 @@
 BCheckBox::BCheckBox(BRect frame, const char* name, const char* label, BMessage* message, uint32 resizingMode,
                      uint32 flags)
     : BControl(frame, name, label, message, resizingMode, flags | B_WILL_DRAW)
-{
-}
+{}
 
 BCheckBox::~BCheckBox() = default;
 
@@ -90,10 +89,7 @@ void BCheckBox::MouseUp(BPoint where)
     }
 }
 
-status_t BCheckBox::Invoke(BMessage* message)
-{
-    return BControl::Invoke(message);
-}
+status_t BCheckBox::Invoke(BMessage* message) { return BControl::Invoke(message); }
 
 void BCheckBox::GetPreferredSize(float* width, float* height)
 {

@@ -18,8 +18,7 @@ enum : int32 { B_CONTROL_OFF = 0, B_CONTROL_ON = 1 };
 
 class BControl : public BView, public BInvoker {
 public:
-    BControl(BRect frame, const char* name, const char* label, BMessage* message, uint32 resizingMode,
-             uint32 flags);
+    BControl(BRect frame, const char* name, const char* label, BMessage* message, uint32 resizingMode, uint32 flags);
     ~BControl() override;
 
     void AttachedToWindow() override;

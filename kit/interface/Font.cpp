@@ -117,10 +117,7 @@ uint16 BFont::Face() const
     return face ? face : uint16(B_REGULAR_FACE);
 }
 
-float BFont::StringWidth(const char* text) const
-{
-    return text ? kit::text::Width(*this, text, std::strlen(text)) : 0;
-}
+float BFont::StringWidth(const char* text) const { return text ? kit::text::Width(*this, text, std::strlen(text)) : 0; }
 
 float BFont::StringWidth(const char* text, int32 length) const
 {
@@ -182,15 +179,13 @@ std::string BFont::TruncatedString(const std::string& input, uint32 mode, float 
     size_t chars = b.size() - 1;
     auto build = [&](size_t keep) -> std::string {
         switch (mode) {
-        case B_TRUNCATE_BEGINNING:
-            return ellipsis + text.substr(b[chars - keep]);
+        case B_TRUNCATE_BEGINNING: return ellipsis + text.substr(b[chars - keep]);
         case B_TRUNCATE_MIDDLE:
         case B_TRUNCATE_SMART: {
             size_t head = (keep + 1) / 2, tail = keep / 2;
             return text.substr(0, b[head]) + ellipsis + text.substr(b[chars - tail]);
         }
-        default:
-            return text.substr(0, b[keep]) + ellipsis;
+        default: return text.substr(0, b[keep]) + ellipsis;
         }
     };
     // The largest number of kept characters that fits.
@@ -211,10 +206,7 @@ void BFont::TruncateString(std::string* inOut, uint32 mode, float width) const
         *inOut = TruncatedString(*inOut, mode, width);
 }
 
-void BFont::PrintToStream() const
-{
-    std::printf("BFont(%s %s %.1f)\n", fFamily.c_str(), fStyle.c_str(), fSize);
-}
+void BFont::PrintToStream() const { std::printf("BFont(%s %s %.1f)\n", fFamily.c_str(), fStyle.c_str(), fSize); }
 
 std::string BFont::PangoDescription() const
 {

@@ -53,9 +53,9 @@ enum : uint8 { B_CHAR_SPACING = 0, B_STRING_SPACING = 1, B_BITMAP_SPACING = 2, B
 
 class BFont {
 public:
-    BFont();                       // a copy of be_plain_font
+    BFont(); // a copy of be_plain_font
     BFont(const BFont& font) = default;
-    BFont(const BFont* font);      // a copy of *font, or be_plain_font when null
+    BFont(const BFont* font); // a copy of *font, or be_plain_font when null
     BFont& operator=(const BFont& font) = default;
     bool operator==(const BFont& font) const;
     bool operator!=(const BFont& font) const { return !(*this == font); }

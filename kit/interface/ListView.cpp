@@ -36,10 +36,7 @@ BListView::~BListView()
 
 // --- Rows -------------------------------------------------------------------
 
-bool BListView::AddItem(BListItem* item)
-{
-    return AddItem(item, CountItems());
-}
+bool BListView::AddItem(BListItem* item) { return AddItem(item, CountItems()); }
 
 bool BListView::AddItem(BListItem* item, int32 index)
 {
@@ -311,10 +308,7 @@ float BListView::DataHeight() const
     return fTops.back();
 }
 
-float BListView::DataWidth() const
-{
-    return Bounds().Width() + 1;
-}
+float BListView::DataWidth() const { return Bounds().Width() + 1; }
 
 BRect BListView::ItemFrame(int32 index) const
 {
@@ -371,10 +365,7 @@ void BListView::ScrollTo(BPoint where)
         BView::ScrollTo(clamped);
 }
 
-BScrollBar* BListView::ScrollBarFor(orientation direction) const
-{
-    return BView::ScrollBar(direction);
-}
+BScrollBar* BListView::ScrollBarFor(orientation direction) const { return BView::ScrollBar(direction); }
 
 // Rows come by the million: the bars are brought up to date once, when the
 // list next draws, however many rows came or went in between. A one-pixel
@@ -428,9 +419,11 @@ bool BListView::SelectOne(int32 index, bool selected)
         item->Deselect();
         if (index == fFirstSelected || index == fLastSelected) {
             // Narrow the span from its ends; it only ever covers selected rows at both ends.
-            while (fFirstSelected >= 0 && fFirstSelected <= fLastSelected && !fItems[size_t(fFirstSelected)]->IsSelected())
+            while (fFirstSelected >= 0 && fFirstSelected <= fLastSelected &&
+                   !fItems[size_t(fFirstSelected)]->IsSelected())
                 ++fFirstSelected;
-            while (fLastSelected >= fFirstSelected && fLastSelected >= 0 && !fItems[size_t(fLastSelected)]->IsSelected())
+            while (fLastSelected >= fFirstSelected && fLastSelected >= 0 &&
+                   !fItems[size_t(fLastSelected)]->IsSelected())
                 --fLastSelected;
             if (fFirstSelected > fLastSelected)
                 fFirstSelected = fLastSelected = -1;
@@ -503,10 +496,7 @@ void BListView::Deselect(int32 index)
         NotifySelection();
 }
 
-void BListView::DeselectAll()
-{
-    DeselectExcept(-1, -2);
-}
+void BListView::DeselectAll() { DeselectExcept(-1, -2); }
 
 void BListView::DeselectExcept(int32 from, int32 to)
 {
@@ -533,10 +523,7 @@ void BListView::SelectionReordered()
         fAnchor = -1;
 }
 
-void BListView::SetAnchor(int32 index)
-{
-    fAnchor = ItemAt(index) != nullptr ? index : -1;
-}
+void BListView::SetAnchor(int32 index) { fAnchor = ItemAt(index) != nullptr ? index : -1; }
 
 void BListView::ScrollToItem(int32 index)
 {
@@ -550,10 +537,7 @@ void BListView::ScrollToItem(int32 index)
         ScrollTo(BPoint(bounds.left, std::min(frame.top, frame.bottom - bounds.Height())));
 }
 
-void BListView::ScrollToSelection()
-{
-    ScrollToItem(CurrentSelection(0));
-}
+void BListView::ScrollToSelection() { ScrollToItem(CurrentSelection(0)); }
 
 void BListView::SelectionChanged() {}
 
@@ -572,10 +556,7 @@ void BListView::SetSelectionMessage(BMessage* message)
     fSelectionMessage = message;
 }
 
-void BListView::SetInvocationMessage(BMessage* message)
-{
-    SetMessage(message);
-}
+void BListView::SetInvocationMessage(BMessage* message) { SetMessage(message); }
 
 status_t BListView::Invoke(BMessage* message)
 {
@@ -625,7 +606,8 @@ uint32 BListView::CurrentModifiers() const
 {
     int32 mods = 0;
     if (Window() != nullptr) {
-        if (BMessage* message = Window()->CurrentMessage(); message != nullptr && message->FindInt32("modifiers", &mods) == B_OK)
+        if (BMessage* message = Window()->CurrentMessage();
+            message != nullptr && message->FindInt32("modifiers", &mods) == B_OK)
             return uint32(mods);
     }
     return modifiers();
@@ -689,10 +671,7 @@ void BListView::MouseMoved(BPoint where, uint32 /*transit*/, const BMessage* /*d
     ScrollToItem(index);
 }
 
-void BListView::MouseUp(BPoint /*where*/)
-{
-    fTracking = false;
-}
+void BListView::MouseUp(BPoint /*where*/) { fTracking = false; }
 
 void BListView::MoveSelectionTo(int32 index, bool extend)
 {

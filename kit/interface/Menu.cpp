@@ -22,8 +22,7 @@ BMenu::BMenu(const char* name, menu_layout layout)
     BView::Hide();
 }
 
-BMenu::BMenu(BRect frame, const char* name, uint32 resizingMode, uint32 flags, menu_layout layout,
-             bool resizeToFit)
+BMenu::BMenu(BRect frame, const char* name, uint32 resizingMode, uint32 flags, menu_layout layout, bool resizeToFit)
     : BView(frame, name, resizingMode, flags | B_WILL_DRAW), fLayout(layout), fResizeToFit(resizeToFit)
 {
     SetViewColor(look::kPanel);
@@ -46,10 +45,7 @@ void BMenu::AttachedToWindow()
     _LayoutItems();
 }
 
-bool BMenu::AddItem(BMenuItem* item)
-{
-    return AddItem(item, CountItems());
-}
+bool BMenu::AddItem(BMenuItem* item) { return AddItem(item, CountItems()); }
 
 bool BMenu::AddItem(BMenuItem* item, int32 index)
 {
@@ -64,10 +60,7 @@ bool BMenu::AddItem(BMenuItem* item, int32 index)
     return true;
 }
 
-bool BMenu::AddItem(BMenu* menu)
-{
-    return AddItem(menu, CountItems());
-}
+bool BMenu::AddItem(BMenu* menu) { return AddItem(menu, CountItems()); }
 
 bool BMenu::AddItem(BMenu* menu, int32 index)
 {
@@ -83,10 +76,7 @@ bool BMenu::AddItem(BMenu* menu, int32 index)
     return true;
 }
 
-bool BMenu::AddSeparatorItem()
-{
-    return AddItem(new BSeparatorItem());
-}
+bool BMenu::AddSeparatorItem() { return AddItem(new BSeparatorItem()); }
 
 bool BMenu::RemoveItem(BMenuItem* item)
 {
@@ -265,10 +255,7 @@ BMenuItem* BMenu::ItemAtPoint(BPoint where) const
     return nullptr;
 }
 
-BMenuItem* BMenu::SelectedItem() const
-{
-    return fSelected;
-}
+BMenuItem* BMenu::SelectedItem() const { return fSelected; }
 
 void BMenu::_Select(BMenuItem* item)
 {

@@ -15,7 +15,9 @@
 
 class BMenuItem;
 class BMenuBar;
-namespace kit { class MenuTracker; }
+namespace kit {
+class MenuTracker;
+}
 
 enum menu_layout { B_ITEMS_IN_ROW = 0, B_ITEMS_IN_COLUMN, B_ITEMS_IN_MATRIX };
 
@@ -88,5 +90,5 @@ private:
     BMenu* fSuper = nullptr;
     BMenuItem* fSuperitem = nullptr;
     BMenuItem* fSelected = nullptr;
-    kit::MenuTracker* fTracker = nullptr;  // set while the menu is open
+    kit::MenuTracker* fTracker = nullptr; // set while the menu is open
 };

@@ -97,10 +97,7 @@ void BMenuBar::SetBorder(menu_bar_border border)
     Invalidate();
 }
 
-BMenu* BMenuBar::OpenedMenu() const
-{
-    return fTracker ? fTracker->Deepest() : nullptr;
-}
+BMenu* BMenuBar::OpenedMenu() const { return fTracker ? fTracker->Deepest() : nullptr; }
 
 bool BMenuBar::OpenMenu(int32 index)
 {
@@ -152,43 +149,42 @@ void BMenuBar::MouseMoved(BPoint where, uint32, const BMessage*)
 void BMenuBar::MessageReceived(BMessage* message)
 {
     switch (message->what) {
-        case kit::kMenuTrackingDone: {
-            if (!fTracker || !fTracker->IsClosing())
-                return;
-            kit::MenuTracker* tracker = fTracker;
-            BMenuItem* chosen = tracker->Finish();
-            fTracker = nullptr;
-            tracker->RemoveSelf();
-            delete tracker;
-            if (BWindow* window = Window())
-                window->MenusEnded();
-            if (chosen)
-                chosen->Invoke();
+    case kit::kMenuTrackingDone: {
+        if (!fTracker || !fTracker->IsClosing())
             return;
-        }
-        case kit::kMenuShortcut: {
-            void* pointer = nullptr;
-            if (message->FindPointer("item", &pointer) != B_OK || !Window() || Window()->KeyMenuBar() != this)
-                return;
-            // The item may have gone since the shortcut was made: look it up among ours.
-            auto find = [&](auto&& self, BMenu* menu) -> BMenuItem* {
-                for (int32 i = 0; i < menu->CountItems(); i++) {
-                    BMenuItem* item = menu->ItemAt(i);
-                    if (item == pointer)
-                        return item;
-                    if (item->Submenu())
-                        if (BMenuItem* found = self(self, item->Submenu()))
-                            return found;
-                }
-                return nullptr;
-            };
-            BMenuItem* item = find(find, this);
-            if (item && item->IsEnabled())
-                item->Invoke();
+        kit::MenuTracker* tracker = fTracker;
+        BMenuItem* chosen = tracker->Finish();
+        fTracker = nullptr;
+        tracker->RemoveSelf();
+        delete tracker;
+        if (BWindow* window = Window())
+            window->MenusEnded();
+        if (chosen)
+            chosen->Invoke();
+        return;
+    }
+    case kit::kMenuShortcut: {
+        void* pointer = nullptr;
+        if (message->FindPointer("item", &pointer) != B_OK || !Window() || Window()->KeyMenuBar() != this)
             return;
-        }
-        default:
-            BMenu::MessageReceived(message);
+        // The item may have gone since the shortcut was made: look it up among ours.
+        auto find = [&](auto&& self, BMenu* menu) -> BMenuItem* {
+            for (int32 i = 0; i < menu->CountItems(); i++) {
+                BMenuItem* item = menu->ItemAt(i);
+                if (item == pointer)
+                    return item;
+                if (item->Submenu())
+                    if (BMenuItem* found = self(self, item->Submenu()))
+                        return found;
+            }
+            return nullptr;
+        };
+        BMenuItem* item = find(find, this);
+        if (item && item->IsEnabled())
+            item->Invoke();
+        return;
+    }
+    default: BMenu::MessageReceived(message);
     }
 }
 

@@ -24,25 +24,22 @@ std::string ShortcutText(char shortcut, uint32 modifiers)
     return text;
 }
 
-}  // namespace
+} // namespace
 
 BMenuItem::BMenuItem(const char* label, BMessage* message, char shortcut, uint32 modifiers)
-    : BInvoker(message, nullptr), fLabel(label ? label : ""), fShortcut(shortcut),
+    : BInvoker(message, nullptr),
+      fLabel(label ? label : ""),
+      fShortcut(shortcut),
       fModifiers(shortcut ? (modifiers | B_COMMAND_KEY) : 0)
-{
-}
+{}
 
-BMenuItem::BMenuItem(BMenu* submenu, BMessage* message)
-    : BInvoker(message, nullptr), fSubmenu(submenu)
+BMenuItem::BMenuItem(BMenu* submenu, BMessage* message) : BInvoker(message, nullptr), fSubmenu(submenu)
 {
     if (submenu)
         submenu->fSuperitem = this;
 }
 
-BMenuItem::~BMenuItem()
-{
-    delete fSubmenu;
-}
+BMenuItem::~BMenuItem() { delete fSubmenu; }
 
 void BMenuItem::SetLabel(const char* label)
 {

@@ -15,8 +15,8 @@ namespace kit {
 
 DisplayServer* CreateHeadlessServer(std::string* error); // display/headless
 DisplayServer* CreateSdlServer(std::string* error);      // display/sdl
-std::vector<BWindow*> AllWindows();                       // window/Window.cpp
-std::vector<WindowRef> AllWindowRefs();                   // window/Window.cpp
+std::vector<BWindow*> AllWindows();                      // window/Window.cpp
+std::vector<WindowRef> AllWindowRefs();                  // window/Window.cpp
 
 namespace {
 

@@ -36,10 +36,7 @@ BScrollBar::BScrollBar(BRect frame, const char* name, BView* target, float min, 
     SetTarget(target);
 }
 
-BScrollBar::~BScrollBar()
-{
-    SetTarget(nullptr);
-}
+BScrollBar::~BScrollBar() { SetTarget(nullptr); }
 
 void BScrollBar::SetTarget(BView* target)
 {
@@ -149,8 +146,7 @@ BRect BScrollBar::ArrowRect(bool decrement) const
         return decrement ? BRect(b.left, b.top, b.right, b.top + size)
                          : BRect(b.left, b.bottom - size, b.right, b.bottom);
     }
-    return decrement ? BRect(b.left, b.top, b.left + size, b.bottom)
-                     : BRect(b.right - size, b.top, b.right, b.bottom);
+    return decrement ? BRect(b.left, b.top, b.left + size, b.bottom) : BRect(b.right - size, b.top, b.right, b.bottom);
 }
 
 BRect BScrollBar::TrackRect() const
@@ -263,10 +259,7 @@ void BScrollBar::MessageReceived(BMessage* message)
     BView::MessageReceived(message);
 }
 
-void BScrollBar::FrameResized(float /*newWidth*/, float /*newHeight*/)
-{
-    Invalidate();
-}
+void BScrollBar::FrameResized(float /*newWidth*/, float /*newHeight*/) { Invalidate(); }
 
 void BScrollBar::DrawArrow(BRect r, bool decrement, bool pressed)
 {
@@ -351,7 +344,8 @@ void BScrollBar::Draw(BRect /*updateRect*/)
     // Three grip ridges in the middle of a knob long enough to hold them.
     const float length = fOrientation == B_VERTICAL ? knob.Height() + 1 : knob.Width() + 1;
     if (length >= 18) {
-        const float mid = floorf(fOrientation == B_VERTICAL ? (knob.top + knob.bottom) / 2 : (knob.left + knob.right) / 2);
+        const float mid = floorf(fOrientation == B_VERTICAL ? (knob.top + knob.bottom) / 2
+                                                            : (knob.left + knob.right) / 2);
         for (int i = -1; i <= 1; ++i) {
             const float at = mid + float(i) * 3;
             if (fOrientation == B_VERTICAL) {

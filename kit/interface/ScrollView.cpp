@@ -169,10 +169,7 @@ void BScrollView::DrawBorderAndCorner(BRect /*updateRect*/)
     }
 }
 
-void BScrollView::Draw(BRect updateRect)
-{
-    DrawBorderAndCorner(updateRect);
-}
+void BScrollView::Draw(BRect updateRect) { DrawBorderAndCorner(updateRect); }
 
 void BScrollView::FrameResized(float /*newWidth*/, float /*newHeight*/)
 {

@@ -18,16 +18,13 @@ BStatusBar::BStatusBar(BRect frame, const char* name, const char* label, const c
 
 BStatusBar::~BStatusBar() = default;
 
-void BStatusBar::AttachedToWindow()
-{
-    BView::AttachedToWindow();
-}
+void BStatusBar::AttachedToWindow() { BView::AttachedToWindow(); }
 
 void BStatusBar::_SetValue(float value)
 {
     // The value never leaves 0..max; with a maximum of 0 or less it stays 0.
     float top = std::max(fMax, 0.0f);
-    if (!(value >= 0))  // also catches NaN
+    if (!(value >= 0)) // also catches NaN
         value = 0;
     fValue = std::min(value, top);
 }
@@ -92,26 +89,25 @@ void BStatusBar::Reset(const char* label, const char* trailingLabel)
 void BStatusBar::MessageReceived(BMessage* message)
 {
     switch (message->what) {
-        case B_UPDATE_STATUS_BAR: {
-            float delta = 0;
-            const char* text = nullptr;
-            const char* trailing = nullptr;
-            message->FindFloat("delta", &delta);
-            message->FindString("text", &text);
-            message->FindString("trailing_text", &trailing);
-            Update(delta, text, trailing);
-            break;
-        }
-        case B_RESET_STATUS_BAR: {
-            const char* label = nullptr;
-            const char* trailing = nullptr;
-            message->FindString("label", &label);
-            message->FindString("trailing_label", &trailing);
-            Reset(label, trailing);
-            break;
-        }
-        default:
-            BView::MessageReceived(message);
+    case B_UPDATE_STATUS_BAR: {
+        float delta = 0;
+        const char* text = nullptr;
+        const char* trailing = nullptr;
+        message->FindFloat("delta", &delta);
+        message->FindString("text", &text);
+        message->FindString("trailing_text", &trailing);
+        Update(delta, text, trailing);
+        break;
+    }
+    case B_RESET_STATUS_BAR: {
+        const char* label = nullptr;
+        const char* trailing = nullptr;
+        message->FindString("label", &label);
+        message->FindString("trailing_label", &trailing);
+        Reset(label, trailing);
+        break;
+    }
+    default: BView::MessageReceived(message);
     }
 }
 

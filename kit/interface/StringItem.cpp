@@ -8,15 +8,11 @@
 
 BStringItem::BStringItem(const char* text, uint32 outlineLevel, bool expanded)
     : BListItem(outlineLevel, expanded), fText(text != nullptr ? text : "")
-{
-}
+{}
 
 BStringItem::~BStringItem() = default;
 
-void BStringItem::SetText(const char* text)
-{
-    fText = text != nullptr ? text : "";
-}
+void BStringItem::SetText(const char* text) { fText = text != nullptr ? text : ""; }
 
 void BStringItem::Update(BView* /*owner*/, const BFont* font)
 {

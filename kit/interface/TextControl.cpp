@@ -78,15 +78,15 @@ protected:
     }
 
 public:
-    bool fSetting = false;  // true while the control sets the text itself
+    bool fSetting = false; // true while the control sets the text itself
 
 private:
     BTextControl* fControl;
     bool fHadFocus = false;
 };
 
-BTextControl::BTextControl(BRect frame, const char* name, const char* label, const char* initialText,
-                           BMessage* message, uint32 resizingMode, uint32 flags)
+BTextControl::BTextControl(BRect frame, const char* name, const char* label, const char* initialText, BMessage* message,
+                           uint32 resizingMode, uint32 flags)
     : BControl(frame, name, label, message, resizingMode, (flags | B_WILL_DRAW) & ~B_NAVIGABLE)
 {
     // Keyboard navigation stops at the field, not at the control around it.
@@ -101,10 +101,7 @@ BTextControl::BTextControl(BRect frame, const char* name, const char* label, con
 
 BTextControl::~BTextControl() = default;
 
-BTextView* BTextControl::TextView() const
-{
-    return fInput;
-}
+BTextView* BTextControl::TextView() const { return fInput; }
 
 void BTextControl::AttachedToWindow()
 {
@@ -176,20 +173,11 @@ void BTextControl::SetText(const char* text)
         fPreviousText = fInput->Text();
 }
 
-const char* BTextControl::Text() const
-{
-    return fInput->Text();
-}
+const char* BTextControl::Text() const { return fInput->Text(); }
 
-int32 BTextControl::TextLength() const
-{
-    return fInput->TextLength();
-}
+int32 BTextControl::TextLength() const { return fInput->TextLength(); }
 
-void BTextControl::SetModificationMessage(BMessage* message)
-{
-    fModificationMessage.reset(message);
-}
+void BTextControl::SetModificationMessage(BMessage* message) { fModificationMessage.reset(message); }
 
 void BTextControl::_InputModified()
 {
@@ -218,10 +206,7 @@ void BTextControl::SetDivider(float x)
     _Layout();
 }
 
-status_t BTextControl::Invoke(BMessage* message)
-{
-    return BControl::Invoke(message);
-}
+status_t BTextControl::Invoke(BMessage* message) { return BControl::Invoke(message); }
 
 namespace {
 
@@ -229,11 +214,11 @@ bool IsShiftTab(BMessage* message)
 {
     const char* bytes = nullptr;
     int32 mods = 0;
-    return message && message->what == B_KEY_DOWN && message->FindString("bytes", &bytes) == B_OK && bytes
-           && bytes[0] == B_TAB && message->FindInt32("modifiers", &mods) == B_OK && (mods & B_SHIFT_KEY);
+    return message && message->what == B_KEY_DOWN && message->FindString("bytes", &bytes) == B_OK && bytes &&
+           bytes[0] == B_TAB && message->FindInt32("modifiers", &mods) == B_OK && (mods & B_SHIFT_KEY);
 }
 
-}  // namespace
+} // namespace
 
 void BTextControl::MakeFocus(bool focus)
 {

@@ -19,7 +19,7 @@ namespace {
 constexpr bigtime_t kDoubleClickTime = 500000;
 constexpr bigtime_t kBlinkRate = 500000;
 
-}  // namespace
+} // namespace
 
 BTextView::BTextView(BRect frame, const char* name, BRect textRect, uint32 resizingMode, uint32 flags)
     : BView(frame, name, resizingMode, flags | B_FRAME_EVENTS | B_PULSE_NEEDED)
@@ -180,7 +180,7 @@ void BTextView::Insert(int32 offset, const char* text, int32 length, const text_
         return;
     length = int32(kit::utf8::TextLength(text, size_t(length)));
     int32 room = std::max(int32(0), fMaxBytes - TextLength());
-    if (length > room)  // what does not fit is cut between characters
+    if (length > room) // what does not fit is cut between characters
         length = int32(textview::CharStartAtOrBefore(std::string_view(text, size_t(length)), size_t(room)));
     if (length <= 0)
         return;
@@ -190,10 +190,7 @@ void BTextView::Insert(int32 offset, const char* text, int32 length, const text_
     _Changed();
 }
 
-void BTextView::Delete()
-{
-    Delete(std::min(fAnchor, fCaret), std::max(fAnchor, fCaret));
-}
+void BTextView::Delete() { Delete(std::min(fAnchor, fCaret), std::max(fAnchor, fCaret)); }
 
 void BTextView::Delete(int32 start, int32 finish)
 {
@@ -208,10 +205,7 @@ void BTextView::Delete(int32 start, int32 finish)
     _Changed();
 }
 
-int32 BTextView::_Clamp(int32 offset) const
-{
-    return std::clamp(offset, int32(0), TextLength());
-}
+int32 BTextView::_Clamp(int32 offset) const { return std::clamp(offset, int32(0), TextLength()); }
 
 // ---- selection
 
@@ -234,10 +228,7 @@ void BTextView::Select(int32 start, int32 finish)
     _SetSelection(start, finish);
 }
 
-void BTextView::SelectAll()
-{
-    Select(0, TextLength());
-}
+void BTextView::SelectAll() { Select(0, TextLength()); }
 
 void BTextView::GetSelection(int32* start, int32* finish) const
 {
@@ -399,15 +390,9 @@ BPoint BTextView::PointAt(int32 offset, float* height) const
     return BPoint(fTextRect.left + x, fTextRect.top + top);
 }
 
-float BTextView::LineHeight(int32) const
-{
-    return _Layout().LineHeight();
-}
+float BTextView::LineHeight(int32) const { return _Layout().LineHeight(); }
 
-int32 BTextView::CountLines() const
-{
-    return int32(std::count(fText.begin(), fText.end(), '\n')) + 1;
-}
+int32 BTextView::CountLines() const { return int32(std::count(fText.begin(), fText.end(), '\n')) + 1; }
 
 float BTextView::TextHeight(int32 startLine, int32 endLine) const
 {
@@ -445,10 +430,7 @@ void BTextView::ScrollToOffset(int32 offset)
         ScrollTo(BPoint(x, y));
 }
 
-void BTextView::ScrollToSelection()
-{
-    ScrollToOffset(fCaret);
-}
+void BTextView::ScrollToSelection() { ScrollToOffset(fCaret); }
 
 void BTextView::FrameResized(float width, float height)
 {
@@ -494,8 +476,8 @@ void BTextView::Draw(BRect updateRect)
         SetHighColor(high);
     }
 
-    _Layout().Draw(cr, fTextRect.left, fTextRect.top,
-                  visible.OffsetByCopy(-fTextRect.left, -fTextRect.top), look::Opaque(high));
+    _Layout().Draw(cr, fTextRect.left, fTextRect.top, visible.OffsetByCopy(-fTextRect.left, -fTextRect.top),
+                   look::Opaque(high));
 
     if (IsFocus() && fEditable && fAnchor == fCaret && fCaretOn) {
         float h;
@@ -632,11 +614,11 @@ void BTextView::KeyDown(const char* bytes, int32 numBytes)
 
     if (command && numBytes == 1 && std::isalpha(key)) {
         switch (std::tolower(key)) {
-            case 'a': SelectAll(); return;
-            case 'c': Copy(be_clipboard); return;
-            case 'x': Cut(be_clipboard); return;
-            case 'v': Paste(be_clipboard); return;
-            default: BView::KeyDown(bytes, numBytes); return;
+        case 'a': SelectAll(); return;
+        case 'c': Copy(be_clipboard); return;
+        case 'x': Cut(be_clipboard); return;
+        case 'v': Paste(be_clipboard); return;
+        default: BView::KeyDown(bytes, numBytes); return;
         }
     }
 
@@ -659,82 +641,73 @@ void BTextView::KeyDown(const char* bytes, int32 numBytes)
     };
 
     switch (key) {
-        case B_LEFT_ARROW:
-            if (!fSelectable && !fEditable)
-                break;
-            if (!shift && start != end)
-                _MoveCaret(start, false);
-            else
-                _MoveCaret(command ? wordLeft(fCaret) : int32(textview::PrevChar(fText, size_t(fCaret))), shift);
-            fGoalX = -1;
-            return;
-        case B_RIGHT_ARROW:
-            if (!fSelectable && !fEditable)
-                break;
-            if (!shift && start != end)
-                _MoveCaret(end, false);
-            else
-                _MoveCaret(command ? wordRight(fCaret) : int32(textview::NextChar(fText, size_t(fCaret))), shift);
-            fGoalX = -1;
-            return;
-        case B_UP_ARROW:
-            vertical(-1);
-            return;
-        case B_DOWN_ARROW:
-            vertical(1);
-            return;
-        case B_PAGE_UP:
-            vertical(-std::max(LineHeight(), Bounds().Height() - LineHeight()));
-            return;
-        case B_PAGE_DOWN:
-            vertical(std::max(LineHeight(), Bounds().Height() - LineHeight()));
-            return;
-        case B_HOME: {
-            int32 s, e;
-            _Layout().LineRange(fCaret, &s, &e);
-            _MoveCaret(command ? 0 : s, shift);
-            fGoalX = -1;
+    case B_LEFT_ARROW:
+        if (!fSelectable && !fEditable)
+            break;
+        if (!shift && start != end)
+            _MoveCaret(start, false);
+        else
+            _MoveCaret(command ? wordLeft(fCaret) : int32(textview::PrevChar(fText, size_t(fCaret))), shift);
+        fGoalX = -1;
+        return;
+    case B_RIGHT_ARROW:
+        if (!fSelectable && !fEditable)
+            break;
+        if (!shift && start != end)
+            _MoveCaret(end, false);
+        else
+            _MoveCaret(command ? wordRight(fCaret) : int32(textview::NextChar(fText, size_t(fCaret))), shift);
+        fGoalX = -1;
+        return;
+    case B_UP_ARROW: vertical(-1); return;
+    case B_DOWN_ARROW: vertical(1); return;
+    case B_PAGE_UP: vertical(-std::max(LineHeight(), Bounds().Height() - LineHeight())); return;
+    case B_PAGE_DOWN: vertical(std::max(LineHeight(), Bounds().Height() - LineHeight())); return;
+    case B_HOME: {
+        int32 s, e;
+        _Layout().LineRange(fCaret, &s, &e);
+        _MoveCaret(command ? 0 : s, shift);
+        fGoalX = -1;
+        return;
+    }
+    case B_END: {
+        int32 s, e;
+        _Layout().LineRange(fCaret, &s, &e);
+        _MoveCaret(command ? TextLength() : e, shift);
+        fGoalX = -1;
+        return;
+    }
+    case B_BACKSPACE:
+        if (!fEditable)
+            break;
+        if (start == end && start > 0)
+            _SetSelection(int32(textview::PrevChar(fText, size_t(start))), start);
+        if (fAnchor != fCaret)
+            _ReplaceSelection("", 0);
+        return;
+    case B_DELETE:
+        if (!fEditable)
+            break;
+        if (start == end && end < TextLength())
+            _SetSelection(start, int32(textview::NextChar(fText, size_t(start))));
+        if (fAnchor != fCaret)
+            _ReplaceSelection("", 0);
+        return;
+    case B_ENTER:
+        if (!fEditable)
+            break;
+        _ReplaceSelection("\n", 1);
+        return;
+    case B_TAB:
+    case B_ESCAPE:
+    case B_INSERT:
+    case B_FUNCTION_KEY: break;
+    default:
+        if (key >= 0x20 && fEditable) {
+            _ReplaceSelection(bytes, numBytes);
             return;
         }
-        case B_END: {
-            int32 s, e;
-            _Layout().LineRange(fCaret, &s, &e);
-            _MoveCaret(command ? TextLength() : e, shift);
-            fGoalX = -1;
-            return;
-        }
-        case B_BACKSPACE:
-            if (!fEditable)
-                break;
-            if (start == end && start > 0)
-                _SetSelection(int32(textview::PrevChar(fText, size_t(start))), start);
-            if (fAnchor != fCaret)
-                _ReplaceSelection("", 0);
-            return;
-        case B_DELETE:
-            if (!fEditable)
-                break;
-            if (start == end && end < TextLength())
-                _SetSelection(start, int32(textview::NextChar(fText, size_t(start))));
-            if (fAnchor != fCaret)
-                _ReplaceSelection("", 0);
-            return;
-        case B_ENTER:
-            if (!fEditable)
-                break;
-            _ReplaceSelection("\n", 1);
-            return;
-        case B_TAB:
-        case B_ESCAPE:
-        case B_INSERT:
-        case B_FUNCTION_KEY:
-            break;
-        default:
-            if (key >= 0x20 && fEditable) {
-                _ReplaceSelection(bytes, numBytes);
-                return;
-            }
-            break;
+        break;
     }
     BView::KeyDown(bytes, numBytes);
 }
@@ -742,25 +715,25 @@ void BTextView::KeyDown(const char* bytes, int32 numBytes)
 void BTextView::MessageReceived(BMessage* message)
 {
     switch (message->what) {
-        case B_CUT: Cut(be_clipboard); break;
-        case B_COPY: Copy(be_clipboard); break;
-        case B_PASTE: Paste(be_clipboard); break;
-        case B_SELECT_ALL: SelectAll(); break;
-        case B_MOUSE_WHEEL_CHANGED:
-            // With scroll bars the scroll view turns the wheel into scrolling; without,
-            // the text view scrolls itself within its text.
-            if (!ScrollBar(B_VERTICAL) && !ScrollBar(B_HORIZONTAL)) {
-                float dy = 0;
-                message->FindFloat("be:wheel_delta_y", &dy);
-                BRect b = Bounds();
-                float total = fTextRect.top + _Layout().Height() + (b.Height() - fTextRect.bottom);
-                float top = std::clamp(b.top + dy * 3 * LineHeight(), 0.0f, std::max(0.0f, total - b.Height() - 1));
-                if (top != b.top)
-                    ScrollTo(BPoint(b.left, std::floor(top)));
-                break;
-            }
-            BView::MessageReceived(message);
+    case B_CUT: Cut(be_clipboard); break;
+    case B_COPY: Copy(be_clipboard); break;
+    case B_PASTE: Paste(be_clipboard); break;
+    case B_SELECT_ALL: SelectAll(); break;
+    case B_MOUSE_WHEEL_CHANGED:
+        // With scroll bars the scroll view turns the wheel into scrolling; without,
+        // the text view scrolls itself within its text.
+        if (!ScrollBar(B_VERTICAL) && !ScrollBar(B_HORIZONTAL)) {
+            float dy = 0;
+            message->FindFloat("be:wheel_delta_y", &dy);
+            BRect b = Bounds();
+            float total = fTextRect.top + _Layout().Height() + (b.Height() - fTextRect.bottom);
+            float top = std::clamp(b.top + dy * 3 * LineHeight(), 0.0f, std::max(0.0f, total - b.Height() - 1));
+            if (top != b.top)
+                ScrollTo(BPoint(b.left, std::floor(top)));
             break;
-        default: BView::MessageReceived(message);
+        }
+        BView::MessageReceived(message);
+        break;
+    default: BView::MessageReceived(message);
     }
 }

@@ -24,7 +24,9 @@
 
 class BClipboard;
 class BMessage;
-namespace textview { class TextLayout; }
+namespace textview {
+class TextLayout;
+}
 
 struct text_run {
     int32 offset;
@@ -134,9 +136,9 @@ private:
     bool _IsActive() const;
 
     std::string fText;
-    int32 fAnchor = 0;   // the fixed end of the selection
-    int32 fCaret = 0;    // the moving end (where the caret is drawn)
-    float fGoalX = -1;   // column kept by up/down moves
+    int32 fAnchor = 0; // the fixed end of the selection
+    int32 fCaret = 0;  // the moving end (where the caret is drawn)
+    float fGoalX = -1; // column kept by up/down moves
     BRect fTextRect;
     alignment fAlign = B_ALIGN_LEFT;
     bool fWrap = true;

@@ -172,10 +172,7 @@ bool BView::RemoveChild(BView* child)
     return true;
 }
 
-bool BView::RemoveSelf()
-{
-    return fParent != nullptr && fParent->RemoveChild(this);
-}
+bool BView::RemoveSelf() { return fParent != nullptr && fParent->RemoveChild(this); }
 
 BView* BView::ChildAt(int32 index) const
 {
@@ -317,12 +314,8 @@ void BView::_ParentResized(float dw, float dh)
 {
     uint32 mode = fResizingMode;
     uint32 top = (mode >> 12) & 0xf, left = (mode >> 8) & 0xf, bottom = (mode >> 4) & 0xf, right = mode & 0xf;
-    auto shiftH = [dw](uint32 code) {
-        return code == _VIEW_RIGHT_ ? dw : code == _VIEW_CENTER_ ? dw / 2 : 0.0f;
-    };
-    auto shiftV = [dh](uint32 code) {
-        return code == _VIEW_BOTTOM_ ? dh : code == _VIEW_CENTER_ ? dh / 2 : 0.0f;
-    };
+    auto shiftH = [dw](uint32 code) { return code == _VIEW_RIGHT_ ? dw : code == _VIEW_CENTER_ ? dw / 2 : 0.0f; };
+    auto shiftV = [dh](uint32 code) { return code == _VIEW_BOTTOM_ ? dh : code == _VIEW_CENTER_ ? dh / 2 : 0.0f; };
     BRect f = fFrame;
     float l = shiftH(left);
     float r = right != 0 ? shiftH(right) : l;
@@ -436,10 +429,7 @@ BPoint BView::ConvertFromScreen(BPoint p) const
     return ConvertFromWindow(fWindow ? fWindow->ConvertFromScreen(p) : p);
 }
 void BView::ConvertFromScreen(BPoint* p) const { *p = ConvertFromScreen(*p); }
-BRect BView::ConvertFromScreen(BRect r) const
-{
-    return ConvertFromWindow(fWindow ? fWindow->ConvertFromScreen(r) : r);
-}
+BRect BView::ConvertFromScreen(BRect r) const { return ConvertFromWindow(fWindow ? fWindow->ConvertFromScreen(r) : r); }
 void BView::ConvertFromScreen(BRect* r) const { *r = ConvertFromScreen(*r); }
 
 BRect BView::_VisibleWindowRect() const
@@ -676,17 +666,13 @@ void BView::_BeginOp(cairo_t* cr, const pattern& p)
 bool BView::_FillPixels(BRect r, rgb_color color)
 {
     switch (fState.mode) {
-    case B_OP_INVERT:
-        return false;
+    case B_OP_INVERT: return false;
     case B_OP_ALPHA:
         if (color.alpha != 255)
             return false;
         break;
-    case B_OP_ERASE:
-        color = fState.low;
-        break;
-    default:
-        break;
+    case B_OP_ERASE: color = fState.low; break;
+    default: break;
     }
     const BPoint offset = _WindowOffset();
     if (offset.x != std::floor(offset.x) || offset.y != std::floor(offset.y))

@@ -63,8 +63,8 @@ public:
     virtual void MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage);
     virtual void KeyDown(const char* bytes, int32 numBytes);
     virtual void KeyUp(const char* bytes, int32 numBytes);
-    virtual void Pulse(); // with B_PULSE_NEEDED, at the window's pulse rate
-    virtual void FrameMoved(BPoint newPosition);             // with B_FRAME_EVENTS
+    virtual void Pulse();                                       // with B_PULSE_NEEDED, at the window's pulse rate
+    virtual void FrameMoved(BPoint newPosition);                // with B_FRAME_EVENTS
     virtual void FrameResized(float newWidth, float newHeight); // with B_FRAME_EVENTS
     virtual void TargetedByScrollView(BScrollView* scrollView);
     virtual void WindowActivated(bool active);

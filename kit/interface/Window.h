@@ -34,12 +34,11 @@ class BView;
 namespace kit {
 class DisplayServer;
 struct WindowCore;
-}
+} // namespace kit
 
 class BWindow : public BLooper {
 public:
-    BWindow(BRect frame, const char* title, window_type type, uint32 flags,
-            uint32 workspace = B_CURRENT_WORKSPACE);
+    BWindow(BRect frame, const char* title, window_type type, uint32 flags, uint32 workspace = B_CURRENT_WORKSPACE);
     BWindow(BRect frame, const char* title, window_look look, window_feel feel, uint32 flags,
             uint32 workspace = B_CURRENT_WORKSPACE);
     ~BWindow() override;
@@ -164,8 +163,7 @@ protected:
     void _Finish() override;
 
 private:
-    void _Init(BRect frame, const char* title, window_look look, window_feel feel, uint32 flags,
-               uint32 workspaces);
+    void _Init(BRect frame, const char* title, window_look look, window_feel feel, uint32 flags, uint32 workspaces);
     void _SyncToDisplay();
     std::string _ShownTitle() const;
     void _HandleMouse(BMessage* message);
@@ -187,7 +185,7 @@ private:
     std::unique_ptr<kit::WindowCore> fWindowCore;
     BView* fTopView = nullptr;
     BView* fFocus = nullptr;
-    BView* fMouseView = nullptr;   // view under the pointer at the last move
+    BView* fMouseView = nullptr;    // view under the pointer at the last move
     BView* fTrackingView = nullptr; // view that got the button-down (or asked with SetMouseEventMask)
     bool fTrackingInside = false;
     BMenuBar* fKeyMenuBar = nullptr;

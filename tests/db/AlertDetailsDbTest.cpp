@@ -103,14 +103,17 @@ TEST_F(AlertDetailsDbTest, ShowsEveryHeaderKind)
           "Priority          2\n", "gid:sid:rev       1:1:1\n", "Time              2026-01-01 12:00:00+00\n",
           "Sensor            1: gw-dmz, interface eth1\n", "Source            192.168.1.1\n",
           "Destination       10.0.0.2\n", "Flags             DF (2)\n", "Protocol          TCP (6)\n",
-          "Checksum          0xabcd\n", "TCP header\nSource port       1025\nDestination port  80\n"
+          "Checksum          0xabcd\n",
+          "TCP header\nSource port       1025\nDestination port  80\n"
           "Sequence          1000\nAcknowledgement   2000\n",
-          "Flags             ***AP*** (0x18)\n", "TCP option MSS (2), length 4: 05 b4\n", "IP option NOP (1), length 0\n"})
+          "Flags             ***AP*** (0x18)\n", "TCP option MSS (2), length 4: 05 b4\n",
+          "IP option NOP (1), length 0\n"})
         EXPECT_THAT(tcp.text, HasSubstr(part));
     EXPECT_THAT(tcp.text, Not(HasSubstr("UDP header")));
 
     const AlertDetails udp = Details(1, 2);
-    EXPECT_THAT(udp.text, HasSubstr("UDP header\nSource port       5353\nDestination port  53\nLength            40\n"));
+    EXPECT_THAT(udp.text,
+                HasSubstr("UDP header\nSource port       5353\nDestination port  53\nLength            40\n"));
     EXPECT_THAT(udp.text, HasSubstr("Protocol          UDP (17)\n"));
     EXPECT_THAT(udp.text, HasSubstr("Options\nNo IP or TCP options.\n"));
     EXPECT_THAT(udp.text, Not(HasSubstr("TCP header")));
@@ -124,8 +127,8 @@ TEST_F(AlertDetailsDbTest, ShowsEveryHeaderKind)
 TEST_F(AlertDetailsDbTest, SaysWhichPartsTheDatabaseDoesNotHold)
 {
     // A port-scan pseudo alert: no IP header, no payload, a signature without class or references.
-    ASSERT_TRUE(db.AddAlert({.cid = 4, .sigId = 2, .proto = testdb::Proto::None, .ipSrc = std::nullopt,
-                             .ipDst = std::nullopt}));
+    ASSERT_TRUE(db.AddAlert(
+        {.cid = 4, .sigId = 2, .proto = testdb::Proto::None, .ipSrc = std::nullopt, .ipDst = std::nullopt}));
     // An alert of a sensor that is not in the sensor table.
     ASSERT_TRUE(db.AddAlert({.sid = 5, .cid = 1, .proto = testdb::Proto::TCP}));
     const std::string text = Details(1, 4).text;
@@ -159,7 +162,8 @@ TEST_F(AlertDetailsDbTest, DecodesThePayloadInItsSensorsEncoding)
     EXPECT_THAT(Details(2, 1).text, HasSubstr("Payload\n5 bytes, stored as base64:\n" + dump));
     EXPECT_THAT(Details(3, 1).text, HasSubstr("Payload\n5 bytes, stored as ascii:\n" + dump));
     EXPECT_THAT(Details(1, 2).text, HasSubstr("Payload\nThe payload is not valid hex; shown as stored:\n47455\n"));
-    EXPECT_THAT(Details(2, 2).text, HasSubstr("Payload\nThe payload is not valid base64; shown as stored:\nR0VU*C8=\n"));
+    EXPECT_THAT(Details(2, 2).text,
+                HasSubstr("Payload\nThe payload is not valid base64; shown as stored:\nR0VU*C8=\n"));
     EXPECT_THAT(Details(1, 3).text, HasSubstr("Payload\nThe payload is empty.\n"));
 
     const AlertDetails d = Details(1, 1);
@@ -189,14 +193,14 @@ TEST_F(AlertDetailsDbTest, ParametersAreValuesNeverSql)
 TEST_F(AlertDetailsDbTest, LinksTheReferencesOfEverySystem)
 {
     ASSERT_TRUE(db.AddAlert({.cid = 1}));
-    ASSERT_TRUE(db.Exec(
-        "INSERT INTO reference_system (ref_system_id, ref_system_name) VALUES"
-        " (1, 'cve'), (2, 'bugtraq'), (3, 'nessus'), (4, 'url'), (5, 'arachnids');"
-        "INSERT INTO reference (ref_id, ref_system_id, ref_tag) VALUES"
-        " (1, 1, '2003-0109'), (2, 2, '5033'), (3, 3, '10188'), (4, 4, 'www.example.com/advisory'),"
-        " (5, 4, 'https://example.org/x'), (6, 5, '242');"
-        "INSERT INTO sig_reference (sig_id, ref_seq, ref_id) VALUES (1, 1, 1), (1, 2, 2), (1, 3, 3), (1, 4, 4),"
-        " (1, 5, 5), (1, 6, 6);"));
+    ASSERT_TRUE(
+        db.Exec("INSERT INTO reference_system (ref_system_id, ref_system_name) VALUES"
+                " (1, 'cve'), (2, 'bugtraq'), (3, 'nessus'), (4, 'url'), (5, 'arachnids');"
+                "INSERT INTO reference (ref_id, ref_system_id, ref_tag) VALUES"
+                " (1, 1, '2003-0109'), (2, 2, '5033'), (3, 3, '10188'), (4, 4, 'www.example.com/advisory'),"
+                " (5, 4, 'https://example.org/x'), (6, 5, '242');"
+                "INSERT INTO sig_reference (sig_id, ref_seq, ref_id) VALUES (1, 1, 1), (1, 2, 2), (1, 3, 3), (1, 4, 4),"
+                " (1, 5, 5), (1, 6, 6);"));
     AlertDetails d = Details(1, 1);
     EXPECT_THAT(d.text, HasSubstr("References\n"
                                   "cve 2003-0109  https://www.cve.org/CVERecord?id=CVE-2003-0109\n"
@@ -222,29 +226,42 @@ TEST_F(AlertDetailsDbTest, FindsASourceInBothStorageForms)
 {
     ASSERT_TRUE(db.AddSignature(3, "SCAN nmap XMAS", 2));
     // 192.168.1.1 as Snort stores it and as a signed 32-bit writer did; 10.0.0.9 elsewhere.
-    ASSERT_TRUE(db.AddAlert({.cid = 1, .sigId = 1, .ipSrc = 3232235777, .ipDst = 167772162,
-                             .timestamp = "2026-03-01 10:00:00+00"}));
-    ASSERT_TRUE(db.AddAlert({.cid = 2, .sigId = 3, .proto = testdb::Proto::UDP, .ipSrc = -1062731519,
-                             .sport = 5353, .ipDst = 167772162, .dport = 53, .timestamp = "2026-03-01 11:00:00+00"}));
-    ASSERT_TRUE(db.AddAlert({.cid = 3, .sigId = 3, .proto = testdb::Proto::ICMP, .ipSrc = 3232235777,
-                             .ipDst = 3232235778, .timestamp = "2026-03-01 12:00:00+00"}));
-    ASSERT_TRUE(db.AddAlert({.cid = 4, .sigId = 3, .proto = testdb::Proto::TCP, .ipSrc = -1062731519,
-                             .ipDst = -1062731518, .timestamp = "2026-03-01 09:00:00+00"}));
+    ASSERT_TRUE(db.AddAlert(
+        {.cid = 1, .sigId = 1, .ipSrc = 3232235777, .ipDst = 167772162, .timestamp = "2026-03-01 10:00:00+00"}));
+    ASSERT_TRUE(db.AddAlert({.cid = 2,
+                             .sigId = 3,
+                             .proto = testdb::Proto::UDP,
+                             .ipSrc = -1062731519,
+                             .sport = 5353,
+                             .ipDst = 167772162,
+                             .dport = 53,
+                             .timestamp = "2026-03-01 11:00:00+00"}));
+    ASSERT_TRUE(db.AddAlert({.cid = 3,
+                             .sigId = 3,
+                             .proto = testdb::Proto::ICMP,
+                             .ipSrc = 3232235777,
+                             .ipDst = 3232235778,
+                             .timestamp = "2026-03-01 12:00:00+00"}));
+    ASSERT_TRUE(db.AddAlert({.cid = 4,
+                             .sigId = 3,
+                             .proto = testdb::Proto::TCP,
+                             .ipSrc = -1062731519,
+                             .ipDst = -1062731518,
+                             .timestamp = "2026-03-01 09:00:00+00"}));
     ASSERT_TRUE(db.AddAlert({.cid = 5, .sigId = 1, .ipSrc = 167772169, .ipDst = 167772162}));
     const std::string param = *sourceParam("192.168.1.1");
 
     std::vector<std::vector<std::string>> alerts;
     for (const FieldRow& row : Run(kSourceAlertsSql, {param}))
         alerts.push_back(sourceAlert(row).texts);
-    EXPECT_THAT(alerts,
-                ElementsAre(ElementsAre("1", "SCAN nmap XMAS", "ICMP", "192.168.1.1", "0", "192.168.1.2", "0",
-                                        "2026-03-01 12:00:00+00"),
-                            ElementsAre("1", "SCAN nmap XMAS", "UDP", "192.168.1.1", "5353", "10.0.0.2", "53",
-                                        "2026-03-01 11:00:00+00"),
-                            ElementsAre("1", "WEB-IIS .asp chunked Transfer-Encoding", "TCP", "192.168.1.1", "1024",
-                                        "10.0.0.2", "80", "2026-03-01 10:00:00+00"),
-                            ElementsAre("1", "SCAN nmap XMAS", "TCP", "192.168.1.1", "1024", "192.168.1.2", "80",
-                                        "2026-03-01 09:00:00+00")));
+    EXPECT_THAT(alerts, ElementsAre(ElementsAre("1", "SCAN nmap XMAS", "ICMP", "192.168.1.1", "0", "192.168.1.2", "0",
+                                                "2026-03-01 12:00:00+00"),
+                                    ElementsAre("1", "SCAN nmap XMAS", "UDP", "192.168.1.1", "5353", "10.0.0.2", "53",
+                                                "2026-03-01 11:00:00+00"),
+                                    ElementsAre("1", "WEB-IIS .asp chunked Transfer-Encoding", "TCP", "192.168.1.1",
+                                                "1024", "10.0.0.2", "80", "2026-03-01 10:00:00+00"),
+                                    ElementsAre("1", "SCAN nmap XMAS", "TCP", "192.168.1.1", "1024", "192.168.1.2",
+                                                "80", "2026-03-01 09:00:00+00")));
     EXPECT_EQ(sourceAlert(Run(kSourceAlertsSql, {param})[0]).cid, "3");
 
     // 192.168.1.2 was stored in both forms too: one destination with both alerts.
@@ -256,8 +273,8 @@ TEST_F(AlertDetailsDbTest, FindsASourceInBothStorageForms)
     std::vector<std::vector<std::string>> signatures;
     for (const FieldRow& row : Run(kSourceSignaturesSql, {param}))
         signatures.push_back(signatureTexts(row));
-    EXPECT_THAT(signatures,
-                ElementsAre(ElementsAre("SCAN nmap XMAS", "3"), ElementsAre("WEB-IIS .asp chunked Transfer-Encoding", "1")));
+    EXPECT_THAT(signatures, ElementsAre(ElementsAre("SCAN nmap XMAS", "3"),
+                                        ElementsAre("WEB-IIS .asp chunked Transfer-Encoding", "1")));
 
     // A low address (below 2^31) has one stored form; the other source has its own alert.
     EXPECT_EQ(Run(kSourceAlertsSql, {*sourceParam("10.0.0.9")}).size(), 1u);
@@ -266,11 +283,12 @@ TEST_F(AlertDetailsDbTest, FindsASourceInBothStorageForms)
 
 TEST_F(AlertDetailsDbTest, ShowsASourcesLatestHundred)
 {
-    ASSERT_TRUE(db.Exec("INSERT INTO event SELECT 1, n, 1, '2026-03-01 00:00:00+00'::timestamptz + n * interval '1 minute'"
-                        " FROM generate_series(1, 150) n;"
-                        "INSERT INTO iphdr (sid, cid, ip_src, ip_dst, ip_proto)"
-                        " SELECT 1, n, CASE WHEN n % 2 = 0 THEN 3232235777 ELSE -1062731519 END, 167772162, 255"
-                        " FROM generate_series(1, 150) n;"));
+    ASSERT_TRUE(
+        db.Exec("INSERT INTO event SELECT 1, n, 1, '2026-03-01 00:00:00+00'::timestamptz + n * interval '1 minute'"
+                " FROM generate_series(1, 150) n;"
+                "INSERT INTO iphdr (sid, cid, ip_src, ip_dst, ip_proto)"
+                " SELECT 1, n, CASE WHEN n % 2 = 0 THEN 3232235777 ELSE -1062731519 END, 167772162, 255"
+                " FROM generate_series(1, 150) n;"));
     const FieldRows rows = Run(kSourceAlertsSql, {*sourceParam("192.168.1.1")});
     ASSERT_EQ(rows.size(), static_cast<std::size_t>(kSourceAlertsLimit));
     EXPECT_EQ(sourceAlert(rows.front()).cid, "150");
@@ -280,4 +298,4 @@ TEST_F(AlertDetailsDbTest, ShowsASourcesLatestHundred)
                 ElementsAre(ElementsAre("167772162", "150")));
 }
 
-}  // namespace
+} // namespace

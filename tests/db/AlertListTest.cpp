@@ -36,18 +36,23 @@ protected:
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(AlertList, TcpRowShowsEveryColumn)
 {
-    ASSERT_TRUE(db->AddAlert({.sid = 2, .cid = 7, .ipSrc = 3232235777, .sport = 1025, .ipDst = 167772161,
-                              .dport = 80, .timestamp = "2026-03-01 10:15:00+00"}));
+    ASSERT_TRUE(db->AddAlert({.sid = 2,
+                              .cid = 7,
+                              .ipSrc = 3232235777,
+                              .sport = 1025,
+                              .ipDst = 167772161,
+                              .dport = 80,
+                              .timestamp = "2026-03-01 10:15:00+00"}));
     Connect();
     OutputCapture capture;
     Rows rows = Load(capture);
     ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0], (std::vector<std::string> {"2", "WEB-MISC /etc/passwd", "TCP", "192.168.1.1", "1025",
-                                                  "10.0.0.1", "80", "2026-03-01 10:15:00+00"}));
+    EXPECT_EQ(rows[0], (std::vector<std::string>{"2", "WEB-MISC /etc/passwd", "TCP", "192.168.1.1", "1025", "10.0.0.1",
+                                                 "80", "2026-03-01 10:15:00+00"}));
     EXPECT_EQ(capture.Err(), "");
     EXPECT_TRUE(capture.Out().starts_with("The SQL was (SELECT")) << capture.Out();
     EXPECT_EQ(Status(), "Compiling SQL for TCP/IP");
@@ -59,12 +64,12 @@ TEST_F(AlertList, TcpRowShowsEveryColumn)
 TEST_F(AlertList, RawIcmpAndMixedProtocols)
 {
     ASSERT_TRUE(db->AddAlert({.cid = 1, .proto = Proto::TCP, .timestamp = "2026-01-01 10:00:01+00"}));
-    ASSERT_TRUE(db->AddAlert({.cid = 2, .proto = Proto::UDP, .sport = 53, .dport = 5353,
-                              .timestamp = "2026-01-01 10:00:02+00"}));
+    ASSERT_TRUE(db->AddAlert(
+        {.cid = 2, .proto = Proto::UDP, .sport = 53, .dport = 5353, .timestamp = "2026-01-01 10:00:02+00"}));
     ASSERT_TRUE(db->AddAlert({.cid = 3, .proto = Proto::TCP, .timestamp = "2026-01-01 10:00:03+00"}));
     ASSERT_TRUE(db->AddAlert({.cid = 4, .proto = Proto::ICMP, .timestamp = "2026-01-01 10:00:04+00"}));
-    ASSERT_TRUE(db->AddAlert({.cid = 5, .sigId = 2, .proto = Proto::None, .ipSrc = {}, .ipDst = {},
-                              .timestamp = "2026-01-01 10:00:05+00"}));
+    ASSERT_TRUE(db->AddAlert(
+        {.cid = 5, .sigId = 2, .proto = Proto::None, .ipSrc = {}, .ipDst = {}, .timestamp = "2026-01-01 10:00:05+00"}));
     ASSERT_TRUE(db->AddAlert({.sid = 2, .cid = 1, .proto = Proto::UDP, .timestamp = "2026-01-01 10:00:06+00"}));
     Connect();
 
@@ -77,25 +82,25 @@ TEST_F(AlertList, RawIcmpAndMixedProtocols)
     };
 
     SetBoxes(false, false, false, true);
-    EXPECT_EQ(brief(Load()), (Rows {{"1", "RAW", "0.0.0.0", "0", "0.0.0.0", "0"}}));
+    EXPECT_EQ(brief(Load()), (Rows{{"1", "RAW", "0.0.0.0", "0", "0.0.0.0", "0"}}));
 
     SetBoxes(false, false, true, false);
-    EXPECT_EQ(brief(Load()), (Rows {{"1", "ICMP", "10.0.0.1", "0", "10.0.0.2", "0"}}));
+    EXPECT_EQ(brief(Load()), (Rows{{"1", "ICMP", "10.0.0.1", "0", "10.0.0.2", "0"}}));
 
     // TCP and UDP interleaved by time stamp, newest first, four in all.
     SetBoxes(true, true, false, false);
     SetRows("4");
-    EXPECT_EQ(brief(Load()), (Rows {{"2", "UDP", "10.0.0.1", "1024", "10.0.0.2", "80"},
-                                    {"1", "TCP", "10.0.0.1", "1024", "10.0.0.2", "80"},
-                                    {"1", "UDP", "10.0.0.1", "53", "10.0.0.2", "5353"},
-                                    {"1", "TCP", "10.0.0.1", "1024", "10.0.0.2", "80"}}));
+    EXPECT_EQ(brief(Load()), (Rows{{"2", "UDP", "10.0.0.1", "1024", "10.0.0.2", "80"},
+                                   {"1", "TCP", "10.0.0.1", "1024", "10.0.0.2", "80"},
+                                   {"1", "UDP", "10.0.0.1", "53", "10.0.0.2", "5353"},
+                                   {"1", "TCP", "10.0.0.1", "1024", "10.0.0.2", "80"}}));
     SetRows("3");
     EXPECT_EQ(Load().size(), 3u);
 
     // Limit 0: no rows and no failure report.
     SetRows("0");
     OutputCapture capture;
-    EXPECT_EQ(Load(capture), Rows {});
+    EXPECT_EQ(Load(capture), Rows{});
     EXPECT_EQ(capture.Err(), "");
 }
 
@@ -142,11 +147,11 @@ TEST_F(AlertList, NoBoxCheckedSendsNoneAndReportsTheRejection)
     SetBoxes(false, false, false, false);
     OutputCapture capture;
     Rows rows = Load(capture);
-    EXPECT_EQ(rows, Rows {});
+    EXPECT_EQ(rows, Rows{});
     EXPECT_EQ(capture.Out(), "The SQL was None ok\nThe message was PGRES_FATAL_ERROR ok\n");
     EXPECT_EQ(capture.Err(), "SELECT command failed\n");
     EXPECT_EQ(Status(), "PGRES_FATAL_ERROR");
-    EXPECT_EQ(Sent(), std::vector<std::string> {"None"});
+    EXPECT_EQ(Sent(), std::vector<std::string>{"None"});
 }
 
 TEST_F(AlertList, NothingRunsWithoutAConnection)
@@ -154,7 +159,7 @@ TEST_F(AlertList, NothingRunsWithoutAConnection)
     ASSERT_TRUE(db->AddAlert({}));
     OutputCapture capture;
     Rows rows = Load(capture);
-    EXPECT_EQ(rows, Rows {});
+    EXPECT_EQ(rows, Rows{});
     EXPECT_EQ(capture.Err(), "");
     EXPECT_TRUE(capture.Out().starts_with("The SQL was (SELECT")) << "the query is still composed";
 }

@@ -80,9 +80,10 @@ TEST_F(AnalystWindows, RequestRunsWithParametersKeepsNullsAndPrintsNothing)
     ASSERT_EQ(results.size(), 3u);
     ASSERT_FALSE(results[0].failure);
     ASSERT_EQ(results[0].rows.size(), 1u);
-    EXPECT_EQ(results[0].rows[0], (alerts::FieldRow {"it's; DROP TABLE event; --", std::nullopt, ""}));
+    EXPECT_EQ(results[0].rows[0], (alerts::FieldRow{"it's; DROP TABLE event; --", std::nullopt, ""}));
     ASSERT_TRUE(results[1].failure);
-    EXPECT_TRUE(results[1].failure->starts_with("PGRES_FATAL_ERROR: ERROR:  invalid input syntax")) << *results[1].failure;
+    EXPECT_TRUE(results[1].failure->starts_with("PGRES_FATAL_ERROR: ERROR:  invalid input syntax"))
+        << *results[1].failure;
     ASSERT_TRUE(results[2].failure);
     EXPECT_EQ(*results[2].failure, "PGRES_FATAL_ERROR: ERROR:  relation \"no_such_table\" does not exist");
     EXPECT_TRUE(db->Exec("SELECT 1 FROM event LIMIT 1")) << "the event table is still there";
@@ -150,9 +151,9 @@ TEST_F(AnalystWindows, TopDetectionsRowOpensItsSourceAndItsAlertsOpenDetails)
     ASSERT_NE(source, nullptr);
     EXPECT_EQ(RunLocked(source, [&] { return ListRows(source->clvAlerts, 8).size(); }), 4u);
     EXPECT_EQ(RunLocked(source, [&] { return ListRows(source->clvDestinations, 2); }),
-              (Rows {{"10.0.0.2", "2"}, {"10.0.0.3", "2"}}));
+              (Rows{{"10.0.0.2", "2"}, {"10.0.0.3", "2"}}));
     EXPECT_EQ(RunLocked(source, [&] { return ListRows(source->clvSignatures, 2); }),
-              (Rows {{"SCAN nmap", "2"}, {"WEB-MISC probe", "2"}}));
+              (Rows{{"SCAN nmap", "2"}, {"WEB-MISC probe", "2"}}));
     EXPECT_EQ(RunLocked(source, [&] { return std::string(source->svStatus->Text()); }),
               "4 alerts, 2 destinations, 2 signatures.");
 
@@ -175,4 +176,4 @@ TEST_F(AnalystWindows, RefreshWithNoBoxCheckedEndsWithTheServersFirstLine)
     EXPECT_EQ(Status(), "PGRES_FATAL_ERROR: ERROR:  syntax error at or near \"None\"");
 }
 
-}  // namespace
+} // namespace

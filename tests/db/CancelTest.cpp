@@ -65,9 +65,10 @@ TEST(Cancel, AQueryHeldByAStoppedBackendEndsAndLaterQueriesFailUnsent)
     // a cancel request until it runs again.
     ASSERT_TRUE(locker.Exec("BEGIN"));
     ASSERT_TRUE(locker.Exec("LOCK TABLE event IN ACCESS EXCLUSIVE MODE"));
-    auto outcome = std::async(std::launch::async, [&] { return session.run(std::string("SELECT count(*) FROM event")); });
-    const std::string waiting =
-        "SELECT count(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock' AND pid = " + std::to_string(backend);
+    auto outcome = std::async(std::launch::async,
+                              [&] { return session.run(std::string("SELECT count(*) FROM event")); });
+    const std::string waiting = "SELECT count(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock' AND pid = " +
+                                std::to_string(backend);
     auto deadline = std::chrono::steady_clock::now() + 30s;
     while (watcher.Value(waiting) != "1" && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(10ms);

@@ -25,13 +25,13 @@ protected:
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(Connection, UnreachableHostReportsOnStandardErrorOnly)
 {
     ASSERT_EQ(Title(), "Brisvane 0.05");
     OutputCapture out;
-    Connect("127.0.0.2");  // loopback, but the server listens on 127.0.0.1 only
+    Connect("127.0.0.2"); // loopback, but the server listens on 127.0.0.1 only
     out.Stop();
 
     auto err = OutputCapture::Lines(out.Err());
@@ -57,8 +57,8 @@ TEST_F(Connection, UnreachableHostReportsOnStandardErrorOnly)
     Refresh();
     refresh.Stop();
     EXPECT_TRUE(Status().starts_with("PGRES_FATAL_ERROR: ")) << Status();
-    EXPECT_EQ(Alerts(), Rows {});
-    EXPECT_EQ(Top(), Rows {});
+    EXPECT_EQ(Alerts(), Rows{});
+    EXPECT_EQ(Top(), Rows{});
     EXPECT_EQ(refresh.Err(), "SELECT command failed\nSELECT command failed\nSELECT command failed\n");
 }
 
@@ -98,7 +98,7 @@ TEST_F(Connection, EmptyHostUsesLibpqDefaultHost)
 {
     Connect("");
     EXPECT_EQ(Title(), "Brisvane 0.05 - ");
-    EXPECT_EQ(Status(), "Successfully connected.");  // PGHOST names the private server
+    EXPECT_EQ(Status(), "Successfully connected."); // PGHOST names the private server
 }
 
 TEST_F(Connection, QuitBeforeConnectOnlyQuits)

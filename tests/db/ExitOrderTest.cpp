@@ -32,7 +32,7 @@ Ended RunProbe(const std::string& environment)
     return e;
 }
 
-}  // namespace
+} // namespace
 
 TEST(ExitOrder, WithoutLibpqTheAttemptAtExitSaysWhyAsTheFirstDid)
 {

@@ -21,7 +21,8 @@ void Print(const char* when, alerts::Session& session)
     } else {
         alerts::QueryOutcome outcome = session.run(std::string("SELECT 'rows'"));
         auto* rows = std::get_if<alerts::Rows>(&outcome);
-        line += std::string("connected, ") + (rows != nullptr && rows->count() == 1 ? rows->text(0, 0) : "no rows") + "\n";
+        line += std::string("connected, ") + (rows != nullptr && rows->count() == 1 ? rows->text(0, 0) : "no rows") +
+                "\n";
     }
     std::fputs(line.c_str(), stdout);
     std::fflush(stdout);
@@ -38,7 +39,7 @@ struct LateAttempt {
 LateAttempt late;
 constinit alerts::Session held;
 
-}  // namespace
+} // namespace
 
 int main()
 {

@@ -18,9 +18,9 @@ using testdb::Proto;
 
 namespace {
 
-using Keys = std::vector<std::string>;  // "sid:cid" of each row, in order
+using Keys = std::vector<std::string>; // "sid:cid" of each row, in order
 
-constexpr int64_t kSigned = int64_t(1) << 32;  // an older writer's form is 2^32 less
+constexpr int64_t kSigned = int64_t(1) << 32; // an older writer's form is 2^32 less
 
 class FindQueryDb : public ::testing::Test {
 protected:
@@ -30,13 +30,12 @@ protected:
         ASSERT_TRUE(db.AddSensor(1, "dmz-1"));
         ASSERT_TRUE(db.AddSensor(2, "core-2"));
         ASSERT_TRUE(db.Exec("INSERT INTO sig_class (sig_class_id, sig_class_name) VALUES (5, 'attempted-recon')"));
-        ASSERT_TRUE(db.Exec(
-            "INSERT INTO signature (sig_id, sig_name, sig_class_id, sig_sid, sig_gid) VALUES"
-            " (1, 'WEB-IIS cmd.exe access', 5, 1002, 1),"
-            " (2, 'spp_portscan: PORTSCAN DETECTED', NULL, 1, 100),"
-            " (3, 'DNS zone transfer attempt', 5, 255, 1),"
-            " (4, 'ICMP PING 100% a_b', 5, 384, 1),"
-            " (5, 'ICMP PING 1000 axb', 5, 1002, 3)"));
+        ASSERT_TRUE(db.Exec("INSERT INTO signature (sig_id, sig_name, sig_class_id, sig_sid, sig_gid) VALUES"
+                            " (1, 'WEB-IIS cmd.exe access', 5, 1002, 1),"
+                            " (2, 'spp_portscan: PORTSCAN DETECTED', NULL, 1, 100),"
+                            " (3, 'DNS zone transfer attempt', 5, 255, 1),"
+                            " (4, 'ICMP PING 100% a_b', 5, 384, 1),"
+                            " (5, 'ICMP PING 1000 axb', 5, 1002, 3)"));
     }
 
     // Runs the search of the fields; the rows' keys, newest first.
@@ -52,7 +51,7 @@ protected:
         for (const std::string& p : st.params)
             values.push_back(p.c_str());
         PGresult* r = PQexecParams(db.Connection(), st.sql.c_str(), static_cast<int>(values.size()), nullptr,
-            values.data(), nullptr, nullptr, 0);
+                                   values.data(), nullptr, nullptr, 0);
         Keys keys;
         if (PQresultStatus(r) != PGRES_TUPLES_OK) {
             ADD_FAILURE() << PQresultErrorMessage(r) << st.sql;
@@ -86,24 +85,31 @@ void addMixedAlerts(testdb::SnortDb& db)
         std::optional<int64_t> src, dst;
         int sport, dport;
     } alerts[] = {
-        {1, 1, 1, Proto::TCP, 3232235777, 167772161, 40000, 80},              // 192.168.1.1 -> 10.0.0.1
-        {1, 2, 1, Proto::TCP, 3232235777 - kSigned, 167772161, 40001, 8080},  // the same source, signed form
+        {1, 1, 1, Proto::TCP, 3232235777, 167772161, 40000, 80},             // 192.168.1.1 -> 10.0.0.1
+        {1, 2, 1, Proto::TCP, 3232235777 - kSigned, 167772161, 40001, 8080}, // the same source, signed form
         {1, 3, 3, Proto::UDP, 3232236031, 167772162, 53, 33000},             // 192.168.1.255, port 53 as source
         {2, 4, 3, Proto::UDP, 3232235776, 167772162, 33001, 53},             // 192.168.1.0
-        {2, 5, 4, Proto::ICMP, 3232235775 - kSigned, 167772163, 0, 0},        // 192.168.0.255, signed
-        {2, 6, 2, Proto::None, std::nullopt, std::nullopt, 0, 0},             // no IP header
-        {1, 7, 2, Proto::None, 3232236032, 167772163, 0, 0},                  // 192.168.2.0, IP only (proto 47 and such)
-        {1, 8, 5, Proto::TCP, 4294967295, 0, 80, 3306},                       // 255.255.255.255 -> 0.0.0.0
+        {2, 5, 4, Proto::ICMP, 3232235775 - kSigned, 167772163, 0, 0},       // 192.168.0.255, signed
+        {2, 6, 2, Proto::None, std::nullopt, std::nullopt, 0, 0},            // no IP header
+        {1, 7, 2, Proto::None, 3232236032, 167772163, 0, 0},                 // 192.168.2.0, IP only (proto 47 and such)
+        {1, 8, 5, Proto::TCP, 4294967295, 0, 80, 3306},                      // 255.255.255.255 -> 0.0.0.0
     };
     for (const auto& a : alerts) {
         char time[32];
         std::snprintf(time, sizeof time, "2026-01-01 12:%02d:00+00", a.cid);
-        ASSERT_TRUE(db.AddAlert({.sid = a.sid, .cid = a.cid, .sigId = a.sig, .proto = a.proto, .ipSrc = a.src,
-            .sport = a.sport, .ipDst = a.dst, .dport = a.dport, .timestamp = time}));
+        ASSERT_TRUE(db.AddAlert({.sid = a.sid,
+                                 .cid = a.cid,
+                                 .sigId = a.sig,
+                                 .proto = a.proto,
+                                 .ipSrc = a.src,
+                                 .sport = a.sport,
+                                 .ipDst = a.dst,
+                                 .dport = a.dport,
+                                 .timestamp = time}));
     }
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(FindQueryDb, EachCriterionAndCombinations)
 {
@@ -120,10 +126,13 @@ TEST_F(FindQueryDb, EachCriterionAndCombinations)
         {"rule number", {.signature = "sid:1002"}, {"1:8", "1:2", "1:1"}},
         {"generator and rule", {.signature = "sid:3:1002"}, {"1:8"}},
         {"source address, both forms", {.source = "192.168.1.1"}, {"1:2", "1:1"}},
-        {"source /24: first and last address in, neighbours out", {.source = "192.168.1.0/24"},
+        {"source /24: first and last address in, neighbours out",
+         {.source = "192.168.1.0/24"},
          {"2:4", "1:3", "1:2", "1:1"}},
         {"/32 of the last address", {.source = "255.255.255.255/32"}, {"1:8"}},
-        {"/0: every alert with an IP header", {.source = "0.0.0.0/0"}, {"1:8", "1:7", "2:5", "2:4", "1:3", "1:2", "1:1"}},
+        {"/0: every alert with an IP header",
+         {.source = "0.0.0.0/0"},
+         {"1:8", "1:7", "2:5", "2:4", "1:3", "1:2", "1:1"}},
         {"signed form of an upper-half address", {.source = "192.168.0.255"}, {"2:5"}},
         {"destination", {.destination = "10.0.0.2"}, {"2:4", "1:3"}},
         {"destination network", {.destination = "10.0.0.0/30"}, {"1:7", "2:5", "2:4", "1:3", "1:2", "1:1"}},
@@ -158,7 +167,7 @@ TEST_F(FindQueryDb, ProtocolBoxesSelectWhatTheMainListsBoxesSelect)
     EXPECT_EQ(find(boxes(true, false, false, false)), (Keys{"1:8", "1:2", "1:1"}));
     EXPECT_EQ(find(boxes(false, true, false, false)), (Keys{"2:4", "1:3"}));
     EXPECT_EQ(find(boxes(false, false, true, false)), (Keys{"2:5"}));
-    EXPECT_EQ(find(boxes(false, false, false, true)), (Keys{"1:7", "2:6"}));  // no TCP, UDP or ICMP header
+    EXPECT_EQ(find(boxes(false, false, false, true)), (Keys{"1:7", "2:6"})); // no TCP, UDP or ICMP header
     EXPECT_EQ(find(boxes(false, true, true, false)), (Keys{"2:5", "2:4", "1:3"}));
 
     // TCP, UDP and ICMP are the main list's branches of those boxes.
@@ -166,8 +175,8 @@ TEST_F(FindQueryDb, ProtocolBoxesSelectWhatTheMainListsBoxesSelect)
         ProtocolSet main;
         FindFields find;
     } same[] = {{{.tcp = true}, boxes(true, false, false, false)},
-        {{.udp = true}, boxes(false, true, false, false)},
-        {{.icmp = true}, boxes(false, false, true, false)}};
+                {{.udp = true}, boxes(false, true, false, false)},
+                {{.icmp = true}, boxes(false, false, true, false)}};
     for (const auto& s : same) {
         Keys mainKeys;
         for (const auto& row : db.Query(*alertListQuery(s.main, 100)))
@@ -180,9 +189,9 @@ TEST_F(FindQueryDb, ProtocolBoxesSelectWhatTheMainListsBoxesSelect)
     find(boxes(true, true, true, true), &rows);
     ASSERT_EQ(rows.size(), 8u);
     EXPECT_EQ(rows[6].texts, (std::array<std::string, 9>{"1", "WEB-IIS cmd.exe access", "TCP", "192.168.1.1", "40001",
-                                 "10.0.0.1", "8080", "2026-01-01 12:02:00+00", "dmz-1"}));
+                                                         "10.0.0.1", "8080", "2026-01-01 12:02:00+00", "dmz-1"}));
     EXPECT_EQ(rows[2].texts, (std::array<std::string, 9>{"2", "spp_portscan: PORTSCAN DETECTED", "RAW", "0.0.0.0", "0",
-                                 "0.0.0.0", "0", "2026-01-01 12:06:00+00", "core-2"}));
+                                                         "0.0.0.0", "0", "2026-01-01 12:06:00+00", "core-2"}));
     EXPECT_EQ(rows[3].texts[2], "ICMP");
     EXPECT_EQ(rows[4].texts[2], "UDP");
     EXPECT_EQ(rows[1].texts[2], "RAW");
@@ -193,7 +202,7 @@ TEST_F(FindQueryDb, TheLimitAndThereAreMore)
 {
     addMixedAlerts(db);
     FindFields f;
-    f.sensor = "dmz-1";  // five alerts
+    f.sensor = "dmz-1"; // five alerts
     struct Case {
         const char* limit;
         size_t rows;
@@ -210,7 +219,7 @@ TEST_F(FindQueryDb, TheLimitAndThereAreMore)
         EXPECT_EQ(keys.size(), c.rows) << c.limit;
         int32_t limit = std::get<FindCriteria>(readFindFields(f)).limit;
         EXPECT_EQ(findResultLine(static_cast<int64_t>(keys.size()), limit, 3), c.line);
-        EXPECT_EQ(keys.front(), "1:8");  // the newest come first whatever the limit
+        EXPECT_EQ(keys.front(), "1:8"); // the newest come first whatever the limit
     }
     f.sensor = "nobody";
     EXPECT_EQ(findResultLine(static_cast<int64_t>(find(f).size()), 1000, 3), "No alerts match.");
@@ -219,19 +228,19 @@ TEST_F(FindQueryDb, TheLimitAndThereAreMore)
 TEST_F(FindQueryDb, TimesAreReadInTheSessionsTimeZone)
 {
     ASSERT_TRUE(db.AddAlert({.cid = 1, .timestamp = "2026-01-01 12:00:00+00"}));
-    ASSERT_TRUE(db.AddAlert({.cid = 2, .timestamp = "2026-03-29 00:45:00+00"}));  // 01:45 CET
-    ASSERT_TRUE(db.AddAlert({.cid = 3, .timestamp = "2026-03-29 01:15:00+00"}));  // 03:15 CEST
+    ASSERT_TRUE(db.AddAlert({.cid = 2, .timestamp = "2026-03-29 00:45:00+00"})); // 01:45 CET
+    ASSERT_TRUE(db.AddAlert({.cid = 3, .timestamp = "2026-03-29 01:15:00+00"})); // 03:15 CEST
 
     FindFields at13;
     at13.from = "2026-01-01 13:00";
     at13.to = "2026-01-02";
-    EXPECT_EQ(find(at13), Keys{});  // 13:00 UTC is after the alert
+    EXPECT_EQ(find(at13), Keys{}); // 13:00 UTC is after the alert
     ASSERT_TRUE(db.Exec("SET TimeZone = 'Europe/Berlin'"));
-    EXPECT_EQ(find(at13), Keys{"1:1"});  // 13:00 in Berlin is 12:00 UTC
+    EXPECT_EQ(find(at13), Keys{"1:1"}); // 13:00 in Berlin is 12:00 UTC
     std::vector<FindRow> rows;
     find(at13, &rows);
     ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0].texts[7], "2026-01-01 13:00:00+01");  // shown in the session's zone as the main list does
+    EXPECT_EQ(rows[0].texts[7], "2026-01-01 13:00:00+01"); // shown in the session's zone as the main list does
 
     // 02:30 does not exist on the day Berlin moves its clocks on: the server decides what it
     // means, and the search takes the server's reading.
@@ -240,14 +249,14 @@ TEST_F(FindQueryDb, TimesAreReadInTheSessionsTimeZone)
     std::string reading = db.Value("SELECT '2026-03-29 02:30'::timestamptz < '2026-03-29 01:15:00+00'");
     EXPECT_EQ(find(gap), reading == "t" ? Keys{"1:3"} : Keys{});
     FindFields before;
-    before.to = "2026-03-29 02:00";  // 02:00 CET = 01:00 UTC
+    before.to = "2026-03-29 02:00"; // 02:00 CET = 01:00 UTC
     EXPECT_EQ(find(before), (Keys{"1:2", "1:1"}));
     ASSERT_TRUE(db.Exec("RESET TimeZone"));
 }
 
 TEST_F(FindQueryDb, AClockTimeIsOfTodayInTheSessionsZone)
 {
-    ASSERT_TRUE(db.Exec("SET TimeZone = 'Pacific/Kiritimati'"));  // UTC+14: its today is rarely the server's
+    ASSERT_TRUE(db.Exec("SET TimeZone = 'Pacific/Kiritimati'")); // UTC+14: its today is rarely the server's
     ASSERT_TRUE(db.Exec("INSERT INTO event (sid, cid, signature, timestamp) VALUES"
                         " (1, 1, 1, now()), (1, 2, 1, now() - interval '3 days')"));
     FindFields today;

@@ -234,4 +234,4 @@ protected:
     std::streamoff logStart = 0;
 };
 
-}  // namespace form1test
+} // namespace form1test

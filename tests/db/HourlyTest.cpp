@@ -13,10 +13,10 @@ struct Bar {
     float max;
 };
 
-constexpr rgb_color kRed {255, 0, 0, 0};
-constexpr rgb_color kOrange {255, 150, 0, 0};
-constexpr rgb_color kYellow {255, 255, 0, 0};
-constexpr rgb_color kLightBlue {119, 150, 255, 0};
+constexpr rgb_color kRed{255, 0, 0, 0};
+constexpr rgb_color kOrange{255, 150, 0, 0};
+constexpr rgb_color kYellow{255, 255, 0, 0};
+constexpr rgb_color kLightBlue{119, 150, 255, 0};
 
 class Hourly : public Form1Db {
 protected:
@@ -29,10 +29,10 @@ protected:
     // `count` alerts within the hour that starts at `hour` ("2026-01-02 13:00").
     void AddHour(const std::string& hour, int count)
     {
-        ASSERT_TRUE(db->Exec("INSERT INTO event (sid, cid, signature, timestamp) SELECT 1, "
-                             + std::to_string(fNextCid) + " + g, 1, '" + hour
-                             + "'::timestamptz + g * interval '1 millisecond' FROM generate_series(0, "
-                             + std::to_string(count - 1) + ") g"));
+        ASSERT_TRUE(db->Exec("INSERT INTO event (sid, cid, signature, timestamp) SELECT 1, " +
+                             std::to_string(fNextCid) + " + g, 1, '" + hour +
+                             "'::timestamptz + g * interval '1 millisecond' FROM generate_series(0, " +
+                             std::to_string(count - 1) + ") g"));
         fNextCid += count;
     }
 
@@ -78,24 +78,23 @@ protected:
     int64_t fNextCid = 1;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(Hourly, SevenHoursShowTheFiveMostRecent)
 {
     AddSevenHours();
     Connect();
-    EXPECT_EQ(Load(),
-              "the hour is 13 ok\nalert text is 1 PM ok\ni is 0 j is 1 ok\n"
-              "the hour is 12 ok\nalert text is 12 PM ok\ni is 1 j is 1 ok\n"
-              "the hour is 11 ok\nalert text is 11 AM ok\ni is 2 j is 1 ok\n"
-              "the hour is 9 ok\nalert text is 9 AM ok\ni is 3 j is 1 ok\n"
-              "the hour is 0 ok\nalert text is 0 AM ok\ni is 4 j is 1 ok\n"
-              "We've reached 5 ok\n"
-              "We've exited out after 5 ok\n"
-              "item is 1 total is 1 ok\nitem is 2 total is 3 ok\nitem is 3 total is 6 ok\n"
-              "item is 4 total is 10 ok\nitem is 5 total is 15 ok\n"
-              "Total Alerts is 15 ok\n"
-              "Finished updating status ok\n");
+    EXPECT_EQ(Load(), "the hour is 13 ok\nalert text is 1 PM ok\ni is 0 j is 1 ok\n"
+                      "the hour is 12 ok\nalert text is 12 PM ok\ni is 1 j is 1 ok\n"
+                      "the hour is 11 ok\nalert text is 11 AM ok\ni is 2 j is 1 ok\n"
+                      "the hour is 9 ok\nalert text is 9 AM ok\ni is 3 j is 1 ok\n"
+                      "the hour is 0 ok\nalert text is 0 AM ok\ni is 4 j is 1 ok\n"
+                      "We've reached 5 ok\n"
+                      "We've exited out after 5 ok\n"
+                      "item is 1 total is 1 ok\nitem is 2 total is 3 ok\nitem is 3 total is 6 ok\n"
+                      "item is 4 total is 10 ok\nitem is 5 total is 15 ok\n"
+                      "Total Alerts is 15 ok\n"
+                      "Finished updating status ok\n");
     EXPECT_EQ(BoxLabel(), "15 Alerts (last 5 hours)");
     auto bars = Bars();
     struct Expect {
@@ -104,10 +103,8 @@ TEST_F(Hourly, SevenHoursShowTheFiveMostRecent)
         rgb_color colour;
         float value;
     } expected[] = {
-        {"1 PM", "(6.67%)   1", kLightBlue, 1},
-        {"12 PM", "(13.33%)   2", kYellow, 2},
-        {"11 AM", "(20.00%)   3", kYellow, 3},
-        {"9 AM", "(26.67%)   4", kYellow, 4},
+        {"1 PM", "(6.67%)   1", kLightBlue, 1}, {"12 PM", "(13.33%)   2", kYellow, 2},
+        {"11 AM", "(20.00%)   3", kYellow, 3},  {"9 AM", "(26.67%)   4", kYellow, 4},
         {"0 AM", "(33.33%)   5", kOrange, 5},
     };
     for (int i = 0; i < 5; ++i) {
@@ -136,8 +133,8 @@ TEST_F(Hourly, FiveAndThreeRows)
     std::string three = Load();
     EXPECT_EQ(three.find("We've reached 5"), std::string::npos) << three;
     EXPECT_NE(three.find("i is 2 j is 1 ok\nWe've exited out after 5 ok\n"), std::string::npos) << three;
-    EXPECT_NE(three.find("item is 0 total is 6 ok\nitem is 0 total is 6 ok\nTotal Alerts is 6 ok\n"),
-              std::string::npos) << three;
+    EXPECT_NE(three.find("item is 0 total is 6 ok\nitem is 0 total is 6 ok\nTotal Alerts is 6 ok\n"), std::string::npos)
+        << three;
     EXPECT_EQ(BoxLabel(), "6 Alerts (last 5 hours)");
     auto bars = Bars();
     for (int i : {3, 4}) {
@@ -186,18 +183,27 @@ TEST_F(Hourly, NoRows)
 TEST_F(Hourly, BandEdges)
 {
     struct Case {
-        std::vector<int> counts;  // oldest hour first
+        std::vector<int> counts; // oldest hour first
         std::vector<std::pair<std::string, rgb_color>> newestFirst;
     } cases[] = {
         {{2002, 3000, 2999, 1000, 999},
-         {{"(9.99%) 999", kLightBlue}, {"(10.00%) 1000", kYellow}, {"(29.99%) 2999", kYellow},
-          {"(30.00%) 3000", kOrange}, {"(20.02%) 2002", kYellow}}},
+         {{"(9.99%) 999", kLightBlue},
+          {"(10.00%) 1000", kYellow},
+          {"(29.99%) 2999", kYellow},
+          {"(30.00%) 3000", kOrange},
+          {"(20.02%) 2002", kYellow}}},
         {{1, 5000, 4999},
-         {{"(49.99%) 4999", kOrange}, {"(50.00%) 5000", kRed}, {"(0.01%)   1", kLightBlue},
-          {"(0.00%)   0", kLightBlue}, {"(0.00%)   0", kLightBlue}}},
+         {{"(49.99%) 4999", kOrange},
+          {"(50.00%) 5000", kRed},
+          {"(0.01%)   1", kLightBlue},
+          {"(0.00%)   0", kLightBlue},
+          {"(0.00%)   0", kLightBlue}}},
         {{250},
-         {{"(100.00%) 250", kRed}, {"(0.00%)   0", kLightBlue}, {"(0.00%)   0", kLightBlue},
-          {"(0.00%)   0", kLightBlue}, {"(0.00%)   0", kLightBlue}}},
+         {{"(100.00%) 250", kRed},
+          {"(0.00%)   0", kLightBlue},
+          {"(0.00%)   0", kLightBlue},
+          {"(0.00%)   0", kLightBlue},
+          {"(0.00%)   0", kLightBlue}}},
     };
     Connect();
     for (const Case& c : cases) {

@@ -23,8 +23,8 @@ protected:
         ASSERT_TRUE(db->AddSensor(1));
         ASSERT_TRUE(db->Exec("INSERT INTO signature (sig_id, sig_name) VALUES (1, 'probe')"));
         for (int i = 1; i <= 5; ++i)
-            ASSERT_TRUE(db->AddAlert({.cid = i, .ipSrc = 167772160 + i,
-                                      .timestamp = "2026-01-02 1" + std::to_string(i) + ":00:00+00"}));
+            ASSERT_TRUE(db->AddAlert(
+                {.cid = i, .ipSrc = 167772160 + i, .timestamp = "2026-01-02 1" + std::to_string(i) + ":00:00+00"}));
     }
     void TearDown() override
     {
@@ -43,13 +43,13 @@ protected:
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(LoadRows, FailurePartWayLeavesTheListAsItWas)
 {
     Connect();
     ASSERT_TRUE(Load("SELECT 'kept'"));
-    ASSERT_EQ(Top(), (Rows {{"kept", "x"}}));
+    ASSERT_EQ(Top(), (Rows{{"kept", "x"}}));
 
     // Two rows arrive before the server gives up on the third.
     OutputCapture merged(OutputCapture::Merged);
@@ -57,11 +57,11 @@ TEST_F(LoadRows, FailurePartWayLeavesTheListAsItWas)
     merged.Stop();
     EXPECT_EQ(merged.All(), "SELECT command failed\nThe message was PGRES_FATAL_ERROR ok\n");
     EXPECT_EQ(Status(), "PGRES_FATAL_ERROR");
-    EXPECT_EQ(Top(), (Rows {{"kept", "x"}}));
+    EXPECT_EQ(Top(), (Rows{{"kept", "x"}}));
 
     // The connection is ready for the next query.
     EXPECT_TRUE(Load("SELECT 'next'"));
-    EXPECT_EQ(Top(), (Rows {{"kept", "x"}, {"next", "x"}}));
+    EXPECT_EQ(Top(), (Rows{{"kept", "x"}, {"next", "x"}}));
 }
 
 TEST_F(LoadRows, RunningOutOfMemoryIsAFailedLoad)
@@ -80,7 +80,8 @@ TEST_F(LoadRows, RunningOutOfMemoryIsAFailedLoad)
         // The query's trace line, then the report.
         const std::string out = merged.All();
         EXPECT_TRUE(out.starts_with("The SQL was ((SELECT")) << out;
-        EXPECT_TRUE(out.ends_with(" LIMIT 100 ok\nSELECT command failed\nThe message was PGRES_FATAL_ERROR ok\n")) << out;
+        EXPECT_TRUE(out.ends_with(" LIMIT 100 ok\nSELECT command failed\nThe message was PGRES_FATAL_ERROR ok\n"))
+            << out;
         EXPECT_EQ(Status(), "PGRES_FATAL_ERROR");
         EXPECT_TRUE(Alerts().empty());
         EXPECT_TRUE(kit::headless::WaitIdle(form));
@@ -88,7 +89,7 @@ TEST_F(LoadRows, RunningOutOfMemoryIsAFailedLoad)
     // Enough memory again: the same session loads every row.
     Run([] { gLoaderRowBudget = SIZE_MAX; });
     Refresh();
-    EXPECT_EQ(Alerts().size(), 10u);  // each alert as TCP and, its signature without a class, as RAW
+    EXPECT_EQ(Alerts().size(), 10u); // each alert as TCP and, its signature without a class, as RAW
     EXPECT_EQ(Top().size(), 5u);
     EXPECT_EQ(Status(), "Ready.");
 }

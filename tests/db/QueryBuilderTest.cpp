@@ -24,8 +24,8 @@ protected:
         // the raw branch shows it too.
         ASSERT_TRUE(db->AddAlert({.cid = 1, .proto = testdb::Proto::TCP, .timestamp = "2026-01-01 10:00:00"}));
         ASSERT_TRUE(db->AddAlert({.cid = 2, .proto = testdb::Proto::UDP, .timestamp = "2026-01-01 11:00:00"}));
-        ASSERT_TRUE(db->AddAlert({.cid = 3, .sigId = 2, .proto = testdb::Proto::ICMP,
-                                  .timestamp = "2026-01-01 12:00:00"}));
+        ASSERT_TRUE(
+            db->AddAlert({.cid = 3, .sigId = 2, .proto = testdb::Proto::ICMP, .timestamp = "2026-01-01 12:00:00"}));
     }
 
     struct Outcome {
@@ -45,7 +45,7 @@ protected:
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(QueryBuilder, AlertListOverBoxesAndRowLimits)
 {
@@ -53,7 +53,7 @@ TEST_F(QueryBuilder, AlertListOverBoxesAndRowLimits)
         Boxes boxes;
         const char* limit;
         const char* status;
-        int rows;  // -1: no query text
+        int rows; // -1: no query text
     } cases[] = {
         {{true, false, false, false}, "100", "Compiling SQL for TCP/IP", 1},
         {{false, false, false, true}, " 25 ", "Compiling SQL for Portscans (raw)", 1},
@@ -98,14 +98,11 @@ TEST_F(QueryBuilder, HourlyAndTopDetectionsKinds)
         int32 kind;
         const char* limit;
         const char* status;
-        int rows;  // -1: no query text
+        int rows; // -1: no query text
     } cases[] = {
-        {0, "100", "Compiling SQL for Hourly Detections", 3},
-        {0, " 2 ", "Compiling SQL for Hourly Detections", 2},
-        {0, "abc", "Compiling SQL for Hourly Detections", -1},
-        {1, "100", "Compiling SQL for Top Detections", 1},
-        {1, "0", "Compiling SQL for Top Detections", 0},
-        {1, "-3", "Compiling SQL for Top Detections", -1},
+        {0, "100", "Compiling SQL for Hourly Detections", 3},  {0, " 2 ", "Compiling SQL for Hourly Detections", 2},
+        {0, "abc", "Compiling SQL for Hourly Detections", -1}, {1, "100", "Compiling SQL for Top Detections", 1},
+        {1, "0", "Compiling SQL for Top Detections", 0},       {1, "-3", "Compiling SQL for Top Detections", -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.kind) + " '" + c.limit + "'");

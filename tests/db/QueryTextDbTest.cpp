@@ -39,7 +39,7 @@ protected:
     testdb::SnortDb db;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(QueryTextDb, AlertListSelectsCheckedProtocolsNewestFirst)
 {
@@ -47,8 +47,8 @@ TEST_F(QueryTextDb, AlertListSelectsCheckedProtocolsNewestFirst)
     ASSERT_TRUE(db.AddAlert({.cid = 1, .proto = Proto::TCP, .timestamp = "2026-01-01 12:01:00"}));
     ASSERT_TRUE(db.AddAlert({.cid = 2, .proto = Proto::UDP, .timestamp = "2026-01-01 12:02:00"}));
     ASSERT_TRUE(db.AddAlert({.cid = 3, .proto = Proto::ICMP, .timestamp = "2026-01-01 12:03:00"}));
-    ASSERT_TRUE(db.AddAlert({.cid = 4, .sigId = 2, .proto = Proto::None, .ipSrc = {}, .ipDst = {},
-                             .timestamp = "2026-01-01 12:04:00"}));
+    ASSERT_TRUE(db.AddAlert(
+        {.cid = 4, .sigId = 2, .proto = Proto::None, .ipSrc = {}, .ipDst = {}, .timestamp = "2026-01-01 12:04:00"}));
     ASSERT_TRUE(db.AddAlert({.sid = 2, .cid = 1, .proto = Proto::TCP, .timestamp = "2026-01-01 12:05:00"}));
 
     struct Case {
@@ -61,7 +61,8 @@ TEST_F(QueryTextDb, AlertListSelectsCheckedProtocolsNewestFirst)
         {{.icmp = true}, 100, {{"1", "3", "ICMP"}}},
         {{.raw = true}, 100, {{"1", "4", "RAW"}}},
         {{.udp = true, .raw = true}, 100, {{"1", "4", "RAW"}, {"1", "2", "UDP"}}},
-        {{true, true, true, true}, 100,
+        {{true, true, true, true},
+         100,
          {{"2", "1", "TCP"}, {"1", "4", "RAW"}, {"1", "3", "ICMP"}, {"1", "2", "UDP"}, {"1", "1", "TCP"}}},
         {{true, true, true, true}, 2, {{"2", "1", "TCP"}, {"1", "4", "RAW"}}},
         {{true, true, true, true}, 0, {}},
@@ -79,9 +80,13 @@ TEST_F(QueryTextDb, AlertListWithLimitedBranchesEqualsTheUnlimitedUnion)
     const int order[] = {7, 2, 11, 0, 5, 9, 3, 13, 1, 8, 12, 4, 10, 6};
     for (int i : order) {
         Proto proto = protos[i % 4];
-        testdb::Alert a {.sid = 1 + i % 2, .cid = 100 + i, .sigId = proto == Proto::None ? 2 : 1,
-                         .proto = proto, .sport = 1000 + i, .dport = 2000 + i,
-                         .timestamp = "2026-01-01 12:00:" + std::string(i < 10 ? "0" : "") + std::to_string(i)};
+        testdb::Alert a{.sid = 1 + i % 2,
+                        .cid = 100 + i,
+                        .sigId = proto == Proto::None ? 2 : 1,
+                        .proto = proto,
+                        .sport = 1000 + i,
+                        .dport = 2000 + i,
+                        .timestamp = "2026-01-01 12:00:" + std::string(i < 10 ? "0" : "") + std::to_string(i)};
         if (proto == Proto::None)
             a.ipSrc = a.ipDst = std::nullopt;
         ASSERT_TRUE(db.AddAlert(a));
@@ -97,8 +102,8 @@ TEST_F(QueryTextDb, AlertListWithLimitedBranchesEqualsTheUnlimitedUnion)
     };
 
     for (int bits = 1; bits < 16; ++bits) {
-        ProtocolSet set {.tcp = (bits & 1) != 0, .udp = (bits & 2) != 0, .icmp = (bits & 4) != 0,
-                         .raw = (bits & 8) != 0};
+        ProtocolSet set{
+            .tcp = (bits & 1) != 0, .udp = (bits & 2) != 0, .icmp = (bits & 4) != 0, .raw = (bits & 8) != 0};
         size_t all = db.Query(unlimited(set, 100)).size();
         ASSERT_GT(all, 2u) << unlimited(set, 100);
         for (int32_t limit : {0, 1, 3, 100}) {
@@ -112,20 +117,24 @@ TEST_F(QueryTextDb, AlertListWithLimitedBranchesEqualsTheUnlimitedUnion)
 
 TEST_F(QueryTextDb, AlertListColumnsOfEachBranch)
 {
-    ASSERT_TRUE(db.AddAlert({.cid = 1, .proto = Proto::TCP, .ipSrc = 3232235777, .sport = 1025,
-                             .ipDst = 167772161, .dport = 80, .timestamp = "2026-01-01 12:01:00"}));
+    ASSERT_TRUE(db.AddAlert({.cid = 1,
+                             .proto = Proto::TCP,
+                             .ipSrc = 3232235777,
+                             .sport = 1025,
+                             .ipDst = 167772161,
+                             .dport = 80,
+                             .timestamp = "2026-01-01 12:01:00"}));
     ASSERT_TRUE(db.AddAlert({.cid = 2, .proto = Proto::ICMP, .timestamp = "2026-01-01 12:02:00"}));
-    ASSERT_TRUE(db.AddAlert({.cid = 3, .sigId = 2, .proto = Proto::None, .ipSrc = {}, .ipDst = {},
-                             .timestamp = "2026-01-01 12:03:00"}));
+    ASSERT_TRUE(db.AddAlert(
+        {.cid = 3, .sigId = 2, .proto = Proto::None, .ipSrc = {}, .ipDst = {}, .timestamp = "2026-01-01 12:03:00"}));
 
     Rows rows = db.Query(*alertListQuery({.tcp = true, .icmp = true, .raw = true}, 10));
     ASSERT_EQ(rows.size(), 3u);
-    EXPECT_EQ(rows[0], (testdb::Row {"1", "3", "spp_portscan: PORTSCAN DETECTED", "RAW", "", "0", "", "0",
-                                     rows[0][8]}));
-    EXPECT_EQ(rows[1], (testdb::Row {"1", "2", "WEB-IIS cmd.exe access", "ICMP", "167772161", "0", "167772162",
-                                     "0", rows[1][8]}));
-    EXPECT_EQ(rows[2], (testdb::Row {"1", "1", "WEB-IIS cmd.exe access", "TCP", "3232235777", "1025",
-                                     "167772161", "80", rows[2][8]}));
+    EXPECT_EQ(rows[0], (testdb::Row{"1", "3", "spp_portscan: PORTSCAN DETECTED", "RAW", "", "0", "", "0", rows[0][8]}));
+    EXPECT_EQ(rows[1], (testdb::Row{"1", "2", "WEB-IIS cmd.exe access", "ICMP", "167772161", "0", "167772162", "0",
+                                    rows[1][8]}));
+    EXPECT_EQ(rows[2], (testdb::Row{"1", "1", "WEB-IIS cmd.exe access", "TCP", "3232235777", "1025", "167772161", "80",
+                                    rows[2][8]}));
     EXPECT_TRUE(rows[2][8].starts_with("2026-01-01 12:01:00")) << rows[2][8];
 }
 
@@ -138,9 +147,9 @@ TEST_F(QueryTextDb, TopDetectionsCountsEachAlertOnce)
     }
     ASSERT_TRUE(db.AddAlert({.sid = 2, .cid = 4, .ipSrc = 167772161}));
 
-    EXPECT_EQ(db.Query(topDetectionsQuery(100)), (Rows {{"167772161", "4"}, {"3232235777", "3"}}));
-    EXPECT_EQ(db.Query(topDetectionsQuery(1)), (Rows {{"167772161", "4"}}));
-    EXPECT_EQ(db.Query(topDetectionsQuery(0)), Rows {});
+    EXPECT_EQ(db.Query(topDetectionsQuery(100)), (Rows{{"167772161", "4"}, {"3232235777", "3"}}));
+    EXPECT_EQ(db.Query(topDetectionsQuery(1)), (Rows{{"167772161", "4"}}));
+    EXPECT_EQ(db.Query(topDetectionsQuery(0)), Rows{});
 }
 
 TEST_F(QueryTextDb, HourlyCountsNewestHoursFirst)
@@ -155,7 +164,9 @@ TEST_F(QueryTextDb, HourlyCountsNewestHoursFirst)
     for (const char* ts : stamps)
         ASSERT_TRUE(db.AddAlert({.cid = ++cid, .timestamp = ts}));
 
-    EXPECT_EQ(db.Query(hourlyQuery(100)), (Rows {{"13", "1", "2026-01-02"}, {"9", "3", "2026-01-02"},
-                                                 {"0", "1", "2026-01-02"}, {"23", "2", "2026-01-01"}}));
+    EXPECT_EQ(
+        db.Query(hourlyQuery(100)),
+        (Rows{
+            {"13", "1", "2026-01-02"}, {"9", "3", "2026-01-02"}, {"0", "1", "2026-01-02"}, {"23", "2", "2026-01-01"}}));
     EXPECT_EQ(db.Query(hourlyQuery(2)).size(), 2u);
 }

@@ -28,7 +28,7 @@ protected:
 
     void StopServer()
     {
-        db.reset();  // its connection goes with the server
+        db.reset(); // its connection goes with the server
         ASSERT_TRUE(Server("stop"));
         fServerStopped = true;
     }
@@ -50,7 +50,7 @@ size_t Count(const std::string& text, const std::string& line)
     return n;
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(WholeRefresh, InvalidRowLimitSendsNothingAndSessionOnlySelects)
 {
@@ -67,7 +67,7 @@ TEST_F(WholeRefresh, InvalidRowLimitSendsNothingAndSessionOnlySelects)
                             "SELECT command failed\nThe message was PGRES_FATAL_ERROR ok\n");
     // The window says why too, instead of "Ready.".
     EXPECT_EQ(Status(), "Last must be a whole number from 0 to 2147483647");
-    EXPECT_EQ(Sent(), std::vector<std::string> {}) << "the server received nothing";
+    EXPECT_EQ(Sent(), std::vector<std::string>{}) << "the server received nothing";
 
     // The same session with valid limits, every box, and no box at all.
     SetRows(" 5 ");
@@ -96,7 +96,7 @@ TEST_F(WholeRefresh, FillsAllThreeViewsAndEndsReady)
     Refresh();
     capture.Stop();
     EXPECT_EQ(Status(), "Ready.");
-    EXPECT_EQ(Top(), (Rows {{"10.0.0.1", "2"}}));
+    EXPECT_EQ(Top(), (Rows{{"10.0.0.1", "2"}}));
     ASSERT_EQ(Alerts().size(), 1u);
     EXPECT_EQ(Alerts()[0][2], "TCP");
     EXPECT_EQ(Run([&] { return std::string(form->boxAlert->Label()); }), "2 Alerts (last 5 hours)");
@@ -122,8 +122,8 @@ TEST_F(WholeRefresh, ServerStoppedAfterConnectThenBack)
     // libpq may add the server's own notices; our lines are all there.
     EXPECT_EQ(Count(capture.Err(), "SELECT command failed"), 3u) << capture.Err();
     EXPECT_EQ(Count(capture.Out(), "The message was PGRES_FATAL_ERROR ok"), 3u) << capture.Out();
-    EXPECT_EQ(Alerts(), Rows {});
-    EXPECT_EQ(Top(), Rows {});
+    EXPECT_EQ(Alerts(), Rows{});
+    EXPECT_EQ(Top(), Rows{});
     EXPECT_EQ(Run([&] { return std::string(form->boxAlert->Label()); }), label);
     // The failure, with libpq's first line, instead of "Ready.".
     EXPECT_TRUE(Status().starts_with("PGRES_FATAL_ERROR: ")) << Status();

@@ -21,14 +21,16 @@ protected:
     testdb::SnortDb db;
 };
 
-TEST_F(SchemaTest, ReachedThroughTheEnvironment) {
+TEST_F(SchemaTest, ReachedThroughTheEnvironment)
+{
     EXPECT_EQ(db.Value("SELECT inet_server_addr()::text"), "127.0.0.1/32");
     EXPECT_EQ(db.Value("SELECT inet_server_port()::text"), std::getenv("PGPORT"));
     EXPECT_EQ(db.Value("SELECT current_database()"), "snort");
     EXPECT_EQ(db.Value("SELECT vseq::text FROM schema"), "107");
 }
 
-TEST_F(SchemaTest, TablesHaveSnortsColumnTypesAndKeys) {
+TEST_F(SchemaTest, TablesHaveSnortsColumnTypesAndKeys)
+{
     struct Column {
         const char* table;
         const char* column;
@@ -51,12 +53,11 @@ TEST_F(SchemaTest, TablesHaveSnortsColumnTypesAndKeys) {
             << c.table << "." << c.column;
     }
 
-    Rows keys = db.Query(
-        "SELECT tc.table_name, string_agg(k.column_name, ',' ORDER BY k.ordinal_position)"
-        " FROM information_schema.table_constraints tc"
-        " JOIN information_schema.key_column_usage k ON k.constraint_name = tc.constraint_name"
-        " WHERE tc.constraint_type = 'PRIMARY KEY' AND tc.table_schema = 'public'"
-        " GROUP BY tc.table_name ORDER BY tc.table_name");
+    Rows keys = db.Query("SELECT tc.table_name, string_agg(k.column_name, ',' ORDER BY k.ordinal_position)"
+                         " FROM information_schema.table_constraints tc"
+                         " JOIN information_schema.key_column_usage k ON k.constraint_name = tc.constraint_name"
+                         " WHERE tc.constraint_type = 'PRIMARY KEY' AND tc.table_schema = 'public'"
+                         " GROUP BY tc.table_name ORDER BY tc.table_name");
     EXPECT_THAT(keys, ElementsAre(ElementsAre("data", "sid,cid"), ElementsAre("detail", "detail_type"),
                                   ElementsAre("encoding", "encoding_type"), ElementsAre("event", "sid,cid"),
                                   ElementsAre("icmphdr", "sid,cid"), ElementsAre("iphdr", "sid,cid"),
@@ -71,12 +72,20 @@ TEST_F(SchemaTest, TablesHaveSnortsColumnTypesAndKeys) {
               "ip_dst_idx,ip_src_idx,signature_idx,timestamp_idx");
 }
 
-TEST_F(SchemaTest, AddAlertWritesTheHeadersOfItsProtocol) {
+TEST_F(SchemaTest, AddAlertWritesTheHeadersOfItsProtocol)
+{
     db.AddSensor(1);
     db.AddSignature(1, "SCAN nmap XMAS", 3);
     db.AddSignature(2, "(portscan) TCP Portscan", std::nullopt);
-    db.AddAlert({.sid = 1, .cid = 1, .sigId = 1, .proto = Proto::TCP, .ipSrc = 3232235777, .sport = 4000,
-                 .ipDst = 167772161, .dport = 22, .timestamp = "2026-01-02 03:04:05+00"});
+    db.AddAlert({.sid = 1,
+                 .cid = 1,
+                 .sigId = 1,
+                 .proto = Proto::TCP,
+                 .ipSrc = 3232235777,
+                 .sport = 4000,
+                 .ipDst = 167772161,
+                 .dport = 22,
+                 .timestamp = "2026-01-02 03:04:05+00"});
     db.AddAlert({.sid = 1, .cid = 2, .sigId = 1, .proto = Proto::UDP, .sport = 53, .dport = 5353});
     db.AddAlert({.sid = 1, .cid = 3, .sigId = 1, .proto = Proto::ICMP});
     db.AddAlert({.sid = 1, .cid = 4, .sigId = 2, .proto = Proto::None, .ipSrc = std::nullopt, .ipDst = std::nullopt});
@@ -95,7 +104,8 @@ TEST_F(SchemaTest, AddAlertWritesTheHeadersOfItsProtocol) {
     EXPECT_EQ(db.Value("SELECT last_cid::text FROM sensor WHERE sid = 1"), "4");
 }
 
-TEST_F(SchemaTest, ResetLeavesOnlyTheFixedRows) {
+TEST_F(SchemaTest, ResetLeavesOnlyTheFixedRows)
+{
     db.AddSensor(2);
     db.AddSignature(9, "x", 1);
     db.AddAlert({.sid = 2, .cid = 10, .sigId = 9});
@@ -112,7 +122,8 @@ TEST_F(SchemaTest, ResetLeavesOnlyTheFixedRows) {
     EXPECT_EQ(db.Value("SELECT sig_id::text FROM signature"), "1");
 }
 
-TEST_F(SchemaTest, ResetUndoesChangesToTheSchema) {
+TEST_F(SchemaTest, ResetUndoesChangesToTheSchema)
+{
     db.Exec("DROP INDEX timestamp_idx; ALTER TABLE event DROP COLUMN signature; DELETE FROM encoding");
     db.Reset();
     EXPECT_EQ(db.Value("SELECT count(*) FROM pg_indexes WHERE indexname = 'timestamp_idx'"), "1");
@@ -122,7 +133,8 @@ TEST_F(SchemaTest, ResetUndoesChangesToTheSchema) {
     EXPECT_EQ(db.Value("SELECT count(*) FROM encoding"), "3");
 }
 
-TEST_F(SchemaTest, RecreateWithAnotherEncodingKeepsBytesThatAreNotUtf8) {
+TEST_F(SchemaTest, RecreateWithAnotherEncodingKeepsBytesThatAreNotUtf8)
+{
     db.Recreate("SQL_ASCII");
     EXPECT_EQ(db.Value("SHOW server_encoding"), "SQL_ASCII");
     const std::string latin1 = "caf\xe9 \xff";
@@ -135,4 +147,4 @@ TEST_F(SchemaTest, RecreateWithAnotherEncodingKeepsBytesThatAreNotUtf8) {
     EXPECT_THAT(db.Query("SELECT * FROM signature"), IsEmpty());
 }
 
-}  // namespace
+} // namespace

@@ -20,7 +20,8 @@ struct RunResult {
     std::string output;
 };
 
-RunResult RunSnortgen(const std::string& args) {
+RunResult RunSnortgen(const std::string& args)
+{
     std::string command = std::string(SNORTGEN_PATH) + " " + args + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr)
@@ -49,17 +50,19 @@ protected:
     testdb::SnortDb db;
 };
 
-TEST_F(SnortGenTest, LoadsExactlyTheMixAskedFor) {
+TEST_F(SnortGenTest, LoadsExactlyTheMixAskedFor)
+{
     RunResult r = RunSnortgen("--alerts 3000 --sensors 3 --mix 50/25/15/10 --no-class 20 --span 2d"
                               " --end '2026-03-01 00:00:00' --seed 7");
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_THAT(r.output, HasSubstr("TCP 1500\nUDP 750\nICMP 450\nraw 300\nwithout class 600\n"));
 
-    EXPECT_THAT(db.Query("SELECT (SELECT count(*) FROM event), (SELECT count(*) FROM iphdr),"
-                         " (SELECT count(*) FROM tcphdr), (SELECT count(*) FROM udphdr), (SELECT count(*) FROM icmphdr),"
-                         " (SELECT count(*) FROM event e JOIN signature s ON s.sig_id = e.signature"
-                         "  WHERE s.sig_class_id IS NULL)"),
-                ElementsAre(ElementsAre("3000", "3000", "1500", "750", "450", "600")));
+    EXPECT_THAT(
+        db.Query("SELECT (SELECT count(*) FROM event), (SELECT count(*) FROM iphdr),"
+                 " (SELECT count(*) FROM tcphdr), (SELECT count(*) FROM udphdr), (SELECT count(*) FROM icmphdr),"
+                 " (SELECT count(*) FROM event e JOIN signature s ON s.sig_id = e.signature"
+                 "  WHERE s.sig_class_id IS NULL)"),
+        ElementsAre(ElementsAre("3000", "3000", "1500", "750", "450", "600")));
     // Each header row belongs to an IP header of its protocol; raw alerts have none of them.
     EXPECT_THAT(db.Query("SELECT i.ip_proto IN (6, 17, 1), count(*) FROM iphdr i"
                          " LEFT JOIN tcphdr t USING (sid, cid) LEFT JOIN udphdr u USING (sid, cid)"
@@ -92,7 +95,8 @@ TEST_F(SnortGenTest, LoadsExactlyTheMixAskedFor) {
     EXPECT_GT(std::stoi(db.Value("SELECT max(n) FROM (SELECT count(*) AS n FROM iphdr GROUP BY ip_src) x")), 100);
 }
 
-TEST_F(SnortGenTest, WritesTheDetailsOfEveryAlert) {
+TEST_F(SnortGenTest, WritesTheDetailsOfEveryAlert)
+{
     ASSERT_EQ(RunSnortgen(kArgs).status, 0);
     // Three sensors, one of each encoding; every payload reads back in its sensor's encoding.
     EXPECT_EQ(db.Value("SELECT string_agg(encoding::text, ',' ORDER BY sid) FROM sensor"), "0,1,2");
@@ -107,25 +111,32 @@ TEST_F(SnortGenTest, WritesTheDetailsOfEveryAlert) {
                        " FROM data d JOIN sensor n USING (sid) JOIN event e USING (sid, cid)"
                        " JOIN signature s ON s.sig_id = e.signature WHERE n.encoding = 0 AND s.sig_name LIKE 'WEB-%'"),
               "t");
-    EXPECT_EQ(db.Value("SELECT count(*) > 0 AND bool_and(position('\\x0100'::bytea in decode(d.data_payload, 'hex')) = 3)"
-                       " FROM data d JOIN sensor n USING (sid) JOIN udphdr u USING (sid, cid)"
-                       " WHERE n.encoding = 0 AND u.udp_dport = 53"),
-              "t");
+    EXPECT_EQ(
+        db.Value("SELECT count(*) > 0 AND bool_and(position('\\x0100'::bytea in decode(d.data_payload, 'hex')) = 3)"
+                 " FROM data d JOIN sensor n USING (sid) JOIN udphdr u USING (sid, cid)"
+                 " WHERE n.encoding = 0 AND u.udp_dport = 53"),
+        "t");
     EXPECT_EQ(db.Value("SELECT count(*) > 0 FROM data d JOIN icmphdr c USING (sid, cid) JOIN sensor n USING (sid)"
                        " WHERE n.encoding = 2 AND c.icmp_type = 8 AND d.data_payload LIKE 'abcdefgh%'"),
               "t");
     // The lengths agree with the headers: IP length = IP header + TCP header + payload.
-    EXPECT_EQ(db.Value("SELECT bool_and(i.ip_len = i.ip_hlen * 4 + t.tcp_off * 4 + coalesce(length(decode(d.data_payload, 'hex')), 0))"
-                       " FROM iphdr i JOIN tcphdr t USING (sid, cid) LEFT JOIN data d USING (sid, cid) WHERE i.sid = 1"),
-              "t");
+    EXPECT_EQ(
+        db.Value("SELECT bool_and(i.ip_len = i.ip_hlen * 4 + t.tcp_off * 4 + coalesce(length(decode(d.data_payload, "
+                 "'hex')), 0))"
+                 " FROM iphdr i JOIN tcphdr t USING (sid, cid) LEFT JOIN data d USING (sid, cid) WHERE i.sid = 1"),
+        "t");
     // Options on some packets, references of four systems for most rules.
     EXPECT_GT(std::stoi(db.Value("SELECT count(DISTINCT (sid, cid)) FROM opt")), 100);
-    EXPECT_EQ(db.Value("SELECT string_agg(DISTINCT ref_system_name, ',') FROM reference JOIN reference_system USING (ref_system_id)"),
+    EXPECT_EQ(db.Value("SELECT string_agg(DISTINCT ref_system_name, ',') FROM reference JOIN reference_system USING "
+                       "(ref_system_id)"),
               "bugtraq,cve,nessus,url");
-    EXPECT_EQ(db.Value("SELECT count(*) * 2 > (SELECT count(*) FROM signature) FROM (SELECT DISTINCT sig_id FROM sig_reference) x"), "t");
+    EXPECT_EQ(db.Value("SELECT count(*) * 2 > (SELECT count(*) FROM signature) FROM (SELECT DISTINCT sig_id FROM "
+                       "sig_reference) x"),
+              "t");
 }
 
-TEST_F(SnortGenTest, SameSeedSameAlertsOtherSeedOthers) {
+TEST_F(SnortGenTest, SameSeedSameAlertsOtherSeedOthers)
+{
     ASSERT_EQ(RunSnortgen(kArgs).status, 0);
     const std::string first = db.Value(kDigest);
     db.Reset();
@@ -136,7 +147,8 @@ TEST_F(SnortGenTest, SameSeedSameAlertsOtherSeedOthers) {
     EXPECT_NE(db.Value(kDigest), first);
 }
 
-TEST_F(SnortGenTest, AddsToWhatIsThereOrEmptiesItFirst) {
+TEST_F(SnortGenTest, AddsToWhatIsThereOrEmptiesItFirst)
+{
     ASSERT_EQ(RunSnortgen(kArgs).status, 0);
     const std::string signatures = db.Value("SELECT count(*) FROM signature");
     ASSERT_EQ(RunSnortgen(kArgs).status, 0);
@@ -150,10 +162,11 @@ TEST_F(SnortGenTest, AddsToWhatIsThereOrEmptiesItFirst) {
     EXPECT_EQ(db.Value("SELECT count(*) FROM event"), "10");
 }
 
-TEST_F(SnortGenTest, EndsTheSpanWhereAskedInEveryTimeForm) {
+TEST_F(SnortGenTest, EndsTheSpanWhereAskedInEveryTimeForm)
+{
     struct Case {
         const char* args;
-        const char* oldest;  // the span's start and end, as the server writes them
+        const char* oldest; // the span's start and end, as the server writes them
         const char* newest;
     };
     const Case cases[] = {
@@ -174,12 +187,24 @@ TEST_F(SnortGenTest, EndsTheSpanWhereAskedInEveryTimeForm) {
     }
 }
 
-TEST_F(SnortGenTest, RefusesBadOptionsWithoutTouchingTheDatabase) {
+TEST_F(SnortGenTest, RefusesBadOptionsWithoutTouchingTheDatabase)
+{
     const char* bad[] = {
-        "--mix 50/50/50",     "--mix 60/30",       "--mix 60/30/x",  "--alerts -1",
-        "--alerts 12abc",     "--alerts 100000001", "--sensors 0",   "--span 0d",
-        "--span 3w",          "--end 2026-13-01",  "--end '2026-02-30 10:00'",
-        "--no-class 101",     "--skew -1",         "--sources 0",    "--frobnicate",
+        "--mix 50/50/50",
+        "--mix 60/30",
+        "--mix 60/30/x",
+        "--alerts -1",
+        "--alerts 12abc",
+        "--alerts 100000001",
+        "--sensors 0",
+        "--span 0d",
+        "--span 3w",
+        "--end 2026-13-01",
+        "--end '2026-02-30 10:00'",
+        "--no-class 101",
+        "--skew -1",
+        "--sources 0",
+        "--frobnicate",
         "--alerts",
     };
     for (const char* args : bad) {
@@ -191,10 +216,11 @@ TEST_F(SnortGenTest, RefusesBadOptionsWithoutTouchingTheDatabase) {
     EXPECT_EQ(db.Value("SELECT count(*) FROM sensor"), "0");
 }
 
-TEST_F(SnortGenTest, ReportsAServerItCannotReach) {
+TEST_F(SnortGenTest, ReportsAServerItCannotReach)
+{
     RunResult r = RunSnortgen("--db 'host=127.0.0.1 port=1 dbname=snort connect_timeout=5' --alerts 5");
     EXPECT_EQ(r.status, 1);
     EXPECT_THAT(r.output, HasSubstr("snortgen: cannot connect"));
 }
 
-}  // namespace
+} // namespace

@@ -39,19 +39,19 @@ protected:
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(TopDetections, LargestCountFirstWithinTheLimit)
 {
-    AddFrom(3232235777, 12, 1);   // 192.168.1.1
-    AddFrom(167772161, 7, 100);   // 10.0.0.1
-    AddFrom(167772162, 7, 200);   // 10.0.0.2
+    AddFrom(3232235777, 12, 1); // 192.168.1.1
+    AddFrom(167772161, 7, 100); // 10.0.0.1
+    AddFrom(167772162, 7, 200); // 10.0.0.2
     Connect();
     SetRows("2");
     OutputCapture capture;
     Rows rows = Load(capture);
     ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(rows[0], (std::vector<std::string> {"192.168.1.1", "12"}));
+    EXPECT_EQ(rows[0], (std::vector<std::string>{"192.168.1.1", "12"}));
     EXPECT_EQ(rows[1][1], "7");
     EXPECT_TRUE(rows[1][0] == "10.0.0.1" || rows[1][0] == "10.0.0.2") << rows[1][0];
     EXPECT_EQ(capture.Out(), "") << "nothing is printed on success";
@@ -72,7 +72,7 @@ TEST_F(TopDetections, TwoSensorsSharingEventNumbersCountEachAlertOnce)
     AddFrom(167772161, 5, 1, 2);
     AddFrom(167772161, 1, 6, 2);
     Connect();
-    EXPECT_EQ(Load(), (Rows {{"10.0.0.1", "6"}, {"192.168.1.1", "5"}}));
+    EXPECT_EQ(Load(), (Rows{{"10.0.0.1", "6"}, {"192.168.1.1", "5"}}));
 }
 
 TEST_F(TopDetections, NullSourceGroupsAsZeroAddress)
@@ -84,21 +84,21 @@ TEST_F(TopDetections, NullSourceGroupsAsZeroAddress)
         ASSERT_TRUE(db->Exec("UPDATE iphdr SET ip_src = NULL WHERE cid = " + std::to_string(cid)));
     }
     Connect();
-    EXPECT_EQ(Load(), (Rows {{"0.0.0.0", "3"}, {"10.0.0.1", "1"}}));
+    EXPECT_EQ(Load(), (Rows{{"0.0.0.0", "3"}, {"10.0.0.1", "1"}}));
 }
 
 TEST_F(TopDetections, EmptyTableAndRefusedLimit)
 {
     Connect();
     OutputCapture empty;
-    EXPECT_EQ(Load(empty), Rows {});
+    EXPECT_EQ(Load(empty), Rows{});
     EXPECT_EQ(empty.Err(), "");
     EXPECT_EQ(empty.Out(), "");
 
     AddFrom(167772161, 1, 1);
     SetRows("1 2");
     OutputCapture refused;
-    EXPECT_EQ(Load(refused), Rows {});
+    EXPECT_EQ(Load(refused), Rows{});
     EXPECT_EQ(refused.Err(), "SELECT command failed\n");
     EXPECT_EQ(refused.Out(), "The message was PGRES_FATAL_ERROR ok\n");
     EXPECT_EQ(Status(), "PGRES_FATAL_ERROR");

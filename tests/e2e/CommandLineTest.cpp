@@ -12,8 +12,8 @@ namespace {
 
 struct ProgramCase {
     const char* name;
-    const char* path;      // in the build folder
-    const char* helpWord;  // a word of its usage
+    const char* path;     // in the build folder
+    const char* helpWord; // a word of its usage
 };
 
 const ProgramCase kPrograms[] = {
@@ -49,7 +49,7 @@ TEST(CommandLine, EveryProgramAnswersHelpVersionAndAnUnknownOption)
         const struct {
             const char* arg;
             int status;
-            bool onOut;  // the text is on standard output, nothing on standard error
+            bool onOut; // the text is on standard output, nothing on standard error
             std::string text;
         } cases[] = {
             {"--help", 0, true, usage},
@@ -66,7 +66,7 @@ TEST(CommandLine, EveryProgramAnswersHelpVersionAndAnUnknownOption)
             EXPECT_NE(shown.find(c.text), std::string::npos) << shown;
             EXPECT_EQ(quiet, "");
             if (c.arg == std::string("--version")) {
-                EXPECT_EQ(r.out, c.text);  // one line, nothing else
+                EXPECT_EQ(r.out, c.text); // one line, nothing else
             }
             if (c.status == 2) {
                 EXPECT_NE(r.err.find(usage), std::string::npos) << "no usage after the fault";
@@ -89,7 +89,7 @@ TEST(CommandLine, BrisvaneRefusesArgumentsItDoesNotTake)
         {{"--", "--help"}, "unexpected argument --help"},
     };
     for (const auto& c : cases) {
-        std::vector<std::string> argv {ProgramPath()};
+        std::vector<std::string> argv{ProgramPath()};
         argv.insert(argv.end(), c.args.begin(), c.args.end());
         CommandResult r = e2e::Run(argv, kNoDesktop, 30s);
         EXPECT_EQ(r.status, 2) << c.fault;
@@ -102,4 +102,4 @@ TEST(CommandLine, BrisvaneRefusesArgumentsItDoesNotTake)
     EXPECT_EQ(r.out.rfind("brisvane ", 0), 0u) << r.out;
 }
 
-}  // namespace
+} // namespace

@@ -25,7 +25,6 @@ namespace {
 
 constexpr const char* kReadyText = "Close the window to end the demo.";
 
-
 // A scratch state folder for one test, removed at the end. Open to the server's user, so the
 // demo's cluster lives inside it.
 class StateDir {
@@ -88,8 +87,8 @@ struct EndLeftOvers {
 // Waits until the demo has printed its paragraph, or has ended without it.
 bool WaitReady(Process& demo, std::chrono::seconds timeout)
 {
-    WaitUntil([&] { return demo.Text(Process::Out).find(kReadyText) != std::string::npos || !demo.Running(); },
-        timeout, 50ms);
+    WaitUntil([&] { return demo.Text(Process::Out).find(kReadyText) != std::string::npos || !demo.Running(); }, timeout,
+              50ms);
     return demo.Text(Process::Out).find(kReadyText) != std::string::npos;
 }
 
@@ -119,8 +118,8 @@ std::optional<long long> NumberAfter(const std::string& text, const std::string&
 // psql against the demo's server.
 std::string DemoValue(const std::string& port, const std::string& sql)
 {
-    CommandResult r = e2e::Run({"psql", "-X", "-q", "-w", "-At", "-h", "127.0.0.1", "-p", port, "-U", "postgres", "-d",
-        "snort", "-c", sql});
+    CommandResult r = e2e::Run(
+        {"psql", "-X", "-q", "-w", "-At", "-h", "127.0.0.1", "-p", port, "-U", "postgres", "-d", "snort", "-c", sql});
     std::string v = r.out;
     while (!v.empty() && (v.back() == '\n' || v.back() == '\r'))
         v.pop_back();
@@ -171,7 +170,7 @@ TEST(Demo, LiveDataInTheWindowAndNothingLeftAfterClosingIt)
     env["BRISVANE_DISPLAY"] = "sdl";
     env["SDL_VIDEODRIVER"] = "x11";
     Process demo({SourceDir() + "/tools/demo.sh"}, env);
-    EndLeftOvers endLeftOvers {state.Path()};
+    EndLeftOvers endLeftOvers{state.Path()};
 
     ASSERT_TRUE(WaitReady(demo, kStartTimeout)) << demo.Text(Process::Out) << demo.Text(Process::Err);
     const std::string intro = demo.Text(Process::Out);
@@ -186,7 +185,7 @@ TEST(Demo, LiveDataInTheWindowAndNothingLeftAfterClosingIt)
     auto origin = x.WindowOrigin(*window);
     ASSERT_TRUE(origin);
     auto at = [&](Rect r) {
-        return Rect {r.left + origin->first, r.top + origin->second, r.right + origin->first, r.bottom + origin->second};
+        return Rect{r.left + origin->first, r.top + origin->second, r.right + origin->first, r.bottom + origin->second};
     };
     auto click = [&](std::pair<int, int> p) { x.Click(origin->first + p.first, origin->second + p.second); };
     const Rect whole = at({0, 0, 786, 607});
@@ -220,8 +219,8 @@ TEST(Demo, LiveDataInTheWindowAndNothingLeftAfterClosingIt)
     ASSERT_FALSE(newest.empty());
     ASSERT_TRUE(WaitUntil(
         [&] {
-            const std::string newer = DemoValue(pgport,
-                "SELECT count(*) FROM event JOIN tcphdr USING (sid, cid) WHERE timestamp > '" + newest + "'");
+            const std::string newer = DemoValue(
+                pgport, "SELECT count(*) FROM event JOIN tcphdr USING (sid, cid) WHERE timestamp > '" + newest + "'");
             return std::atoll(newer.c_str()) > 0;
         },
         60s, 200ms))
@@ -246,7 +245,8 @@ TEST(Demo, LiveDataInTheWindowAndNothingLeftAfterClosingIt)
     ASSERT_TRUE(status) << "the demo did not end after its window was closed";
     EXPECT_EQ(*status, 0) << demo.Text(Process::Err);
     EXPECT_TRUE(WaitUntil([&] { return LeftOver(state.Path()).empty(); }, 10s)) << Joined(LeftOver(state.Path()));
-    EXPECT_NE(e2e::Run({"pg_isready", "-q", "-h", "127.0.0.1", "-p", pgport}).status, 0) << "the demo server still runs";
+    EXPECT_NE(e2e::Run({"pg_isready", "-q", "-h", "127.0.0.1", "-p", pgport}).status, 0)
+        << "the demo server still runs";
 }
 
 TEST(Demo, SecondRunReusesTheDataAndResetMakesItAnew)
@@ -264,7 +264,7 @@ TEST(Demo, SecondRunReusesTheDataAndResetMakesItAnew)
     const Step steps[] = {{{}, true}, {{}, false}, {{"--reset"}, true}};
     long long before = 0;
     for (const Step& step : steps) {
-        std::vector<std::string> argv {SourceDir() + "/tools/demo.sh"};
+        std::vector<std::string> argv{SourceDir() + "/tools/demo.sh"};
         argv.insert(argv.end(), step.args.begin(), step.args.end());
         CommandResult r = e2e::Run(argv, env, kStartTimeout);
         SCOPED_TRACE(r.out + r.err);
@@ -327,17 +327,18 @@ TEST(Demo, KeptDataFromAnEarlierDayIsMovedUpToNow)
 
     env["BRISVANE_DISPLAY"] = "headless";
     Process demo({SourceDir() + "/tools/demo.sh"}, env);
-    EndLeftOvers endLeftOvers {state.Path()};
+    EndLeftOvers endLeftOvers{state.Path()};
     ASSERT_TRUE(WaitReady(demo, kStartTimeout)) << demo.Text(Process::Out) << demo.Text(Process::Err);
     const std::string demoPort = std::to_string(
         NumberAfter(demo.Text(Process::Out), " port ", demo.Text(Process::Out).find("Brisvane demo: ")).value_or(0));
     EXPECT_EQ(DemoValue(demoPort, "SELECT now() - max(timestamp) < interval '5 minutes' FROM event"), "t");
     // The whole history moved: its oldest alert is as far from now as it was from the newest.
-    EXPECT_EQ(DemoValue(demoPort,
-                  "SELECT min(timestamp) + interval '" + span + "' BETWEEN now() - interval '5 minutes' AND now()"
-                  " FROM event"),
-        "t");
-    EXPECT_EQ(DemoValue(demoPort, "SELECT count(*) FROM event WHERE timestamp <> date_trunc('second', timestamp)"), "0");
+    EXPECT_EQ(DemoValue(demoPort, "SELECT min(timestamp) + interval '" + span +
+                                      "' BETWEEN now() - interval '5 minutes' AND now()"
+                                      " FROM event"),
+              "t");
+    EXPECT_EQ(DemoValue(demoPort, "SELECT count(*) FROM event WHERE timestamp <> date_trunc('second', timestamp)"),
+              "0");
     demo.Signal(SIGTERM);
     EXPECT_TRUE(demo.Wait(60s));
 }
@@ -381,7 +382,7 @@ TEST(Demo, ASignalEndsTheDemoAndLeavesNothing)
     for (const auto& c : cases) {
         SCOPED_TRACE(strsignal(c.sig));
         Process demo({SourceDir() + "/tools/demo.sh"}, env);
-        EndLeftOvers endLeftOvers {state.Path()};
+        EndLeftOvers endLeftOvers{state.Path()};
         ASSERT_TRUE(WaitReady(demo, kStartTimeout)) << demo.Text(Process::Out) << demo.Text(Process::Err);
         demo.Signal(c.sig);
         auto status = demo.Wait(60s);
@@ -400,8 +401,8 @@ TEST(Demo, TheNextRunRecoversFromAKilledDemo)
     env["BRISVANE_DISPLAY"] = "headless";
     // The program left behind keeps the demo's output open, so it is ended before the demo's
     // Process (which reads that output to its end) goes.
-    auto demo = std::make_unique<Process>(std::vector<std::string> {SourceDir() + "/tools/demo.sh"}, env);
-    EndLeftOvers endLeftOvers {state.Path()};
+    auto demo = std::make_unique<Process>(std::vector<std::string>{SourceDir() + "/tools/demo.sh"}, env);
+    EndLeftOvers endLeftOvers{state.Path()};
     ASSERT_TRUE(WaitReady(*demo, kStartTimeout)) << demo->Text(Process::Out) << demo->Text(Process::Err);
     demo->Signal(SIGKILL);
     ASSERT_TRUE(demo->Wait(10s));
@@ -435,4 +436,4 @@ TEST(Demo, RefusesUnknownArguments)
     EXPECT_NE(r.err.find("unknown argument: --rest"), std::string::npos) << r.err;
 }
 
-}  // namespace
+} // namespace

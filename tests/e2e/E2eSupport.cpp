@@ -122,7 +122,7 @@ int DecodeStatus(int status)
     return -1;
 }
 
-}  // namespace
+} // namespace
 
 bool WaitUntil(const std::function<bool()>& cond, std::chrono::milliseconds timeout, std::chrono::milliseconds step)
 {
@@ -275,10 +275,7 @@ void Process::Signal(int sig)
         kill(fPid, sig);
 }
 
-bool Process::Running()
-{
-    return fPid > 0 && !Wait(0ms).has_value();
-}
+bool Process::Running() { return fPid > 0 && !Wait(0ms).has_value(); }
 
 namespace {
 
@@ -295,7 +292,7 @@ int CountEntries(const std::string& dir)
     return n;
 }
 
-}  // namespace
+} // namespace
 
 int Process::ThreadCount() { return CountEntries("/proc/" + std::to_string(fPid) + "/task"); }
 int Process::FdCount() { return CountEntries("/proc/" + std::to_string(fPid) + "/fd"); }
@@ -325,7 +322,7 @@ Env ParseExports(const std::string& text)
     return env;
 }
 
-}  // namespace
+} // namespace
 
 PrivateServer::PrivateServer() : PrivateServer(Options{}) {}
 
@@ -337,8 +334,11 @@ PrivateServer::PrivateServer(const Options& options)
         argv.push_back(s);
     }
     // Settings of an outer server must not leak into this one.
-    Env env = {{"PG_EXTRA_HBA", options.extraHba}, {"PG_EXTRA_CONF", options.extraConf},
-        {"PG_SETUP_HOOK", options.setupHook}, {"PGSSLMODE", ""}, {"PGPASSWORD", ""}};
+    Env env = {{"PG_EXTRA_HBA", options.extraHba},
+               {"PG_EXTRA_CONF", options.extraConf},
+               {"PG_SETUP_HOOK", options.setupHook},
+               {"PGSSLMODE", ""},
+               {"PGPASSWORD", ""}};
     CommandResult r = Run(argv, env, 180s);
     if (r.status != 0) {
         ADD_FAILURE() << "tools/pg.sh start failed: " << r.err;
@@ -385,20 +385,11 @@ std::string PrivateServer::Value(const std::string& sql, const std::string& db) 
     return r.out;
 }
 
-bool PrivateServer::Stop(const std::string& mode) const
-{
-    return Run({FaultScript(), "stop", mode}, fEnv).status == 0;
-}
+bool PrivateServer::Stop(const std::string& mode) const { return Run({FaultScript(), "stop", mode}, fEnv).status == 0; }
 
-bool PrivateServer::Start() const
-{
-    return Run({FaultScript(), "start"}, fEnv).status == 0;
-}
+bool PrivateServer::Start() const { return Run({FaultScript(), "start"}, fEnv).status == 0; }
 
-bool PrivateServer::Kill() const
-{
-    return Run({FaultScript(), "kill"}, fEnv).status == 0;
-}
+bool PrivateServer::Kill() const { return Run({FaultScript(), "kill"}, fEnv).status == 0; }
 
 bool PrivateServer::WaitForLockWaiter(std::chrono::milliseconds timeout) const
 {
@@ -423,7 +414,7 @@ HeldSession::HeldSession(const PrivateServer& server, const std::string& stateme
     // psql reads the statements from a pipe that stays open, so the transaction
     // stays open until this object goes.
     fPsql = std::make_unique<Process>(
-        std::vector<std::string> {"psql", "-X", "-q", "-t", "-A", "-v", "ON_ERROR_STOP=1", "-d", "snort"}, env,
+        std::vector<std::string>{"psql", "-X", "-q", "-t", "-A", "-v", "ON_ERROR_STOP=1", "-d", "snort"}, env,
         inPipe[0]);
     close(inPipe[0]);
     fInput = inPipe[1];
@@ -453,7 +444,7 @@ Rect Clip(const Image& img, Rect r)
     return r;
 }
 
-}  // namespace
+} // namespace
 
 int CountColour(const Image& img, Rect r, Image::Pixel c)
 {
@@ -528,8 +519,8 @@ XServer::XServer(int width, int height)
         return;
     std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
     // Xvfb writes the display number it chose to the descriptor given by -displayfd.
-    std::vector<std::string> argv = {"Xvfb", "-displayfd", std::to_string(fdPipe[1]), "-screen", "0", screen,
-        "-nolisten", "tcp", "-noreset"};
+    std::vector<std::string> argv = {
+        "Xvfb", "-displayfd", std::to_string(fdPipe[1]), "-screen", "0", screen, "-nolisten", "tcp", "-noreset"};
     std::vector<char*> args;
     for (auto& a : argv)
         args.push_back(a.data());
@@ -601,7 +592,7 @@ std::vector<std::string> XServer::Windows(const std::string& namePattern) const
 }
 
 std::optional<std::string> XServer::FindWindow(const std::string& namePattern, std::chrono::milliseconds timeout,
-    Process* owner) const
+                                               Process* owner) const
 {
     std::optional<std::string> found;
     WaitUntil(
@@ -638,7 +629,7 @@ std::map<std::string, int> ShellValues(const std::string& text)
     return v;
 }
 
-}  // namespace
+} // namespace
 
 std::optional<std::pair<int, int>> XServer::WindowOrigin(const std::string& id) const
 {
@@ -668,10 +659,7 @@ void XServer::Click(int x, int y, int button) const
     Xdo({"mousemove", std::to_string(x), std::to_string(y), "click", std::to_string(button)});
 }
 
-void XServer::Type(const std::string& text) const
-{
-    Xdo({"type", "--delay", "30", text});
-}
+void XServer::Type(const std::string& text) const { Xdo({"type", "--delay", "30", text}); }
 
 void XServer::Key(const std::string& keys) const
 {
@@ -736,7 +724,7 @@ Image XServer::Settled(Rect r, std::chrono::milliseconds timeout) const
     return last;
 }
 
-}  // namespace e2e
+} // namespace e2e
 
 namespace e2e {
 
@@ -792,8 +780,8 @@ Brisvane::~Brisvane()
     // A sanitizer build of the program reports on its standard error (and, with
     // halt_on_error, ends); whatever the test checked, that is a failure.
     std::string err = fProc->Text(Process::Err);
-    for (const char* marker : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "WARNING: ThreadSanitizer",
-             "runtime error:"}) {
+    for (const char* marker :
+         {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "WARNING: ThreadSanitizer", "runtime error:"}) {
         auto at = err.find(marker);
         if (at != std::string::npos)
             ADD_FAILURE() << "the program reported: " << err.substr(at, 4000);
@@ -809,7 +797,9 @@ std::string AlertFixture(const std::vector<int>& counts)
            "(2, 'ids-2', 'eth1', 0);\n"
            "INSERT INTO signature (sig_id, sig_name, sig_class_id) VALUES (1, 'WEB-IIS cmd.exe access', 1), "
            "(2, 'SCAN nmap XMAS', NULL), (3, 'DNS zone transfer', 2);\n"
-           "WITH hours (h, c) AS (VALUES " + values + "),\n"
+           "WITH hours (h, c) AS (VALUES " +
+           values +
+           "),\n"
            "     n AS (SELECT row_number() OVER (ORDER BY h, g) AS cid, h, g FROM hours, generate_series(1, c) g)\n"
            "INSERT INTO event (sid, cid, signature, timestamp)\n"
            "  SELECT 1 + (cid % 2)::int, cid, CASE WHEN cid % 10 = 0 THEN 2 WHEN cid % 5 = 0 THEN 3 ELSE 1 END,\n"
@@ -819,7 +809,8 @@ std::string AlertFixture(const std::vector<int>& counts)
            "  SELECT sid, cid, 3232235776 + cid % 7, 167772161, CASE WHEN cid % 5 = 0 THEN 17 ELSE 6 END FROM event;\n"
            "INSERT INTO tcphdr (sid, cid, tcp_sport, tcp_dport, tcp_flags)\n"
            "  SELECT sid, cid, 1024 + cid, 80, 2 FROM event WHERE cid % 5 <> 0;\n"
-           "INSERT INTO udphdr (sid, cid, udp_sport, udp_dport) SELECT sid, cid, 5353, 53 FROM event WHERE cid % 5 = 0;\n";
+           "INSERT INTO udphdr (sid, cid, udp_sport, udp_dport) SELECT sid, cid, 5353, 53 FROM event WHERE cid % 5 = "
+           "0;\n";
 }
 
-}  // namespace e2e
+} // namespace e2e

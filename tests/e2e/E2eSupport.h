@@ -51,18 +51,17 @@ private:
 };
 
 struct CommandResult {
-    int status = -1;  // exit status, or 128 + signal
+    int status = -1; // exit status, or 128 + signal
     std::string out;
     std::string err;
 };
 
 // Runs a command to its end (killed after the timeout) with extra environment.
-CommandResult Run(const std::vector<std::string>& argv, const Env& env = {},
-    std::chrono::seconds timeout = 120s);
+CommandResult Run(const std::vector<std::string>& argv, const Env& env = {}, std::chrono::seconds timeout = 120s);
 
 // Polls cond until it holds or the deadline passes; answers whether it held.
 bool WaitUntil(const std::function<bool()>& cond, std::chrono::milliseconds timeout,
-    std::chrono::milliseconds step = 20ms);
+               std::chrono::milliseconds step = 20ms);
 
 // A child process whose standard output and standard error are collected.
 class Process {
@@ -71,7 +70,7 @@ public:
 
     // stdinFd: a descriptor that becomes the child's standard input (-1: /dev/null).
     Process(const std::vector<std::string>& argv, const Env& env = {}, int stdinFd = -1);
-    ~Process();  // kills the child if it still runs
+    ~Process(); // kills the child if it still runs
     Process(const Process&) = delete;
     Process& operator=(const Process&) = delete;
 
@@ -106,10 +105,10 @@ private:
 class PrivateServer {
 public:
     struct Options {
-        std::vector<std::string> settings;  // "name=value"
-        std::string extraHba;               // PG_EXTRA_HBA
-        std::string extraConf;              // PG_EXTRA_CONF
-        std::string setupHook;              // PG_SETUP_HOOK
+        std::vector<std::string> settings; // "name=value"
+        std::string extraHba;              // PG_EXTRA_HBA
+        std::string extraConf;             // PG_EXTRA_CONF
+        std::string setupHook;             // PG_SETUP_HOOK
     };
     PrivateServer();
     explicit PrivateServer(const Options& options);
@@ -145,7 +144,10 @@ class HeldSession {
 public:
     HeldSession(const PrivateServer& server, const std::string& statements);
     ~HeldSession();
-    bool WaitFor(const std::string& text, std::chrono::milliseconds timeout) { return fPsql->WaitFor(Process::Out, text, timeout); }
+    bool WaitFor(const std::string& text, std::chrono::milliseconds timeout)
+    {
+        return fPsql->WaitFor(Process::Out, text, timeout);
+    }
 
 private:
     int fInput = -1;
@@ -171,7 +173,7 @@ struct Image {
 };
 
 struct Rect {
-    int left, top, right, bottom;  // inclusive, like BRect
+    int left, top, right, bottom; // inclusive, like BRect
 };
 
 // Counts pixels of exactly this colour within r.
@@ -199,7 +201,7 @@ public:
     // The id of a visible window whose name matches the pattern (a regular expression); with an
     // owner, the wait ends early when that process has ended.
     std::optional<std::string> FindWindow(const std::string& namePattern, std::chrono::milliseconds timeout,
-        Process* owner = nullptr) const;
+                                          Process* owner = nullptr) const;
     std::vector<std::string> Windows(const std::string& namePattern) const;
     std::string WindowName(const std::string& id) const;
     // The position of a window's content on screen.
@@ -227,7 +229,7 @@ private:
 // Where the test writes screenshots (build dir), created on first use.
 std::string ArtifactDir();
 
-}  // namespace e2e
+} // namespace e2e
 
 namespace e2e {
 
@@ -251,12 +253,15 @@ public:
     // without): window coordinates below are the program's, and the screen's are scale times them.
     int Scale() const { return fScale; }
     // A click at the centre of the device pixels of (x, y).
-    void Click(int x, int y) const { fX.Click(fOrigin.first + x * fScale + fScale / 2, fOrigin.second + y * fScale + fScale / 2); }
+    void Click(int x, int y) const
+    {
+        fX.Click(fOrigin.first + x * fScale + fScale / 2, fOrigin.second + y * fScale + fScale / 2);
+    }
     // A rectangle of the window in screen coordinates (all its device pixels).
     Rect Area(Rect r) const
     {
         return {r.left * fScale + fOrigin.first, r.top * fScale + fOrigin.second,
-            r.right * fScale + fScale - 1 + fOrigin.first, r.bottom * fScale + fScale - 1 + fOrigin.second};
+                r.right * fScale + fScale - 1 + fOrigin.first, r.bottom * fScale + fScale - 1 + fOrigin.second};
     }
     Image Shot() const { return fX.Screenshot(); }
 
@@ -264,29 +269,29 @@ private:
     const XServer& fX;
     std::unique_ptr<Process> fProc;
     std::optional<std::string> fWindow;
-    std::pair<int, int> fOrigin {0, 0};
+    std::pair<int, int> fOrigin{0, 0};
     int fScale = 1;
 };
 
 // Where the main window's controls are, in window coordinates (the background
 // view starts 20 pixels down, below the menu bar).
 namespace layout {
-inline constexpr Rect kStatusLine {1, 582, 786, 607};
-inline constexpr Rect kAlertList {185, 90, 760, 520};
-inline constexpr Rect kTopList {15, 99, 161, 276};
-inline constexpr Rect kMenuBar {0, 0, 786, 19};
+inline constexpr Rect kStatusLine{1, 582, 786, 607};
+inline constexpr Rect kAlertList{185, 90, 760, 520};
+inline constexpr Rect kTopList{15, 99, 161, 276};
+inline constexpr Rect kMenuBar{0, 0, 786, 19};
 // The label set into the top edge of boxAlert.
-inline constexpr Rect kBoxAlertLabel {12, 304, 178, 322};
+inline constexpr Rect kBoxAlertLabel{12, 304, 178, 322};
 // sb1 is at the top; bar i (0 to 4) is 40 pixels below the one before.
 inline constexpr Rect Bar(int i) { return {20, 326 + 40 * i, 150, 360 + 40 * i}; }
-inline constexpr std::pair<int, int> kConnect {47, 63};
-inline constexpr std::pair<int, int> kRefresh {145, 63};
-inline constexpr std::pair<int, int> kTCP {203, 69};
-inline constexpr std::pair<int, int> kUDP {273, 69};
-inline constexpr std::pair<int, int> kICMP {343, 69};
-inline constexpr std::pair<int, int> kPortScans {413, 67};
-inline constexpr std::pair<int, int> kRowsField {578, 68};
-}  // namespace layout
+inline constexpr std::pair<int, int> kConnect{47, 63};
+inline constexpr std::pair<int, int> kRefresh{145, 63};
+inline constexpr std::pair<int, int> kTCP{203, 69};
+inline constexpr std::pair<int, int> kUDP{273, 69};
+inline constexpr std::pair<int, int> kICMP{343, 69};
+inline constexpr std::pair<int, int> kPortScans{413, 67};
+inline constexpr std::pair<int, int> kRowsField{578, 68};
+} // namespace layout
 
 // The Snort rows of a small site: two sensors, three signatures (one without a
 // class, as port scans have), TCP and UDP alerts spread over hours. counts[0]
@@ -295,4 +300,4 @@ inline constexpr std::pair<int, int> kRowsField {578, 68};
 // unclassified signature; sources cycle through 192.168.1.0 to 192.168.1.6.
 std::string AlertFixture(const std::vector<int>& counts);
 
-}  // namespace e2e
+} // namespace e2e

@@ -153,13 +153,13 @@ public:
     SilentListener()
     {
         fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a {};
+        sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         a.sin_port = 0;
         socklen_t len = sizeof a;
-        if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(fd, 16) != 0
-            || getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+        if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(fd, 16) != 0 ||
+            getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
             ADD_FAILURE() << "no listener";
             return;
         }
@@ -175,7 +175,7 @@ public:
     // Waits until a client has connected, and takes its connection (to say nothing on it either).
     bool WaitForClient(std::chrono::milliseconds timeout)
     {
-        pollfd p {fd, POLLIN, 0};
+        pollfd p{fd, POLLIN, 0};
         if (poll(&p, 1, int(timeout.count())) != 1)
             return false;
         client = accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
@@ -191,8 +191,11 @@ TEST_F(Faults, ConnectToAServerThatNeverAnswersEndsWithinTheTimeout)
     SilentListener silent;
     ASSERT_GT(silent.port, 0);
     // 127.0.0.1 only: the loopback host name could also mean ::1, where nobody listens.
-    Env env = {{"PGHOST", ""}, {"PGHOSTADDR", "127.0.0.1"}, {"PGPORT", std::to_string(silent.port)},
-        {"PGUSER", "postgres"}, {"PGCONNECT_TIMEOUT", "3"}};
+    Env env = {{"PGHOST", ""},
+               {"PGHOSTADDR", "127.0.0.1"},
+               {"PGPORT", std::to_string(silent.port)},
+               {"PGUSER", "postgres"},
+               {"PGCONNECT_TIMEOUT", "3"}};
     Brisvane app(x, env);
     ASSERT_TRUE(app.Ok());
     Process& p = app.Proc();
@@ -232,8 +235,8 @@ public:
     PasswordServer() : db(Options())
     {
         db.Exec(AlertFixture(kHours));
-        db.Exec(std::string("CREATE ROLE alice LOGIN PASSWORD '") + kPassword
-            + "'; GRANT SELECT ON ALL TABLES IN SCHEMA public TO alice;");
+        db.Exec(std::string("CREATE ROLE alice LOGIN PASSWORD '") + kPassword +
+                "'; GRANT SELECT ON ALL TABLES IN SCHEMA public TO alice;");
     }
     static PrivateServer::Options Options()
     {
@@ -372,7 +375,7 @@ TEST_F(Faults, TlsWithRequireConnects)
     ASSERT_TRUE(Connect(app)) << app.Proc().Text(Process::Err);
     EXPECT_EQ(db.Value("SELECT count(*) FROM pg_stat_ssl JOIN pg_stat_activity USING (pid) "
                        "WHERE ssl AND datname = 'snort' AND pid <> pg_backend_pid()"),
-        "1");
+              "1");
     ExpectWorkingRefresh(app);
 
     env["PGSSLMODE"] = "disable";
@@ -402,13 +405,14 @@ TEST_F(Faults, ReadReplicaServesRefreshAndFollowsThePrimary)
     struct StopStandby {
         Env env;
         ~StopStandby() { e2e::Run({SourceDir() + "/tools/pg-faults/server.sh", "standby-stop"}, env); }
-    } stopStandby {standby};
+    } stopStandby{standby};
 
     Env env = primary.Environment();
     env["PGPORT"] = standby["STANDBY_PORT"];
     Env psqlStandby = {{"PGPORT", standby["STANDBY_PORT"]}};
     ASSERT_EQ(primary.Psql("SELECT pg_is_in_recovery()", "snort", psqlStandby).out, "t\n");
-    ASSERT_TRUE(WaitUntil([&] { return primary.Psql("SELECT count(*) FROM event", "snort", psqlStandby).out == "30\n"; }, 30s));
+    ASSERT_TRUE(
+        WaitUntil([&] { return primary.Psql("SELECT count(*) FROM event", "snort", psqlStandby).out == "30\n"; }, 30s));
 
     Brisvane app(x, env);
     ASSERT_TRUE(app.Ok());
@@ -420,8 +424,9 @@ TEST_F(Faults, ReadReplicaServesRefreshAndFollowsThePrimary)
         "INSERT INTO event VALUES (1, 1000, 1, '2026-12-01 20:59:30+00');"
         "INSERT INTO iphdr (sid, cid, ip_src, ip_dst, ip_proto) VALUES (1, 1000, 3232235777, 167772161, 6);"
         "INSERT INTO tcphdr (sid, cid, tcp_sport, tcp_dport, tcp_flags) VALUES (1, 1000, 1025, 80, 2);"));
-    ASSERT_TRUE(WaitUntil([&] { return primary.Psql("SELECT count(*) FROM event", "snort", psqlStandby).out == "31\n"; }, 30s));
+    ASSERT_TRUE(
+        WaitUntil([&] { return primary.Psql("SELECT count(*) FROM event", "snort", psqlStandby).out == "31\n"; }, 30s));
     ExpectWorkingRefresh(app, "31");
 }
 
-}  // namespace
+} // namespace

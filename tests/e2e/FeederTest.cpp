@@ -39,37 +39,41 @@ TEST_F(FeederTest, WritesWholeRowsAfterTheHistory)
     ASSERT_EQ(gen.status, 0) << gen.err;
     ASSERT_TRUE(db.Exec("CREATE TABLE history AS SELECT sid, cid FROM event"));
     CommandResult r = e2e::Run({Feeder(), "--ticks", "60", "--interval", "0.01", "--burst-every", "0", "--seed", "3"},
-        db.Environment(), 60s);
+                               db.Environment(), 60s);
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_NE(r.out.find("stopped after"), std::string::npos) << r.out;
 
     const std::string fresh = "NOT EXISTS (SELECT 1 FROM history h WHERE h.sid = event.sid AND h.cid = event.cid)";
     const long long added = Number(db, "SELECT count(*) FROM event WHERE " + fresh);
-    EXPECT_GE(added, 60);      // at least one a tick
-    EXPECT_LE(added, 60 * 4);  // at most --per-tick (4) a tick
+    EXPECT_GE(added, 60);     // at least one a tick
+    EXPECT_LE(added, 60 * 4); // at most --per-tick (4) a tick
     // Stamped now: newer than the history, not in the future.
     EXPECT_EQ(Number(db, "SELECT count(*) FROM event WHERE " + fresh +
                              " AND (timestamp < (SELECT max(timestamp) FROM event JOIN history USING (sid, cid))"
                              " OR timestamp > now() + interval '1 minute')"),
-        0);
+              0);
 
     // Every new event has its IP header, and exactly the protocol header its ip_proto names.
     EXPECT_EQ(Number(db, "SELECT count(*) FROM event LEFT JOIN iphdr USING (sid, cid) WHERE iphdr.sid IS NULL"), 0);
-    EXPECT_EQ(Number(db,
-                  "SELECT count(*) FROM event JOIN iphdr i USING (sid, cid)"
-                  " LEFT JOIN tcphdr t USING (sid, cid) LEFT JOIN udphdr u USING (sid, cid)"
-                  " LEFT JOIN icmphdr c USING (sid, cid) WHERE " + fresh +
-                  " AND NOT ((i.ip_proto = 6) = (t.sid IS NOT NULL) AND (i.ip_proto = 17) = (u.sid IS NOT NULL)"
-                  " AND (i.ip_proto = 1) = (c.sid IS NOT NULL))"),
+    EXPECT_EQ(
+        Number(db, "SELECT count(*) FROM event JOIN iphdr i USING (sid, cid)"
+                   " LEFT JOIN tcphdr t USING (sid, cid) LEFT JOIN udphdr u USING (sid, cid)"
+                   " LEFT JOIN icmphdr c USING (sid, cid) WHERE " +
+                       fresh +
+                       " AND NOT ((i.ip_proto = 6) = (t.sid IS NOT NULL) AND (i.ip_proto = 17) = (u.sid IS NOT NULL)"
+                       " AND (i.ip_proto = 1) = (c.sid IS NOT NULL))"),
         0);
-    EXPECT_EQ(Number(db, "SELECT count(*) FROM event LEFT JOIN signature ON sig_id = signature WHERE sig_id IS NULL"), 0);
+    EXPECT_EQ(Number(db, "SELECT count(*) FROM event LEFT JOIN signature ON sig_id = signature WHERE sig_id IS NULL"),
+              0);
     // Event numbers go on after each sensor's history, and last_cid follows them.
     EXPECT_EQ(Number(db, "SELECT count(*) FROM event WHERE " + fresh +
                              " AND cid <= (SELECT max(cid) FROM history h WHERE h.sid = event.sid)"),
+              0);
+    EXPECT_EQ(
+        Number(db,
+               "SELECT count(*) FROM sensor s WHERE last_cid <> (SELECT max(cid) FROM event e WHERE e.sid = s.sid)"),
         0);
-    EXPECT_EQ(Number(db, "SELECT count(*) FROM sensor s WHERE last_cid <> (SELECT max(cid) FROM event e WHERE e.sid = s.sid)"),
-        0);
-    EXPECT_EQ(Number(db, "SELECT count(*) FROM sensor"), 3);  // the history's sensors, none added
+    EXPECT_EQ(Number(db, "SELECT count(*) FROM sensor"), 3); // the history's sensors, none added
 }
 
 TEST_F(FeederTest, APortScanIsOneSourceOnManyPortsOfOneHost)
@@ -85,10 +89,9 @@ TEST_F(FeederTest, APortScanIsOneSourceOnManyPortsOfOneHost)
     EXPECT_GE(tcp, 40);
     EXPECT_EQ(Number(db, "SELECT count(DISTINCT tcp_dport) FROM tcphdr"), tcp);
     // The port-scan detector's own alert: no class, no protocol header (a raw alert).
-    EXPECT_EQ(Number(db,
-                  "SELECT count(*) FROM event JOIN signature ON sig_id = signature"
-                  " WHERE sig_name = '(portscan) TCP Portscan' AND sig_class_id IS NULL"),
-        1);
+    EXPECT_EQ(Number(db, "SELECT count(*) FROM event JOIN signature ON sig_id = signature"
+                         " WHERE sig_name = '(portscan) TCP Portscan' AND sig_class_id IS NULL"),
+              1);
     EXPECT_EQ(Number(db, "SELECT count(*) FROM event"), tcp + 1);
 }
 
@@ -112,10 +115,11 @@ TEST_F(FeederTest, WaitsOutAStoppedServerAndEndsOnASignal)
 TEST(Feeder, RefusesBadOptions)
 {
     const std::vector<std::vector<std::string>> cases = {
-        {"--interval", "0"}, {"--interval", "x"}, {"--per-tick", "0"}, {"--per-tick", "2.5"},
-        {"--sensors", "-1"}, {"--ticks"}, {"--burst-every", "1e9"}, {"--colour", "red"}, {"stray"}};
+        {"--interval", "0"},      {"--interval", "x"}, {"--per-tick", "0"},
+        {"--per-tick", "2.5"},    {"--sensors", "-1"}, {"--ticks"},
+        {"--burst-every", "1e9"}, {"--colour", "red"}, {"stray"}};
     for (const auto& args : cases) {
-        std::vector<std::string> argv {Feeder()};
+        std::vector<std::string> argv{Feeder()};
         argv.insert(argv.end(), args.begin(), args.end());
         CommandResult r = e2e::Run(argv, {}, 10s);
         EXPECT_EQ(r.status, 2) << args[0];
@@ -123,4 +127,4 @@ TEST(Feeder, RefusesBadOptions)
     }
 }
 
-}  // namespace
+} // namespace

@@ -32,7 +32,7 @@ TEST(Gallery, ButtonClickAndMenuPickReachTheProgram)
     ASSERT_TRUE(origin);
     auto [ox, oy] = *origin;
     // Wait for the first frame: the panel grey behind the Push button.
-    Rect push {ox + 20, oy + 62, ox + 110, oy + 87};
+    Rect push{ox + 20, oy + 62, ox + 110, oy + 87};
     ASSERT_TRUE(WaitUntil([&] { return CountColour(x.Screenshot(), push, {216, 216, 216}) > 500; }, 20s));
 
     x.Click(ox + 65, oy + 74);
@@ -40,7 +40,7 @@ TEST(Gallery, ButtonClickAndMenuPickReachTheProgram)
 
     // File, then its second item.
     Image before = x.Screenshot();
-    Rect menuArea {ox + 2, oy + 20, ox + 120, oy + 140};
+    Rect menuArea{ox + 2, oy + 20, ox + 120, oy + 140};
     x.Click(ox + 15, oy + 10);
     ASSERT_TRUE(x.WaitForChange(before, menuArea, 10s, 200)) << "the File menu opens";
     x.SavePng(ArtifactDir() + "/gallery-menu.png");
@@ -57,4 +57,4 @@ TEST(Gallery, ButtonClickAndMenuPickReachTheProgram)
     EXPECT_EQ(program.Wait(20s), std::optional<int>(0)) << program.Text(Process::Err);
 }
 
-}  // namespace
+} // namespace

@@ -13,10 +13,10 @@ namespace L = e2e::layout;
 
 namespace {
 
-constexpr Image::Pixel kRed {255, 0, 0};
-constexpr Image::Pixel kOrange {255, 150, 0};
-constexpr Image::Pixel kYellow {255, 255, 0};
-constexpr Image::Pixel kLightBlue {119, 150, 255};
+constexpr Image::Pixel kRed{255, 0, 0};
+constexpr Image::Pixel kOrange{255, 150, 0};
+constexpr Image::Pixel kYellow{255, 255, 0};
+constexpr Image::Pixel kLightBlue{119, 150, 255};
 
 // The longest run of colour c on any row of the bar: its filled width.
 int FilledWidth(const Image& img, Rect bar, Image::Pixel c)
@@ -167,7 +167,7 @@ void Journey::UserSession()
     Image three = x.Settled(app.Area({0, 0, 786, 607}), 10s);
     x.SavePng(shots + "3-limit3.png");
     EXPECT_EQ(CountTextLines(three, app.Area(L::kTopList)) - CountTextLines(start, app.Area(L::kTopList)), 3);
-    EXPECT_GT(FilledWidth(three, app.Area(L::Bar(0)), kRed), 0);  // 50 of 92
+    EXPECT_GT(FilledWidth(three, app.Area(L::Bar(0)), kRed), 0); // 50 of 92
     EXPECT_EQ(FilledWidth(three, app.Area(L::Bar(3)), kLightBlue), FilledWidth(start, app.Area(L::Bar(3)), kLightBlue));
     EXPECT_EQ(FilledWidth(three, app.Area(L::Bar(4)), kLightBlue), FilledWidth(start, app.Area(L::Bar(4)), kLightBlue));
 
@@ -217,12 +217,15 @@ void Journey::UserSession()
     auto detailsOrigin = x.WindowOrigin(*details);
     ASSERT_TRUE(detailsOrigin);
     std::string copied;
-    EXPECT_TRUE(WaitUntil([&] {
-        x.Click(detailsOrigin->first + 100, detailsOrigin->second + 40);
-        x.Key("ctrl+a ctrl+c");
-        copied = e2e::Run({"xclip", "-o", "-selection", "clipboard"}, e2e::Env {{"DISPLAY", x.Display()}}, 10s).out;
-        return copied.find("IP header") != std::string::npos;
-    }, 20s)) << "copied: " << copied;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            x.Click(detailsOrigin->first + 100, detailsOrigin->second + 40);
+            x.Key("ctrl+a ctrl+c");
+            copied = e2e::Run({"xclip", "-o", "-selection", "clipboard"}, e2e::Env{{"DISPLAY", x.Display()}}, 10s).out;
+            return copied.find("IP header") != std::string::npos;
+        },
+        20s))
+        << "copied: " << copied;
     EXPECT_NE(copied.find("Signature"), std::string::npos) << copied;
     x.SavePng(ArtifactDir() + "/journey-7-details.png");
 
@@ -257,11 +260,11 @@ TEST_F(Journey, FindAlerts)
     ASSERT_TRUE(p.WaitFor(Process::Out, "Connected ok \n", 20s)) << p.Text(Process::Err);
     const size_t out = p.Mark(Process::Out);
 
-    app.Click(400, 540);  // the alert list: the main window has the keyboard
+    app.Click(400, 540); // the alert list: the main window has the keyboard
     x.Key("ctrl+f");
     auto find = x.FindWindow("^Find Alerts$", 10s);
     ASSERT_TRUE(find) << "Ctrl+F opened no Find window";
-    x.Type("zone transfer");  // the Signature field has the focus
+    x.Type("zone transfer"); // the Signature field has the focus
     x.Key("Return");
 
     // The newest DNS zone transfer alert: event 5 of sensor 2 (the fixture's numbering).
@@ -269,11 +272,14 @@ TEST_F(Journey, FindAlerts)
         return e2e::Run({"xclip", "-o", "-selection", "clipboard"}, {{"DISPLAY", x.Display()}}, 10s).out;
     };
     std::string copied;
-    EXPECT_TRUE(WaitUntil([&] {
-        x.Key("ctrl+c");  // the list takes the focus when the rows arrive
-        copied = clipboard();
-        return !copied.empty();
-    }, 20s, 200ms)) << "nothing copied";
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            x.Key("ctrl+c"); // the list takes the focus when the rows arrive
+            copied = clipboard();
+            return !copied.empty();
+        },
+        20s, 200ms))
+        << "nothing copied";
     x.SavePng(ArtifactDir() + "/journey-7-find.png");
     EXPECT_EQ(copied.rfind("2\tDNS zone transfer\tUDP\t192.168.1.5\t5353\t10.0.0.1\t53\t", 0), 0u) << copied;
     EXPECT_EQ(copied.size() - copied.rfind("\tids-2"), std::string("\tids-2").size()) << copied;
@@ -297,4 +303,4 @@ TEST_F(Journey, FindAlerts)
     EXPECT_EQ(*status, 0);
 }
 
-}  // namespace
+} // namespace

@@ -28,7 +28,6 @@ using namespace e2e;
 
 namespace {
 
-
 bool IsFile(const std::string& path)
 {
     struct stat st {};
@@ -97,8 +96,8 @@ void ExpectInstalledFiles(const std::string& base)
     ASSERT_FALSE(entry.empty()) << "no desktop entry";
     EXPECT_EQ(entry.rfind("[Desktop Entry]\n", 0), 0u);
     EXPECT_EQ(DesktopValue(entry, "Type"), "Application");
-    EXPECT_EQ(DesktopValue(entry, "Exec"), "brisvane");  // the installed program's name
-    EXPECT_EQ(DesktopValue(entry, "Icon"), "brisvane");  // the icons' name
+    EXPECT_EQ(DesktopValue(entry, "Exec"), "brisvane"); // the installed program's name
+    EXPECT_EQ(DesktopValue(entry, "Icon"), "brisvane"); // the icons' name
     EXPECT_EQ(DesktopValue(entry, "Terminal"), "false");
 }
 
@@ -132,8 +131,8 @@ void ExpectWindowCarriesTheProgramsIcon(const std::string& display, const std::s
     int format = 0;
     unsigned long count = 0, left = 0;
     unsigned char* data = nullptr;
-    const int rc = XGetWindowProperty(d, static_cast<Window>(std::stoul(id)), XInternAtom(d, "_NET_WM_ICON", False),
-        0, 1 << 20, False, XA_CARDINAL, &type, &format, &count, &left, &data);
+    const int rc = XGetWindowProperty(d, static_cast<Window>(std::stoul(id)), XInternAtom(d, "_NET_WM_ICON", False), 0,
+                                      1 << 20, False, XA_CARDINAL, &type, &format, &count, &left, &data);
     std::vector<unsigned long> icon;
     if (rc == Success && data != nullptr && format == 32) {
         // Xlib hands 32-bit values over as longs.
@@ -159,7 +158,7 @@ void ExpectWindowOpensAndCloses(const std::string& program)
     ASSERT_TRUE(window) << "no window; stderr: " << p.Text(Process::Err);
     auto origin = x.WindowOrigin(*window);
     ASSERT_TRUE(origin);
-    const Rect menuBar {origin->first, origin->second, origin->first + 786, origin->second + 19};
+    const Rect menuBar{origin->first, origin->second, origin->first + 786, origin->second + 19};
     EXPECT_TRUE(WaitUntil([&] { return CountDark(x.Screenshot(), menuBar, 30) < 786 * 4; }, 20s))
         << "the window was never drawn";
     x.SavePng(ArtifactDir() + "/package-installed-window.png");
@@ -236,7 +235,7 @@ TEST(Package, DebianPackageDeclaresItsDependenciesInstallsAndRuns)
         };
         r = e2e::Run({"dpkg", "-i", deb});
         ASSERT_EQ(r.status, 0) << r.out << r.err;
-        Remove remove;  // also when a check below returns early
+        Remove remove; // also when a check below returns early
         ExpectInstalledFiles("/usr");
         ExpectWindowOpensAndCloses("/usr/bin/brisvane");
         return;
@@ -248,4 +247,4 @@ TEST(Package, DebianPackageDeclaresItsDependenciesInstallsAndRuns)
     ExpectWindowOpensAndCloses(root + "/usr/bin/brisvane");
 }
 
-}  // namespace
+} // namespace

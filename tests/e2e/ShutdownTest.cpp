@@ -104,7 +104,8 @@ TEST_F(Shutdown, QuitSignalsEndTheProgramAsQuitDoes)
             EXPECT_TRUE(WaitUntil(
                 [&] {
                     return db.Value("SELECT count(*) FROM pg_stat_activity WHERE datname = 'snort' "
-                                    "AND application_name = ''", "postgres") == "0";
+                                    "AND application_name = ''",
+                                    "postgres") == "0";
                 },
                 10s, 50ms));
         }

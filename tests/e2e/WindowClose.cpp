@@ -9,7 +9,7 @@ bool CloseWindow(const std::string& display, const std::string& id)
     ::Display* d = XOpenDisplay(display.c_str());
     if (d == nullptr)
         return false;
-    XEvent e {};
+    XEvent e{};
     e.xclient.type = ClientMessage;
     e.xclient.window = static_cast<Window>(std::stoul(id));
     e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
@@ -22,4 +22,4 @@ bool CloseWindow(const std::string& display, const std::string& id)
     return ok != 0;
 }
 
-}  // namespace e2e
+} // namespace e2e

@@ -78,7 +78,9 @@ TEST(BidiText, ControlsAreVisibleAndTheTextKeepsItsStoredOrder)
         const float plain = kit::text::Layout(font, std::string("gnp.exe") + " RTL-override").width;
         EXPECT_GT(info.width, plain + 4) << "the control is invisible";
     }
-    const float c0 = kit::text::Layout(font, std::string("a\x01" "b")).width;
+    const float c0 = kit::text::Layout(font, std::string("a\x01"
+                                                         "b"))
+                         .width;
     EXPECT_GT(c0, kit::text::Layout(font, std::string("ab")).width + 4) << "a C0 control shows as a mark too";
 }
 

@@ -105,4 +105,4 @@ TEST_F(BoxTest, StringViewAlignsItsText)
     EXPECT_STREQ(Locked([&] { return text->Text(); }), "Centre");
 }
 
-}  // namespace
+} // namespace

@@ -180,4 +180,4 @@ TEST_F(ButtonTest, DefaultButtonDrawsHeavierFrameAndFocusMarkIsBlue)
     EXPECT_FALSE(Locked([&] { return button->IsDefault(); }));
 }
 
-}  // namespace
+} // namespace

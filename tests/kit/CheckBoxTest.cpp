@@ -85,4 +85,4 @@ TEST_F(CheckBoxTest, DisabledBoxIgnoresClicks)
     EXPECT_TRUE(Locked([&] { return box->values.empty(); }));
 }
 
-}  // namespace
+} // namespace

@@ -19,10 +19,7 @@ using namespace kit::headless;
 
 class RecordingWindow : public BWindow {
 public:
-    explicit RecordingWindow(BRect frame)
-        : BWindow(frame, "Controls", B_TITLED_WINDOW, B_NOT_RESIZABLE)
-    {
-    }
+    explicit RecordingWindow(BRect frame) : BWindow(frame, "Controls", B_TITLED_WINDOW, B_NOT_RESIZABLE) {}
 
     void MessageReceived(BMessage* message) override
     {
@@ -97,13 +94,10 @@ protected:
 
 inline bool Near(rgb_color a, rgb_color b, int tolerance = 8)
 {
-    return std::abs(a.red - b.red) <= tolerance && std::abs(a.green - b.green) <= tolerance
-           && std::abs(a.blue - b.blue) <= tolerance;
+    return std::abs(a.red - b.red) <= tolerance && std::abs(a.green - b.green) <= tolerance &&
+           std::abs(a.blue - b.blue) <= tolerance;
 }
 
-inline bool IsDark(rgb_color c)
-{
-    return c.red < 110 && c.green < 110 && c.blue < 110;
-}
+inline bool IsDark(rgb_color c) { return c.red < 110 && c.green < 110 && c.blue < 110; }
 
-}  // namespace controls_test
+} // namespace controls_test

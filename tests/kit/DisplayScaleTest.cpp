@@ -14,11 +14,11 @@ TEST(DisplayScale, ParsesNumbersFromOneToFour)
         bool ok;
         double scale;
     } cases[] = {
-        {"1", true, 1},       {"2", true, 2},      {"1.5", true, 1.5}, {"4", true, 4},   {"4.0", true, 4},
-        {"1.25", true, 1.25}, {"2.", true, 2},     {"0.5", false, 0},  {"0", false, 0},  {"4.01", false, 0},
-        {"5", false, 0},      {"-2", false, 0},    {"+2", false, 0},   {"", false, 0},   {"two", false, 0},
-        {"2x", false, 0},     {" 2", false, 0},    {"1e0", false, 0},  {"1.5.1", false, 0}, {".", false, 0},
-        {"nan", false, 0},    {"inf", false, 0},   {"1,5", false, 0},
+        {"1", true, 1},       {"2", true, 2},    {"1.5", true, 1.5}, {"4", true, 4},      {"4.0", true, 4},
+        {"1.25", true, 1.25}, {"2.", true, 2},   {"0.5", false, 0},  {"0", false, 0},     {"4.01", false, 0},
+        {"5", false, 0},      {"-2", false, 0},  {"+2", false, 0},   {"", false, 0},      {"two", false, 0},
+        {"2x", false, 0},     {" 2", false, 0},  {"1e0", false, 0},  {"1.5.1", false, 0}, {".", false, 0},
+        {"nan", false, 0},    {"inf", false, 0}, {"1,5", false, 0},
     };
     for (const Case& c : cases) {
         double scale = 0;
@@ -41,26 +41,26 @@ TEST(DisplayScale, TakesTheFirstSourceThatIsSet)
         double scale;
         bool warns;
     } cases[] = {
-        {nullptr, 0, nullptr, nullptr, 1, false},   // nothing set
-        {"2", 3, "3", "288", 2, false},             // BRISVANE_SCALE first
-        {"1", 2, nullptr, nullptr, 1, false},       // even to draw small on a scaling compositor
+        {nullptr, 0, nullptr, nullptr, 1, false}, // nothing set
+        {"2", 3, "3", "288", 2, false},           // BRISVANE_SCALE first
+        {"1", 2, nullptr, nullptr, 1, false},     // even to draw small on a scaling compositor
         {"1.5", 0, nullptr, nullptr, 1.5, false},
-        {"9", 2, "2", nullptr, 1, true},            // invalid: 1, not the next source
+        {"9", 2, "2", nullptr, 1, true}, // invalid: 1, not the next source
         {"abc", 0, nullptr, nullptr, 1, true},
         {"", 0, nullptr, nullptr, 1, true},
-        {nullptr, 2, "3", "288", 2, false},         // the compositor's ratio next
+        {nullptr, 2, "3", "288", 2, false}, // the compositor's ratio next
         {nullptr, 1.5, nullptr, nullptr, 1.5, false},
-        {nullptr, 0, "2", "144", 2, false},         // then GDK_SCALE
-        {nullptr, 0, "8", nullptr, 4, false},       // clamped to 4
+        {nullptr, 0, "2", "144", 2, false},   // then GDK_SCALE
+        {nullptr, 0, "8", nullptr, 4, false}, // clamped to 4
         {nullptr, 0, "0", nullptr, 1, true},
-        {nullptr, 0, "1.5", nullptr, 1, true},      // GDK_SCALE is whole
-        {nullptr, 0, "", "192", 2, false},          // empty GDK_SCALE: not set
-        {nullptr, 0, nullptr, "192", 2, false},     // then Xft.dpi / 96
+        {nullptr, 0, "1.5", nullptr, 1, true},  // GDK_SCALE is whole
+        {nullptr, 0, "", "192", 2, false},      // empty GDK_SCALE: not set
+        {nullptr, 0, nullptr, "192", 2, false}, // then Xft.dpi / 96
         {nullptr, 0, nullptr, "144", 1.5, false},
         {nullptr, 0, nullptr, "96", 1, false},
         {nullptr, 0, nullptr, "120", 1.25, false},
-        {nullptr, 0, nullptr, "110", 1.25, false},  // to the nearest quarter
-        {nullptr, 0, nullptr, "72", 1, false},      // never below 1
+        {nullptr, 0, nullptr, "110", 1.25, false}, // to the nearest quarter
+        {nullptr, 0, nullptr, "72", 1, false},     // never below 1
         {nullptr, 0, nullptr, "960", 4, false},
         {nullptr, 0, nullptr, "lots", 1, true},
     };
@@ -94,7 +94,7 @@ TEST(DisplayScale, FindsXftDpiInTheResources)
         {"", ""},
         {"Xft.dpi:\t192\n", "192"},
         {"Xft.antialias:\t1\nXft.dpi:\t144\nXft.hinting:\t1\n", "144"},
-        {"Xft.dpi: 120", "120"},               // no newline at the end
+        {"Xft.dpi: 120", "120"}, // no newline at the end
         {"*dpi:\t96\n", "96"},
         {"*dpi:\t96\nXft.dpi:\t192\n", "192"}, // Xft.dpi is the more specific
         {"Xft.dpihack:\t3\n", ""},

@@ -30,8 +30,7 @@ class Canvas : public BView {
 public:
     Canvas(BRect frame, std::function<void(Canvas*)> draw, uint32 flags = B_WILL_DRAW)
         : BView(frame, "canvas", B_FOLLOW_NONE, flags), fDraw(std::move(draw))
-    {
-    }
+    {}
     void Draw(BRect) override
     {
         draws++;
@@ -95,18 +94,30 @@ TEST(Drawing, FillAndStrokeCoverTheirInclusivePixels)
         rgb_color expected;
         const char* what;
     } probes[] = {
-        {10, 10, kRed, "fill: first pixel"},     {19, 19, kRed, "fill: last pixel"},
-        {20, 15, kWhite, "fill: right of it"},  {15, 20, kWhite, "fill: below it"},
-        {9, 9, kWhite, "fill: above-left"},     {30, 10, kBlue, "stroke: corner"},
-        {39, 19, kBlue, "stroke: far corner"},  {35, 15, kWhite, "stroke: inside"},
-        {40, 15, kWhite, "stroke: outside"},    {59, 10, kBlack, "line: end pixel"},
-        {60, 10, kWhite, "line: past the end"}, {50, 21, kBlack, "vertical line end"},
-        {50, 11, kWhite, "between the lines"},  {80, 20, kRed, "ellipse centre"},
-        {70, 10, kWhite, "ellipse corner"},     {115, 20, kRed, "round rect"},
-        {100, 10, kWhite, "round rect corner"}, {145, 15, kRed, "triangle"},
-        {158, 28, kWhite, "outside the triangle"}, {12, 42, kBlue, "pen 3 stroke"},
-        {13, 43, kWhite, "inside pen 3 stroke"}, {42, 42, kBlack, "low colour pattern"},
-        {65, 40, kRed, "line array 1"},         {65, 41, kBlue, "line array 2"},
+        {10, 10, kRed, "fill: first pixel"},
+        {19, 19, kRed, "fill: last pixel"},
+        {20, 15, kWhite, "fill: right of it"},
+        {15, 20, kWhite, "fill: below it"},
+        {9, 9, kWhite, "fill: above-left"},
+        {30, 10, kBlue, "stroke: corner"},
+        {39, 19, kBlue, "stroke: far corner"},
+        {35, 15, kWhite, "stroke: inside"},
+        {40, 15, kWhite, "stroke: outside"},
+        {59, 10, kBlack, "line: end pixel"},
+        {60, 10, kWhite, "line: past the end"},
+        {50, 21, kBlack, "vertical line end"},
+        {50, 11, kWhite, "between the lines"},
+        {80, 20, kRed, "ellipse centre"},
+        {70, 10, kWhite, "ellipse corner"},
+        {115, 20, kRed, "round rect"},
+        {100, 10, kWhite, "round rect corner"},
+        {145, 15, kRed, "triangle"},
+        {158, 28, kWhite, "outside the triangle"},
+        {12, 42, kBlue, "pen 3 stroke"},
+        {13, 43, kWhite, "inside pen 3 stroke"},
+        {42, 42, kBlack, "low colour pattern"},
+        {65, 40, kRed, "line array 1"},
+        {65, 41, kBlue, "line array 2"},
     };
     for (const Probe& p : probes)
         EXPECT_EQ(s.At(p.x, p.y), Str(p.expected)) << p.what << " at " << p.x << "," << p.y;
@@ -126,10 +137,13 @@ TEST(Drawing, ViewsAreClippedAndDrawnParentsFirst)
         v->FillRect(BRect(-100, -100, 500, 500));
     });
     parent->AddChild(child);
-    auto* nodraw = new Canvas(BRect(100, 20, 139, 59), [](Canvas* v) {
-        v->SetHighColor(kBlack);
-        v->FillRect(v->Bounds());
-    }, 0);
+    auto* nodraw = new Canvas(
+        BRect(100, 20, 139, 59),
+        [](Canvas* v) {
+            v->SetHighColor(kBlack);
+            v->FillRect(v->Bounds());
+        },
+        0);
     nodraw->SetViewColor(kBlue);
     parent->AddChild(nodraw);
     auto* hidden = new Canvas(BRect(150, 20, 189, 59), [](Canvas* v) {
@@ -237,11 +251,16 @@ TEST(Drawing, FillsKeepToModeClipDirtyAreaAndFrame)
     } probes[] = {
         {5, 5, kBlue, "erase mode: the low colour"},
         {25, 5, {55, 55, 55, 255}, "invert mode: the grey inverted"},
-        {42, 2, kRed, "clip: first rect"},          {52, 2, kRed, "clip: second rect"},
-        {47, 2, grey, "clip: between the rects"}, {57, 2, grey, "clip: past the region"},
-        {52, 6, kRed, "clipped line"},              {47, 6, grey, "clipped line, between"},
-        {42, 9, kRed, "clipped stroke"},            {47, 9, grey, "clipped stroke, between"},
-        {90, 30, kBlack, "view off whole pixels"},  {130, 30, grey, "transparent child shows the parent"},
+        {42, 2, kRed, "clip: first rect"},
+        {52, 2, kRed, "clip: second rect"},
+        {47, 2, grey, "clip: between the rects"},
+        {57, 2, grey, "clip: past the region"},
+        {52, 6, kRed, "clipped line"},
+        {47, 6, grey, "clipped line, between"},
+        {42, 9, kRed, "clipped stroke"},
+        {47, 9, grey, "clipped stroke, between"},
+        {90, 30, kBlack, "view off whole pixels"},
+        {130, 30, grey, "transparent child shows the parent"},
         {10, 120, kRed, "redrawn inside the dirty rect"},
         {100, 120, kBlack, "left alone outside the dirty rect"},
         {195, 5, kBlue, "drawn outside Draw"},

@@ -131,4 +131,4 @@ TEST(FontFallback, LatinUsesLiberationAndCjkFallsBackToWenQuanYi)
     }
 }
 
-}  // namespace
+} // namespace

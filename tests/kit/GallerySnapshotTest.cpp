@@ -25,10 +25,7 @@ Surface Load(const std::string& path)
     return Surface(cairo_image_surface_create_from_png(path.c_str()), &cairo_surface_destroy);
 }
 
-bool Usable(cairo_surface_t* s)
-{
-    return cairo_surface_status(s) == CAIRO_STATUS_SUCCESS;
-}
+bool Usable(cairo_surface_t* s) { return cairo_surface_status(s) == CAIRO_STATUS_SUCCESS; }
 
 // Pixels whose channels differ by more than the tolerance (text antialiasing
 // may move by a shade between machines).
@@ -91,8 +88,7 @@ void CompareWithGolden(const char* scale, const std::string& name)
     }
     Surface expected = Load(golden);
     Surface actual = Load(actualPath);
-    ASSERT_TRUE(Usable(expected.get())) << "no golden picture at " << golden
-                                        << " (BRISVANE_UPDATE_GOLDEN=1 writes it)";
+    ASSERT_TRUE(Usable(expected.get())) << "no golden picture at " << golden << " (BRISVANE_UPDATE_GOLDEN=1 writes it)";
     ASSERT_TRUE(Usable(actual.get()));
     ASSERT_EQ(cairo_image_surface_get_width(actual.get()), cairo_image_surface_get_width(expected.get()));
     ASSERT_EQ(cairo_image_surface_get_height(actual.get()), cairo_image_surface_get_height(expected.get()));
@@ -101,8 +97,7 @@ void CompareWithGolden(const char* scale, const std::string& name)
     if (differing > total / 200) {
         std::string path = (std::filesystem::current_path() / (name + "-mismatch.png")).string();
         WriteSideBySide(expected.get(), actual.get(), path);
-        ADD_FAILURE() << differing << " of " << total << " pixels differ; expected and actual side by side in "
-                      << path;
+        ADD_FAILURE() << differing << " of " << total << " pixels differ; expected and actual side by side in " << path;
     }
 }
 
@@ -111,4 +106,4 @@ TEST(GallerySnapshot, MatchesTheGoldenPicture) { CompareWithGolden(nullptr, "gal
 // At scale 2 every line and letter is drawn at twice the resolution: a picture of its own.
 TEST(GallerySnapshot, MatchesTheGoldenPictureAtScale2) { CompareWithGolden("2", "gallery@2"); }
 
-}  // namespace
+} // namespace

@@ -30,8 +30,7 @@ class Probe : public BView {
 public:
     Probe(BRect frame, const char* name, uint32 flags = B_WILL_DRAW | B_NAVIGABLE)
         : BView(frame, name, B_FOLLOW_NONE, flags)
-    {
-    }
+    {}
     void Log(const std::string& s) { gEvents->push_back(std::string(Name()) + " " + s); }
     static std::string At(BPoint p) { return std::to_string(int(p.x)) + "," + std::to_string(int(p.y)); }
     void MouseDown(BPoint where) override
@@ -176,8 +175,8 @@ TEST(InputRouting, ShortcutsComeBeforeTheFocusView)
         f.window->AddShortcut('q', 0, &m, f.b);
     });
     Key(f.window, "q", B_COMMAND_KEY | B_CONTROL_KEY);
-    Key(f.window, "Q", B_COMMAND_KEY | B_CONTROL_KEY);  // case does not matter
-    Key(f.window, "q", B_COMMAND_KEY | B_SHIFT_KEY);    // other modifiers: not the shortcut
+    Key(f.window, "Q", B_COMMAND_KEY | B_CONTROL_KEY); // case does not matter
+    Key(f.window, "q", B_COMMAND_KEY | B_SHIFT_KEY);   // other modifiers: not the shortcut
     Key(f.window, "q");
     EXPECT_EQ(f.Take(), (Events{"b shortcut", "b shortcut", "a key q mods 3", "a key q mods 0"}));
 }

@@ -107,24 +107,18 @@ TEST_F(ListViewFixture, SingleSelectionKeys)
 {
     Build(B_SINGLE_SELECTION_LIST, 50);
     RunLocked(window, [&] { list->MakeFocus(); });
-    const int32 page = RunLocked(window, [&] {
-        return int32((list->Bounds().Height() + 1) / list->ItemAt(0)->Height());
-    });
+    const int32 page = RunLocked(window,
+                                 [&] { return int32((list->Bounds().Height() + 1) / list->ItemAt(0)->Height()); });
     struct Step {
         char key;
         uint32 modifiers;
         Rows expected;
     };
     const Step steps[] = {
-        {B_DOWN_ARROW, 0, {0}},                  // nothing selected: the first row
-        {B_DOWN_ARROW, 0, {1}},
-        {B_DOWN_ARROW, B_SHIFT_KEY, {2}},        // Shift does not extend a single list
-        {B_UP_ARROW, 0, {1}},
-        {B_PAGE_DOWN, 0, {1 + page}},
-        {B_END, 0, {49}},
-        {B_DOWN_ARROW, 0, {49}},
-        {B_PAGE_UP, 0, {49 - page}},
-        {B_HOME, 0, {0}},
+        {B_DOWN_ARROW, 0, {0}},                                    // nothing selected: the first row
+        {B_DOWN_ARROW, 0, {1}},  {B_DOWN_ARROW, B_SHIFT_KEY, {2}}, // Shift does not extend a single list
+        {B_UP_ARROW, 0, {1}},    {B_PAGE_DOWN, 0, {1 + page}},     {B_END, 0, {49}},
+        {B_DOWN_ARROW, 0, {49}}, {B_PAGE_UP, 0, {49 - page}},      {B_HOME, 0, {0}},
         {B_UP_ARROW, 0, {0}},
     };
     for (const Step& step : steps) {
@@ -250,7 +244,8 @@ TEST_F(ListViewFixture, RowsOfMixedHeights)
         float y;
         int32 row;
     };
-    const Probe probes[] = {{0, 0}, {9, 0}, {10, 1}, {39, 1}, {40, 2}, {59, 2}, {60, 3}, {599, 29}, {600, -1}, {-1, -1}};
+    const Probe probes[] = {{0, 0},  {9, 0},  {10, 1},   {39, 1},   {40, 2},
+                            {59, 2}, {60, 3}, {599, 29}, {600, -1}, {-1, -1}};
     for (const Probe& probe : probes)
         EXPECT_EQ(RunLocked(window, [&] { return list->IndexOf(BPoint(5, probe.y)); }), probe.row) << probe.y;
     EXPECT_EQ(RunLocked(window, [&] { return list->ItemFrame(4); }).top, 70);

@@ -68,7 +68,10 @@ protected:
         BRect r = Locked([&] { return item->Menu()->ConvertToWindow(item->Frame()); });
         return BPoint(r.left + 30, (r.top + r.bottom) / 2);
     }
-    BMenuItem* FileItem(const char* label) { return Locked([&] { return file->FindItem(label); }); }
+    BMenuItem* FileItem(const char* label)
+    {
+        return Locked([&] { return file->FindItem(label); });
+    }
     std::vector<std::string> Names()
     {
         std::vector<std::string> names;
@@ -77,7 +80,10 @@ protected:
                 names.push_back(m.GetString("name", ""));
         return names;
     }
-    bool Open() { return Locked([&] { return bar->IsTracking(); }); }
+    bool Open()
+    {
+        return Locked([&] { return bar->IsTracking(); });
+    }
 
     BMenuBar* bar = nullptr;
     ProbeMenu* file = nullptr;
@@ -127,7 +133,7 @@ TEST_F(MenuTest, PressDragReleaseChooses)
 {
     MouseMove(window, Title(0));
     MouseDown(window, Title(0));
-    Idle();  // the menu is open and placed
+    Idle(); // the menu is open and placed
     BPoint grid = ItemPoint(FileItem("Grid"));
     MouseMove(window, grid);
     MouseUp(window, grid);
@@ -287,7 +293,7 @@ TEST_F(MenuTest, DeletingTheOpenMenuClosesIt)
     Idle();
     Idle();
     EXPECT_FALSE(Open());
-    Click(window, Title(0));  // now the Edit menu
+    Click(window, Title(0)); // now the Edit menu
     Idle();
     EXPECT_EQ(Locked([&] { return bar->OpenedMenu(); }), Locked([&] { return bar->SubmenuAt(0); }));
 }
@@ -314,4 +320,4 @@ TEST_F(MenuTest, ItemsAndMenusAnswerTheirState)
     });
 }
 
-}  // namespace
+} // namespace

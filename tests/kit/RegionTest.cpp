@@ -28,7 +28,7 @@ TEST(Region, IncludeAndExcludeKeepDisjointValidRectangles)
     struct Case {
         const char* what;
         BRect base, cut;
-        BPoint inside, outside;  // inside.x < 0: no point to probe
+        BPoint inside, outside; // inside.x < 0: no point to probe
     } cases[] = {
         {"hole in the middle", BRect(0, 0, 99, 99), BRect(40, 40, 59, 59), BPoint(10, 50), BPoint(50, 50)},
         {"cut at an edge", BRect(0, 0, 99, 99), BRect(0, 0, 99, 9), BPoint(50, 10), BPoint(50, 5)},
@@ -39,7 +39,7 @@ TEST(Region, IncludeAndExcludeKeepDisjointValidRectangles)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         BRegion region;
-        region.Include(BRect(200, 200, 209, 209));  // a rectangle the cut leaves alone
+        region.Include(BRect(200, 200, 209, 209)); // a rectangle the cut leaves alone
         region.Include(c.base);
         region.Exclude(c.cut);
         EXPECT_TRUE(AllValid(region));
@@ -57,4 +57,4 @@ TEST(Region, IncludeAndExcludeKeepDisjointValidRectangles)
     }
 }
 
-}  // namespace
+} // namespace

@@ -89,15 +89,34 @@ TEST(ScaledDisplay, LinesAndFillsCoverWholeDevicePixels)
         rgb_color colour;
     } probes[] = {
         // The line at x = 10 is device columns 20 and 21, from row 10 to row 81.
-        {19, 30, kWhite}, {20, 30, kRed}, {21, 30, kRed}, {22, 30, kWhite},
-        {20, 9, kWhite}, {20, 10, kRed}, {21, 81, kRed}, {21, 82, kWhite},
+        {19, 30, kWhite},
+        {20, 30, kRed},
+        {21, 30, kRed},
+        {22, 30, kWhite},
+        {20, 9, kWhite},
+        {20, 10, kRed},
+        {21, 81, kRed},
+        {21, 82, kWhite},
         // The fill covers device pixels 40..59 both ways.
-        {39, 40, kWhite}, {40, 40, kRed}, {59, 59, kRed}, {60, 59, kWhite}, {59, 60, kWhite},
+        {39, 40, kWhite},
+        {40, 40, kRed},
+        {59, 59, kRed},
+        {60, 59, kWhite},
+        {59, 60, kWhite},
         // cairo's fill ends on the same device pixels, with no blended edge.
-        {79, 40, kWhite}, {80, 40, kBlue}, {99, 59, kBlue}, {100, 59, kWhite}, {99, 60, kWhite},
+        {79, 40, kWhite},
+        {80, 40, kBlue},
+        {99, 59, kBlue},
+        {100, 59, kWhite},
+        {99, 60, kWhite},
         // The frame of 60..69 is two device pixels wide.
-        {119, 50, kWhite}, {120, 50, kBlue}, {121, 50, kBlue}, {122, 50, kWhite},
-        {138, 50, kBlue}, {139, 50, kBlue}, {140, 50, kWhite},
+        {119, 50, kWhite},
+        {120, 50, kBlue},
+        {121, 50, kBlue},
+        {122, 50, kWhite},
+        {138, 50, kBlue},
+        {139, 50, kBlue},
+        {140, 50, kWhite},
     };
     for (const Probe& p : probes)
         EXPECT_TRUE(Same(Pixel(window, p.x, p.y), p.colour))

@@ -52,7 +52,8 @@ struct ScrollFixture : ::testing::Test {
     // A point over the visible part of the content, wherever it is scrolled.
     BPoint OverContent()
     {
-        return RunLocked(window, [&] { return content->ConvertToWindow(content->Bounds().LeftTop() + BPoint(50, 50)); });
+        return RunLocked(window,
+                         [&] { return content->ConvertToWindow(content->Bounds().LeftTop() + BPoint(50, 50)); });
     }
     float Top()
     {
@@ -122,10 +123,12 @@ TEST_F(ScrollFixture, ArrowsStepPagesAndWheel)
         {"up arrow steps back", [&] { Click(window, InWindow(bar, BPoint(7, up.top + 5))); }, 10},
         {"click below the knob pages", [&] { Click(window, InWindow(bar, BPoint(7, track.bottom - 2))); }, 190},
         {"click above the knob pages back", [&] { Click(window, InWindow(bar, BPoint(7, track.top + 1))); }, 10},
-        {"up arrow stops at the start", [&] {
+        {"up arrow stops at the start",
+         [&] {
              Click(window, InWindow(bar, BPoint(7, up.top + 5)));
              Click(window, InWindow(bar, BPoint(7, up.top + 5)));
-         }, 0},
+         },
+         0},
         {"wheel over the bar: three steps", [&] { Wheel(window, InWindow(bar, BPoint(7, 100)), 1); }, 30},
         {"wheel over the target", [&] { Wheel(window, OverContent(), 2); }, 90},
         {"wheel back up", [&] { Wheel(window, OverContent(), -1); }, 60},

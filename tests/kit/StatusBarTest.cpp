@@ -29,11 +29,11 @@ TEST_F(StatusBarTest, ValueIsClampedAndFillFollowsIt)
     struct Case {
         float max;
         float delta;
-        float value;  // after the update, starting from 0
-        float share;  // of the bar that is filled
+        float value; // after the update, starting from 0
+        float share; // of the bar that is filled
     } cases[] = {
-        {100, 50, 50, 0.5f}, {100, 150, 100, 1}, {100, -10, 0, 0}, {200, 50, 50, 0.25f},
-        {0, 5, 0, 0},  // no maximum: an empty bar and no division by zero
+        {100, 50, 50, 0.5f},  {100, 150, 100, 1}, {100, -10, 0, 0},
+        {200, 50, 50, 0.25f}, {0, 5, 0, 0}, // no maximum: an empty bar and no division by zero
         {-5, 5, 0, 0},
     };
     for (const Case& c : cases) {
@@ -116,4 +116,4 @@ TEST_F(StatusBarTest, FillIsDrawnSolidToTheValueAndTextAbove)
     EXPECT_EQ(Pixel(window, int(r.left) + 10, y), make_color(255, 255, 255)) << "maximum 0 draws an empty bar";
 }
 
-}  // namespace
+} // namespace

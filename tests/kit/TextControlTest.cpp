@@ -47,7 +47,10 @@ protected:
         return BPoint(r.right - 5 - fShift, (r.top + r.bottom) / 2);
     }
     int fShift = 0;
-    std::string Text(BTextControl* c) { return Locked([&] { return std::string(c->Text()); }); }
+    std::string Text(BTextControl* c)
+    {
+        return Locked([&] { return std::string(c->Text()); });
+    }
     ProbeTextControl* rows = nullptr;
     ProbeTextControl* server = nullptr;
 };
@@ -82,7 +85,7 @@ TEST_F(TextControlTest, LeavingInvokesOnlyAfterAChange)
 
     Click(window, Field(rows));
     TypeText(window, "0");
-    Key(window, B_TAB);  // the focus moves on to the next field
+    Key(window, B_TAB); // the focus moves on to the next field
     Idle();
     EXPECT_EQ(Count(kFired), 1u);
     EXPECT_EQ(Text(rows), "1000");
@@ -192,4 +195,4 @@ TEST_F(TextControlTest, HiddenField)
     EXPECT_EQ(Text(server), "pwd");
 }
 
-}  // namespace
+} // namespace

@@ -31,7 +31,10 @@ protected:
             panel->AddChild(other);
         });
     }
-    std::string Text() { return Locked([&] { return std::string(view->Text()); }); }
+    std::string Text()
+    {
+        return Locked([&] { return std::string(view->Text()); });
+    }
     std::pair<int32, int32> Selection()
     {
         return Locked([&] {
@@ -72,34 +75,87 @@ TEST_F(TextViewTest, EditingSequences)
         std::vector<Input> input;
         const char* text;
         int32 selStart, selEnd;
-        const char* clipboard;  // null: not looked at
+        const char* clipboard; // null: not looked at
     } cases[] = {
         {"typing", "", 0, {Type("abc")}, "abc", 3, 3, nullptr},
         {"typing UTF-8", "", 0, {Type("Grüße")}, "Grüße", 7, 7, nullptr},
         {"backspace across a two-byte character", "naïve", 4, {Press(B_BACKSPACE)}, "nave", 2, 2, nullptr},
-        {"backspace across a four-byte character", "a\xF0\x9F\x98\x80" "b", 5, {Press(B_BACKSPACE)}, "ab", 1, 1, nullptr},
-        {"delete a three-byte character", "\xE2\x82\xAC" "uro", 0, {Press(B_DELETE)}, "uro", 0, 0, nullptr},
+        {"backspace across a four-byte character",
+         "a\xF0\x9F\x98\x80"
+         "b",
+         5,
+         {Press(B_BACKSPACE)},
+         "ab",
+         1,
+         1,
+         nullptr},
+        {"delete a three-byte character",
+         "\xE2\x82\xAC"
+         "uro",
+         0,
+         {Press(B_DELETE)},
+         "uro",
+         0,
+         0,
+         nullptr},
         {"backspace at the start", "abc", 0, {Press(B_BACKSPACE)}, "abc", 0, 0, nullptr},
         {"delete at the end", "abc", 3, {Press(B_DELETE)}, "abc", 3, 3, nullptr},
-        {"arrows step whole characters", "a\xE2\x82\xAC" "b", 5, {Press(B_LEFT_ARROW), Press(B_LEFT_ARROW), Type("x")},
-         "ax\xE2\x82\xAC" "b", 2, 2, nullptr},
-        {"shift extends, typing replaces", "hello", 5,
-         {Press(B_LEFT_ARROW, B_SHIFT_KEY), Press(B_LEFT_ARROW, B_SHIFT_KEY), Type("p")}, "help", 4, 4, nullptr},
-        {"left collapses a selection", "hello", 5, {Press(B_HOME, B_SHIFT_KEY), Press(B_LEFT_ARROW)}, "hello", 0, 0,
+        {"arrows step whole characters",
+         "a\xE2\x82\xAC"
+         "b",
+         5,
+         {Press(B_LEFT_ARROW), Press(B_LEFT_ARROW), Type("x")},
+         "ax\xE2\x82\xAC"
+         "b",
+         2,
+         2,
+         nullptr},
+        {"shift extends, typing replaces",
+         "hello",
+         5,
+         {Press(B_LEFT_ARROW, B_SHIFT_KEY), Press(B_LEFT_ARROW, B_SHIFT_KEY), Type("p")},
+         "help",
+         4,
+         4,
+         nullptr},
+        {"left collapses a selection",
+         "hello",
+         5,
+         {Press(B_HOME, B_SHIFT_KEY), Press(B_LEFT_ARROW)},
+         "hello",
+         0,
+         0,
          nullptr},
         {"home and end", "hello", 2, {Press(B_END), Type("!"), Press(B_HOME), Type("<")}, "<hello!", 1, 1, nullptr},
         {"shift end selects to the end", "hello", 2, {Press(B_END, B_SHIFT_KEY)}, "hello", 2, 5, nullptr},
         {"ctrl-a then typing", "hello", 2, {Press('a', kCtrl), Type("z")}, "z", 1, 1, nullptr},
-        {"copy and paste", "abc", 0, {Press('a', kCtrl), Press('c', kCtrl), Press(B_END), Press('v', kCtrl)},
-         "abcabc", 6, 6, "abc"},
-        {"cut and paste", "abcdef", 1,
+        {"copy and paste",
+         "abc",
+         0,
+         {Press('a', kCtrl), Press('c', kCtrl), Press(B_END), Press('v', kCtrl)},
+         "abcabc",
+         6,
+         6,
+         "abc"},
+        {"cut and paste",
+         "abcdef",
+         1,
          {Press(B_RIGHT_ARROW, B_SHIFT_KEY), Press(B_RIGHT_ARROW, B_SHIFT_KEY), Press('x', kCtrl), Press(B_END),
           Press('v', kCtrl)},
-         "adefbc", 6, 6, "bc"},
-        {"invalid bytes are characters of their own", "a\xFF" "b", 0,
-         {Press(B_RIGHT_ARROW), Press(B_RIGHT_ARROW), Press(B_BACKSPACE)}, "ab", 1, 1, nullptr},
-        {"a cut-off sequence is kept", "ab\xE2\x82", 4, {Press(B_LEFT_ARROW), Type("x")}, "ab\xE2x\x82", 4, 4,
+         "adefbc",
+         6,
+         6,
+         "bc"},
+        {"invalid bytes are characters of their own",
+         "a\xFF"
+         "b",
+         0,
+         {Press(B_RIGHT_ARROW), Press(B_RIGHT_ARROW), Press(B_BACKSPACE)},
+         "ab",
+         1,
+         1,
          nullptr},
+        {"a cut-off sequence is kept", "ab\xE2\x82", 4, {Press(B_LEFT_ARROW), Type("x")}, "ab\xE2x\x82", 4, 4, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -154,8 +210,8 @@ TEST_F(TextViewTest, ProgramEditsKeepCharactersWhole)
 {
     Locked([&] {
         view->SetText("h\xC3\xA9llo");
-        view->Insert(2, "X", 1);  // inside the é: goes before it
-        view->Select(2, 3);       // inside it again: the ends move to its start
+        view->Insert(2, "X", 1); // inside the é: goes before it
+        view->Select(2, 3);      // inside it again: the ends move to its start
     });
     EXPECT_EQ(Text(), "hX\xC3\xA9llo");
     EXPECT_EQ(Selection(), std::pair(2, 2));
@@ -371,8 +427,7 @@ TEST_F(TextViewTest, MultiLineWrapsAndMovesByLines)
 {
     BTextView* multi = nullptr;
     Locked([&] {
-        multi = new BTextView(BRect(10, 70, 109, 189), "multi", BRect(2, 2, 97, 117), B_FOLLOW_NONE,
-                              B_WILL_DRAW);
+        multi = new BTextView(BRect(10, 70, 109, 189), "multi", BRect(2, 2, 97, 117), B_FOLLOW_NONE, B_WILL_DRAW);
         panel->AddChild(multi);
         multi->SetText("one two three four five six seven\nlast");
         multi->MakeFocus(true);
@@ -425,12 +480,18 @@ TEST(TextViewCharacters, BoundariesToleratePoorUtf8)
     struct Case {
         const char* name;
         std::string text;
-        std::vector<size_t> starts;  // every character start, then the end
+        std::vector<size_t> starts; // every character start, then the end
     } cases[] = {
         {"ascii", "ab", {0, 1, 2}},
         {"two, three and four bytes", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", {0, 2, 5, 9}},
-        {"stray continuation bytes", "a\x80\x80" "b", {0, 1, 2, 3, 4}},
-        {"cut-off sequence before ASCII", "\xE2\x82" "a", {0, 1, 2, 3}},
+        {"stray continuation bytes",
+         "a\x80\x80"
+         "b",
+         {0, 1, 2, 3, 4}},
+        {"cut-off sequence before ASCII",
+         "\xE2\x82"
+         "a",
+         {0, 1, 2, 3}},
         {"overlong encoding of '/'", "\xC0\xAF", {0, 1, 2}},
         {"UTF-16 surrogate", "\xED\xA0\x80", {0, 1, 2, 3}},
         {"beyond U+10FFFF", "\xF4\x90\x80\x80", {0, 1, 2, 3, 4}},
@@ -458,4 +519,4 @@ TEST(TextViewCharacters, BoundariesToleratePoorUtf8)
     }
 }
 
-}  // namespace
+} // namespace

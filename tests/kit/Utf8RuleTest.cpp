@@ -34,19 +34,29 @@ const std::vector<Case>& Cases()
 {
     static const std::vector<Case> cases = {
         {"ASCII", "Abc", "Abc", 3},
-        {"two, three and four bytes", "\xC3\xA9\xE6\x9D\xB1\xF0\x9F\x98\x80", "\xC3\xA9\xE6\x9D\xB1\xF0\x9F\x98\x80", 3},
+        {"two, three and four bytes", "\xC3\xA9\xE6\x9D\xB1\xF0\x9F\x98\x80", "\xC3\xA9\xE6\x9D\xB1\xF0\x9F\x98\x80",
+         3},
         {"U+10FFFF, the last", "\xF4\x8F\xBF\xBF", "\xF4\x8F\xBF\xBF", 1},
         {"overlong slash (2 bytes)", "\xC0\xAF", Bad(2), 2},
         {"overlong (3 bytes)", "\xE0\x80\xAF", Bad(3), 3},
         {"overlong NUL", "a\xC0\x80z", "a" + Bad(2) + "z", 4},
         {"high surrogate", "\xED\xA0\x80", Bad(3), 3},
         {"low surrogate", "x\xED\xBF\xBF", "x" + Bad(3), 4},
-        {"truncated in the middle", "\xE6\x9D" "x", Bad(2) + "x", 3},
+        {"truncated in the middle",
+         "\xE6\x9D"
+         "x",
+         Bad(2) + "x", 3},
         {"truncated at the end", "a\xF0\x9F\x98", "a" + Bad(3), 4},
-        {"stray continuation", "\x80" "a\xBF", kBad + "a" + kBad, 3},
+        {"stray continuation",
+         "\x80"
+         "a\xBF",
+         kBad + "a" + kBad, 3},
         {"past U+10FFFF", "\xF4\x90\x80\x80", Bad(4), 4},
         {"lead byte past U+10FFFF", "\xF5\x80\x80\x80", Bad(4), 4},
-        {"not a lead byte", "\xFF" "b", kBad + "b", 2},
+        {"not a lead byte",
+         "\xFF"
+         "b",
+         kBad + "b", 2},
         {"NUL ends the text", std::string("A\0B", 3), "A", 1},
         {"NUL first", std::string("\0\xC3\xA9", 3), "", 0},
     };

@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <functional>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -40,10 +40,10 @@ struct HookLog {
 class LoggingView : public BView {
 public:
     LoggingView(BRect frame, HookLog* log, std::thread::id* attachedThread)
-        : BView(frame, "logging", B_FOLLOW_ALL_SIDES, B_WILL_DRAW | B_FRAME_EVENTS), fLog(log),
+        : BView(frame, "logging", B_FOLLOW_ALL_SIDES, B_WILL_DRAW | B_FRAME_EVENTS),
+          fLog(log),
           fAttachedThread(attachedThread)
-    {
-    }
+    {}
     void AttachedToWindow() override { *fAttachedThread = std::this_thread::get_id(); }
     void Draw(BRect) override { fLog->Add(Window(), "Draw"); }
     void MouseDown(BPoint) override { fLog->Add(Window(), "MouseDown"); }
@@ -59,9 +59,10 @@ class LoggingWindow : public BWindow {
 public:
     LoggingWindow(HookLog* log, std::atomic<bool>* destroyedOnOwnThread, bool agree = true)
         : BWindow(BRect(50, 50, 249, 149), "Logging", B_TITLED_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0),
-          fLog(log), fDestroyedOnOwnThread(destroyedOnOwnThread), fAgree(agree)
-    {
-    }
+          fLog(log),
+          fDestroyedOnOwnThread(destroyedOnOwnThread),
+          fAgree(agree)
+    {}
     ~LoggingWindow() override
     {
         if (fDestroyedOnOwnThread)
@@ -202,10 +203,7 @@ TEST(Looper, PostsFromManyThreadsArriveInOrderPerSender)
 namespace {
 // Calls on a looper that may have been deleted: the kit looks the pointer up in its table of live loopers
 // before touching the object. The sanitizer's dynamic type check would read the freed object first.
-__attribute__((no_sanitize("vptr"))) status_t PostTo(BLooper* looper, uint32 what)
-{
-    return looper->PostMessage(what);
-}
+__attribute__((no_sanitize("vptr"))) status_t PostTo(BLooper* looper, uint32 what) { return looper->PostMessage(what); }
 __attribute__((no_sanitize("vptr"))) status_t PostTo(BLooper* looper, BMessage* message)
 {
     return looper->PostMessage(message);
@@ -290,8 +288,7 @@ class QuitAppWindow : public BWindow {
 public:
     explicit QuitAppWindow(const char* title)
         : BWindow(BRect(10, 10, 109, 109), title, B_TITLED_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0)
-    {
-    }
+    {}
     bool QuitRequested() override
     {
         be_app->PostMessage(B_QUIT_REQUESTED);
@@ -353,8 +350,7 @@ class TeardownView : public BView {
 public:
     TeardownView(const char* name, Teardown* log)
         : BView(BRect(0, 0, 9, 9), name, B_FOLLOW_NONE, B_PULSE_NEEDED), fLog(log)
-    {
-    }
+    {}
     ~TeardownView() override { fLog->Add(std::string("~") + Name()); }
     void DetachedFromWindow() override { fLog->Add(std::string("detached ") + Name()); }
     void AllDetached() override { fLog->Add(std::string("all detached ") + Name()); }

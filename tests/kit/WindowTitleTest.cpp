@@ -23,7 +23,10 @@ const TitleCase kTitles[] = {
     // A stray byte and a lead byte cut short, as a Server text typed or pasted raw holds them.
     {"local\xFFhost\xC3", "local\xEF\xBF\xBDhost\xEF\xBF\xBD"},
     // An overlong form, a surrogate and a value past U+10FFFF: one mark per byte.
-    {"a\xC0\xAF" "b", "a\xEF\xBF\xBD\xEF\xBF\xBD" "b"},
+    {"a\xC0\xAF"
+     "b",
+     "a\xEF\xBF\xBD\xEF\xBF\xBD"
+     "b"},
     {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
     {"\xF4\x90\x80\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
 };

@@ -43,8 +43,7 @@ class Target : public BView {
 public:
     Target(BRect frame, const char* name, rgb_color color, Shared* shared)
         : BView(frame, name, B_FOLLOW_NONE, B_WILL_DRAW), fColor(color), fShared(shared)
-    {
-    }
+    {}
     void Draw(BRect) override
     {
         SetHighColor(fColor);

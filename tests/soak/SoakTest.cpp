@@ -58,7 +58,7 @@ class FailuresToRealStderr : public ::testing::EmptyTestEventListener {
     {
         if (gTestErr >= 0 && r.failed())
             dprintf(gTestErr, "%s:%d: Failure\n%s\n", r.file_name() ? r.file_name() : "?", r.line_number(),
-                r.message());
+                    r.message());
     }
 };
 
@@ -150,8 +150,8 @@ protected:
         // Demo data, smaller than the demo's so that a thousand Refreshes stay quick:
         // three sensors, the usual protocol mix, signatures with and without a class, a day.
         CommandResult gen = e2e::Run({BRISVANE_SNORTGEN, "--alerts", "5000", "--span", "1d", "--sources", "400",
-                                    "--end", "2026-12-01 20:59:00", "--quiet"},
-            db.Environment());
+                                      "--end", "2026-12-01 20:59:00", "--quiet"},
+                                     db.Environment());
         ASSERT_EQ(gen.status, 0) << gen.err;
         // The server is killed below, and it commits without waiting for its WAL
         // (synchronous_commit=off): the data is written to disk first, so that every restart
@@ -183,12 +183,23 @@ protected:
     bool Connect(CapturedOutput& out)
     {
         int before = out.Count(false, "Connected ok \n");
-        RunLockedVoid(form, [&] { form->cbConnectInvoked(); }, 60000000);
+        RunLockedVoid(
+            form, [&] { form->cbConnectInvoked(); }, 60000000);
         return out.Count(false, "Connected ok \n") == before + 1;
     }
-    void Refresh() { RunLockedVoid(form, [&] { form->cbRefreshInvoked(); }, 120000000); }
-    int AlertRows() { return RunLocked(form, [&] { return int(form->clvAlerts->CountItems()); }); }
-    int TopRows() { return RunLocked(form, [&] { return int(form->clvTop->CountItems()); }); }
+    void Refresh()
+    {
+        RunLockedVoid(
+            form, [&] { form->cbRefreshInvoked(); }, 120000000);
+    }
+    int AlertRows()
+    {
+        return RunLocked(form, [&] { return int(form->clvAlerts->CountItems()); });
+    }
+    int TopRows()
+    {
+        return RunLocked(form, [&] { return int(form->clvTop->CountItems()); });
+    }
 
     // A Refresh on a server that went away: three failure reports, empty lists.
     void ExpectThreeReports(CapturedOutput& out, int cycle)
@@ -273,7 +284,7 @@ TEST_F(Soak, ServerKilledThirtyTimesWhileARefreshWaitsOnALock)
     ASSERT_TRUE(Connect(out));
     Refresh();
     ASSERT_EQ(AlertRows(), 1000);
-    const BPoint refreshButton(145, 63);  // cbRefresh, in window coordinates
+    const BPoint refreshButton(145, 63); // cbRefresh, in window coordinates
     const int threads = Entries("/proc/self/task");
     const int fds = Entries("/proc/self/fd");
     for (int cycle = 1; cycle <= 30 && !HasFatalFailure(); ++cycle) {
@@ -296,4 +307,4 @@ TEST_F(Soak, ServerKilledThirtyTimesWhileARefreshWaitsOnALock)
     EXPECT_EQ(Entries("/proc/self/fd"), fds);
 }
 
-}  // namespace
+} // namespace

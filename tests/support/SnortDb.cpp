@@ -44,7 +44,8 @@ constexpr const char* kFingerprint =
     " || (SELECT coalesce(string_agg(vseq::text, ',' ORDER BY 1), '') FROM schema))"
     " FROM pg_database d WHERE d.datname = current_database()";
 
-std::string ConnInfo(const char* dbname) {
+std::string ConnInfo(const char* dbname)
+{
     std::string info = std::string("dbname=") + dbname;
     // An unreachable server must fail the test quickly, not at the test's timeout.
     if (std::getenv("PGCONNECT_TIMEOUT") == nullptr)
@@ -52,7 +53,8 @@ std::string ConnInfo(const char* dbname) {
     return info;
 }
 
-Conn Open(const char* dbname) {
+Conn Open(const char* dbname)
+{
     if (std::getenv("BRISVANE_PGDATA") == nullptr || std::getenv("PGHOST") == nullptr) {
         // Reset empties tables: never let it loose on a server that is not our private one.
         throw Error("no private test server (PGHOST/BRISVANE_PGDATA not set): run the tests through "
@@ -61,31 +63,34 @@ Conn Open(const char* dbname) {
     Conn conn(PQconnectdb(ConnInfo(dbname).c_str()));
     if (!conn || PQstatus(conn.get()) != CONNECTION_OK) {
         std::string message = conn ? PQerrorMessage(conn.get()) : "out of memory";
-        throw Error("cannot reach the test database \"" + std::string(dbname) + "\" at " +
-                    std::getenv("PGHOST") + ":" + (std::getenv("PGPORT") ? std::getenv("PGPORT") : "") +
-                    ": " + message);
+        throw Error("cannot reach the test database \"" + std::string(dbname) + "\" at " + std::getenv("PGHOST") + ":" +
+                    (std::getenv("PGPORT") ? std::getenv("PGPORT") : "") + ": " + message);
     }
     // Notices (e.g. from DROP ... IF EXISTS) are noise in test output.
-    PQsetNoticeProcessor(conn.get(), [](void*, const char*) {}, nullptr);
+    PQsetNoticeProcessor(
+        conn.get(), [](void*, const char*) {}, nullptr);
     return conn;
 }
 
 // Runs SQL on a connection that is not the SnortDb's own; throws when rejected.
-void MustExec(PGconn* conn, const std::string& sql) {
+void MustExec(PGconn* conn, const std::string& sql)
+{
     Result r(PQexec(conn, sql.c_str()));
     ExecStatusType status = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
         throw Error("\"" + sql + "\" failed: " + PQerrorMessage(conn));
 }
 
-std::string Fingerprint(PGconn* conn) {
+std::string Fingerprint(PGconn* conn)
+{
     Result r(PQexec(conn, kFingerprint));
     if (!r || PQresultStatus(r.get()) != PGRES_TUPLES_OK || PQntuples(r.get()) != 1)
         return {};
     return PQgetvalue(r.get(), 0, 0);
 }
 
-const std::string& TemplateFingerprint() {
+const std::string& TemplateFingerprint()
+{
     static const std::string value = [] {
         Conn conn = Open("snort_template");
         std::string f = Fingerprint(conn.get());
@@ -96,7 +101,8 @@ const std::string& TemplateFingerprint() {
     return value;
 }
 
-std::string SchemaText() {
+std::string SchemaText()
+{
     std::ifstream in(BRISVANE_SCHEMA_SQL);
     if (!in)
         throw Error("cannot read the schema file " BRISVANE_SCHEMA_SQL);
@@ -105,7 +111,8 @@ std::string SchemaText() {
     return text.str();
 }
 
-const char* ProtoNumber(Proto proto) {
+const char* ProtoNumber(Proto proto)
+{
     switch (proto) {
     case Proto::TCP: return "6";
     case Proto::UDP: return "17";
@@ -115,7 +122,7 @@ const char* ProtoNumber(Proto proto) {
     return "255";
 }
 
-}  // namespace
+} // namespace
 
 SnortDb::SnortDb() { Connect(); }
 
@@ -123,13 +130,15 @@ SnortDb::~SnortDb() { Disconnect(); }
 
 void SnortDb::Connect() { fConn = Open("snort").release(); }
 
-void SnortDb::Disconnect() {
+void SnortDb::Disconnect()
+{
     if (fConn != nullptr)
         PQfinish(fConn);
     fConn = nullptr;
 }
 
-void SnortDb::Reset() {
+void SnortDb::Reset()
+{
     if (Fingerprint(fConn) == TemplateFingerprint()) {
         Result r(PQexec(fConn, kTruncate));
         if (r && PQresultStatus(r.get()) == PGRES_COMMAND_OK)
@@ -138,7 +147,8 @@ void SnortDb::Reset() {
     RecreateFrom("CREATE DATABASE snort TEMPLATE snort_template", false);
 }
 
-void SnortDb::Recreate(const char* encoding) {
+void SnortDb::Recreate(const char* encoding)
+{
     Conn admin = Open("postgres");
     char* literal = PQescapeLiteral(admin.get(), encoding, std::char_traits<char>::length(encoding));
     if (literal == nullptr)
@@ -149,7 +159,8 @@ void SnortDb::Recreate(const char* encoding) {
     RecreateFrom(sql, true);
 }
 
-void SnortDb::RecreateFrom(const std::string& createSql, bool loadSchema) {
+void SnortDb::RecreateFrom(const std::string& createSql, bool loadSchema)
+{
     Disconnect();
     {
         Conn admin = Open("postgres");
@@ -162,7 +173,8 @@ void SnortDb::RecreateFrom(const std::string& createSql, bool loadSchema) {
         MustExec(fConn, SchemaText());
 }
 
-bool SnortDb::Exec(const std::string& sql) {
+bool SnortDb::Exec(const std::string& sql)
+{
     Result r(PQexec(fConn, sql.c_str()));
     ExecStatusType status = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
     if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
@@ -171,7 +183,8 @@ bool SnortDb::Exec(const std::string& sql) {
     return false;
 }
 
-Rows SnortDb::Query(const std::string& sql) {
+Rows SnortDb::Query(const std::string& sql)
+{
     Result r(PQexec(fConn, sql.c_str()));
     if (!r || PQresultStatus(r.get()) != PGRES_TUPLES_OK) {
         ADD_FAILURE() << "query failed: " << sql << "\n" << PQerrorMessage(fConn);
@@ -191,33 +204,36 @@ Rows SnortDb::Query(const std::string& sql) {
     return rows;
 }
 
-std::string SnortDb::Value(const std::string& sql) {
+std::string SnortDb::Value(const std::string& sql)
+{
     Rows rows = Query(sql);
     if (rows.empty() || rows[0].empty())
         return {};
     return rows[0][0];
 }
 
-bool SnortDb::ExecParams(const char* sql, const std::vector<std::optional<std::string>>& params) {
+bool SnortDb::ExecParams(const char* sql, const std::vector<std::optional<std::string>>& params)
+{
     std::vector<const char*> values;
     values.reserve(params.size());
     for (const auto& p : params)
         values.push_back(p ? p->c_str() : nullptr);
-    Result r(PQexecParams(fConn, sql, static_cast<int>(values.size()), nullptr, values.data(), nullptr,
-                          nullptr, 0));
+    Result r(PQexecParams(fConn, sql, static_cast<int>(values.size()), nullptr, values.data(), nullptr, nullptr, 0));
     if (r && PQresultStatus(r.get()) == PGRES_COMMAND_OK)
         return true;
     ADD_FAILURE() << "SQL failed: " << sql << "\n" << PQerrorMessage(fConn);
     return false;
 }
 
-bool SnortDb::AddSensor(int sid, const std::string& hostname, const std::string& interface) {
+bool SnortDb::AddSensor(int sid, const std::string& hostname, const std::string& interface)
+{
     return ExecParams("INSERT INTO sensor (sid, hostname, interface, filter, detail, encoding, last_cid)"
                       " VALUES ($1, $2, $3, NULL, 1, 0, 0)",
                       {std::to_string(sid), hostname, interface});
 }
 
-bool SnortDb::AddSignature(int sigId, const std::string& name, std::optional<int> classId) {
+bool SnortDb::AddSignature(int sigId, const std::string& name, std::optional<int> classId)
+{
     std::optional<std::string> cls;
     if (classId) {
         cls = std::to_string(*classId);
@@ -231,7 +247,8 @@ bool SnortDb::AddSignature(int sigId, const std::string& name, std::optional<int
                       {std::to_string(sigId), name, cls});
 }
 
-bool SnortDb::AddAlert(const Alert& a) {
+bool SnortDb::AddAlert(const Alert& a)
+{
     if (a.ipSrc.has_value() != a.ipDst.has_value()) {
         ADD_FAILURE() << "AddAlert: ip_src and ip_dst are both NOT NULL; give both addresses or neither"
                       << " (sid " << a.sid << ", cid " << a.cid << ")";
@@ -268,10 +285,9 @@ bool SnortDb::AddAlert(const Alert& a) {
         return ExecParams("INSERT INTO icmphdr (sid, cid, icmp_type, icmp_code, icmp_csum, icmp_id, icmp_seq)"
                           " VALUES ($1, $2, 8, 0, 0, 1, 1)",
                           {sid, cid});
-    case Proto::None:
-        break;
+    case Proto::None: break;
     }
     return true;
 }
 
-}  // namespace testdb
+} // namespace testdb

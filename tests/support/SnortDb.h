@@ -38,9 +38,9 @@ struct Alert {
     // An alert with both addresses empty has no IP header at all (no iphdr row and no
     // protocol header row), like a port-scan pseudo alert. One address without the other
     // cannot be stored (both columns are NOT NULL) and fails the test.
-    std::optional<std::int64_t> ipSrc = 167772161;  // 10.0.0.1
+    std::optional<std::int64_t> ipSrc = 167772161; // 10.0.0.1
     int sport = 1024;
-    std::optional<std::int64_t> ipDst = 167772162;  // 10.0.0.2
+    std::optional<std::int64_t> ipDst = 167772162; // 10.0.0.2
     int dport = 80;
     std::string timestamp = "2026-01-01 12:00:00+00";
 };
@@ -92,4 +92,4 @@ private:
     pg_conn* fConn = nullptr;
 };
 
-}  // namespace testdb
+} // namespace testdb

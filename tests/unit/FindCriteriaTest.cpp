@@ -11,8 +11,7 @@ using namespace alerts;
 namespace {
 
 // The value a reading holds, or its error text, as one printable string.
-template <typename T, typename Show>
-std::string outcome(const Reading<T>& r, Show show)
+template <typename T, typename Show> std::string outcome(const Reading<T>& r, Show show)
 {
     if (!r.ok())
         return "error: " + r.error().text;
@@ -23,13 +22,13 @@ std::string outcome(const Reading<T>& r, Show show)
 
 std::string quad(uint32_t a)
 {
-    return std::to_string(a >> 24) + "." + std::to_string((a >> 16) & 255) + "." + std::to_string((a >> 8) & 255)
-        + "." + std::to_string(a & 255);
+    return std::to_string(a >> 24) + "." + std::to_string((a >> 16) & 255) + "." + std::to_string((a >> 8) & 255) +
+           "." + std::to_string(a & 255);
 }
 
 std::string network(const Network& n) { return quad(n.first) + "-" + quad(n.last); }
 
-}  // namespace
+} // namespace
 
 TEST(FindCriteria, ReadsAddressesAndNetworks)
 {
@@ -44,7 +43,7 @@ TEST(FindCriteria, ReadsAddressesAndNetworks)
         {"0.0.0.0", "0.0.0.0-0.0.0.0"},
         {"255.255.255.255", "255.255.255.255-255.255.255.255"},
         {"10.1.2.0/24", "10.1.2.0-10.1.2.255"},
-        {"10.1.2.77/24", "10.1.2.0-10.1.2.255"},  // host bits are ignored
+        {"10.1.2.77/24", "10.1.2.0-10.1.2.255"}, // host bits are ignored
         {"200.213.0.0/16", "200.213.0.0-200.213.255.255"},
         {"8.8.8.8/0", "0.0.0.0-255.255.255.255"},
         {"10.1.2.3/32", "10.1.2.3-10.1.2.3"},
@@ -74,7 +73,7 @@ TEST(FindCriteria, ReadsAddressesAndNetworks)
 
     // The field named is the one read.
     EXPECT_EQ(readAddress(FindField::Destination, "1.2.3").error(),
-        (FindError{FindField::Destination, "Destination: 1.2.3 is not an address (A.B.C.D or A.B.C.D/n)"}));
+              (FindError{FindField::Destination, "Destination: 1.2.3 is not an address (A.B.C.D or A.B.C.D/n)"}));
 }
 
 TEST(FindCriteria, ReadsPortsSensorsAndLimits)
@@ -101,7 +100,7 @@ TEST(FindCriteria, ReadsPortsSensorsAndLimits)
         EXPECT_EQ(outcome(readPort(c.input), num), c.expected) << c.input;
 
     Case limits[] = {
-        {"", "1000"},  // the default
+        {"", "1000"}, // the default
         {"1", "1"},
         {"100000", "100000"},
         {"0", "error: Limit: 0 is not a limit (1 to 100000)"},
@@ -117,9 +116,9 @@ TEST(FindCriteria, ReadsPortsSensorsAndLimits)
         {"", "empty"},
         {"dmz-1", "dmz-1"},
         {"  dmz-1 ", "dmz-1"},
-        {"DMZ-1", "DMZ-1"},  // exact: the case is kept
-        {"2", "2 #2"},       // a number is also a sensor's number
-        {"2147483648", "2147483648"},  // too big for a sensor number: a host name only
+        {"DMZ-1", "DMZ-1"},           // exact: the case is kept
+        {"2", "2 #2"},                // a number is also a sensor's number
+        {"2147483648", "2147483648"}, // too big for a sensor number: a host name only
     };
     for (const Case& c : sensors)
         EXPECT_EQ(outcome(readSensor(c.input), sensor), c.expected) << c.input;
@@ -139,7 +138,7 @@ TEST(FindCriteria, ReadsSignaturePartsAndRuleNumbers)
         {"", "empty"},
         {"cmd.exe", "ILIKE %cmd.exe%"},
         {"  WEB-IIS cmd ", "ILIKE %WEB-IIS cmd%"},
-        {"100%", "ILIKE %100\\%%"},               // the user's wildcards match themselves
+        {"100%", "ILIKE %100\\%%"}, // the user's wildcards match themselves
         {"a_b", "ILIKE %a\\_b%"},
         {"C:\\temp", "ILIKE %C:\\\\temp%"},
         {"O'Reilly \"x\"; DROP TABLE event", "ILIKE %O'Reilly \"x\"; DROP TABLE event%"},
@@ -153,8 +152,9 @@ TEST(FindCriteria, ReadsSignaturePartsAndRuleNumbers)
         {"sid::2003", "error: Signature: sid::2003 is not a rule number (sid:N or sid:G:N)"},
         {"sid:1:2:3", "error: Signature: sid:1:2:3 is not a rule number (sid:N or sid:G:N)"},
         {"sid:-4", "error: Signature: sid:-4 is not a rule number (sid:N or sid:G:N)"},
-        {"sid:99999999999999999999", "error: Signature: sid:99999999999999999999 is not a rule number (sid:N or sid:G:N)"},
-        {"ssid:4", "ILIKE %ssid:4%"},  // only a leading "sid:" asks for a rule
+        {"sid:99999999999999999999",
+         "error: Signature: sid:99999999999999999999 is not a rule number (sid:N or sid:G:N)"},
+        {"ssid:4", "ILIKE %ssid:4%"}, // only a leading "sid:" asks for a rule
     };
     for (const Case& c : cases)
         EXPECT_EQ(outcome(readSignature(c.input), show), c.expected) << c.input;
@@ -173,8 +173,8 @@ TEST(FindCriteria, ReadsDatesAndTimes)
         {"2026-03-01 10:15", "2026-03-01 10:15:00"},
         {"2026-03-01  9:05:07", "2026-03-01 09:05:07"},
         {"2026-03-01T23:59:59", "2026-03-01 23:59:59"},
-        {"2024-02-29", "2024-02-29 00:00:00"},  // leap day
-        {"2000-02-29", "2000-02-29 00:00:00"},  // divisible by 400
+        {"2024-02-29", "2024-02-29 00:00:00"}, // leap day
+        {"2000-02-29", "2000-02-29 00:00:00"}, // divisible by 400
         {"2026-12-31 23:59", "2026-12-31 23:59:00"},
         {"10:30", "today 10:30:00"},
         {"0:00", "today 00:00:00"},
@@ -187,12 +187,18 @@ TEST(FindCriteria, ReadsDatesAndTimes)
         {"2026-00-10", "error: From: 2026-00-10 is not a time (YYYY-MM-DD, YYYY-MM-DD HH:MM[:SS] or HH:MM for today)"},
         {"2026-01-00", "error: From: 2026-01-00 is not a time (YYYY-MM-DD, YYYY-MM-DD HH:MM[:SS] or HH:MM for today)"},
         {"0000-01-01", "error: From: 0000-01-01 is not a time (YYYY-MM-DD, YYYY-MM-DD HH:MM[:SS] or HH:MM for today)"},
-        {"2026-03-01 24:00", "error: From: 2026-03-01 24:00 is not a time (YYYY-MM-DD, YYYY-MM-DD HH:MM[:SS] or HH:MM for today)"},
-        {"2026-03-01 10:60", "error: From: 2026-03-01 10:60 is not a time (YYYY-MM-DD, YYYY-MM-DD HH:MM[:SS] or HH:MM for today)"},
-        {"2026-03-01 10:15:60", "error: From: 2026-03-01 10:15:60 is not a time (YYYY-MM-DD, YYYY-MM-DD HH:MM[:SS] or HH:MM for today)"},
-        {"2026-03-01 10", "error: From: 2026-03-01 10 is not a time (YYYY-MM-DD, YYYY-MM-DD HH:MM[:SS] or HH:MM for today)"},
-        {"2026-03-01 10:15+02", "error: From: 2026-03-01 10:15+02 is not a time (YYYY-MM-DD, YYYY-MM-DD HH:MM[:SS] or HH:MM for today)"},
-        {"2026-03-0110:15", "error: From: 2026-03-0110:15 is not a time (YYYY-MM-DD, YYYY-MM-DD HH:MM[:SS] or HH:MM for today)"},
+        {"2026-03-01 24:00",
+         "error: From: 2026-03-01 24:00 is not a time (YYYY-MM-DD, YYYY-MM-DD HH:MM[:SS] or HH:MM for today)"},
+        {"2026-03-01 10:60",
+         "error: From: 2026-03-01 10:60 is not a time (YYYY-MM-DD, YYYY-MM-DD HH:MM[:SS] or HH:MM for today)"},
+        {"2026-03-01 10:15:60",
+         "error: From: 2026-03-01 10:15:60 is not a time (YYYY-MM-DD, YYYY-MM-DD HH:MM[:SS] or HH:MM for today)"},
+        {"2026-03-01 10",
+         "error: From: 2026-03-01 10 is not a time (YYYY-MM-DD, YYYY-MM-DD HH:MM[:SS] or HH:MM for today)"},
+        {"2026-03-01 10:15+02",
+         "error: From: 2026-03-01 10:15+02 is not a time (YYYY-MM-DD, YYYY-MM-DD HH:MM[:SS] or HH:MM for today)"},
+        {"2026-03-0110:15",
+         "error: From: 2026-03-0110:15 is not a time (YYYY-MM-DD, YYYY-MM-DD HH:MM[:SS] or HH:MM for today)"},
         {"26-03-01", "error: From: 26-03-01 is not a time (YYYY-MM-DD, YYYY-MM-DD HH:MM[:SS] or HH:MM for today)"},
         {"10:5", "error: From: 10:5 is not a time (YYYY-MM-DD, YYYY-MM-DD HH:MM[:SS] or HH:MM for today)"},
         {"25:00", "error: From: 25:00 is not a time (YYYY-MM-DD, YYYY-MM-DD HH:MM[:SS] or HH:MM for today)"},
@@ -212,7 +218,7 @@ TEST(FindCriteria, ALongInputIsCutInTheStatusLine)
     // A cut never splits a UTF-8 character.
     std::string wide = "sid:" + std::string(35, 'x') + "\xC3\xA9\xC3\xA9";
     EXPECT_EQ(readSignature(wide).error().text,
-        "Signature: sid:" + std::string(35, 'x') + "\xE2\x80\xA6 is not a rule number (sid:N or sid:G:N)");
+              "Signature: sid:" + std::string(35, 'x') + "\xE2\x80\xA6 is not a rule number (sid:N or sid:G:N)");
 }
 
 TEST(FindCriteria, ReadsTheWholeFormInTabOrder)
@@ -220,7 +226,7 @@ TEST(FindCriteria, ReadsTheWholeFormInTabOrder)
     FindFields empty;
     auto read = readFindFields(empty);
     ASSERT_TRUE(std::holds_alternative<FindCriteria>(read));
-    EXPECT_EQ(std::get<FindCriteria>(read), FindCriteria{});  // nothing restricts, limit 1000
+    EXPECT_EQ(std::get<FindCriteria>(read), FindCriteria{}); // nothing restricts, limit 1000
 
     FindFields f;
     f.signature = "attempt";
@@ -250,18 +256,31 @@ TEST(FindCriteria, ReadsTheWholeFormInTabOrder)
         void (*spoil)(FindFields&);
         FindError error;
     } cases[] = {
-        {[](FindFields& x) { x.source = "300.1.1.1"; x.port = "70000"; },
+        {[](FindFields& x) {
+             x.source = "300.1.1.1";
+             x.port = "70000";
+         },
          {FindField::Source, "Source: 300.1.1.1 is not an address (A.B.C.D or A.B.C.D/n)"}},
-        {[](FindFields& x) { x.port = "70000"; x.limit = "0"; }, {FindField::Port, "Port: 70000 is not a port (0 to 65535)"}},
-        {[](FindFields& x) { x.signature = "sid:"; }, {FindField::Signature, "Signature: sid: is not a rule number (sid:N or sid:G:N)"}},
+        {[](FindFields& x) {
+             x.port = "70000";
+             x.limit = "0";
+         },
+         {FindField::Port, "Port: 70000 is not a port (0 to 65535)"}},
+        {[](FindFields& x) { x.signature = "sid:"; },
+         {FindField::Signature, "Signature: sid: is not a rule number (sid:N or sid:G:N)"}},
         {[](FindFields& x) { x.destination = "1.2.3.4/33"; },
          {FindField::Destination, "Destination: 1.2.3.4/33 is not a network (A.B.C.D/n, n from 0 to 32)"}},
         {[](FindFields& x) { x.to = "2026-02-30"; },
          {FindField::To, "To: 2026-02-30 is not a time (YYYY-MM-DD, YYYY-MM-DD HH:MM[:SS] or HH:MM for today)"}},
-        {[](FindFields& x) { x.from = "2026-03-03"; }, {FindField::From, "From: 2026-03-03 is not before To (2026-03-02 06:00)"}},
+        {[](FindFields& x) { x.from = "2026-03-03"; },
+         {FindField::From, "From: 2026-03-03 is not before To (2026-03-02 06:00)"}},
         {[](FindFields& x) { x.from = "2026-03-02 06:00:00"; },
-         {FindField::From, "From: 2026-03-02 06:00:00 is not before To (2026-03-02 06:00)"}},  // equal is not before
-        {[](FindFields& x) { x.from = "12:00"; x.to = "11:59"; }, {FindField::From, "From: 12:00 is not before To (11:59)"}},
+         {FindField::From, "From: 2026-03-02 06:00:00 is not before To (2026-03-02 06:00)"}}, // equal is not before
+        {[](FindFields& x) {
+             x.from = "12:00";
+             x.to = "11:59";
+         },
+         {FindField::From, "From: 12:00 is not before To (11:59)"}},
         {[](FindFields& x) { x.protocols.tcp = false; },
          {FindField::Protocols, "Protocols: none is checked (TCP, UDP, ICMP or Other)"}},
         {[](FindFields& x) { x.limit = "100001"; }, {FindField::Limit, "Limit: 100001 is not a limit (1 to 100000)"}},

@@ -13,7 +13,7 @@ namespace {
 
 FindCriteria criteria(const FindFields& f) { return std::get<FindCriteria>(readFindFields(f)); }
 
-}  // namespace
+} // namespace
 
 TEST(FindQuery, NoCriteriaAsksForLimitPlusOneNewestFirst)
 {
@@ -36,12 +36,21 @@ TEST(FindQuery, EveryValueIsAParameterAndTheTextHoldsNone)
     f.protocols = {.tcp = true, .udp = false, .icmp = false, .other = true};
     f.limit = "77";
     FindStatement st = findStatement(criteria(f));
-    std::vector<std::string> expected = {
-        "%x'; DROP TABLE event; --%",
-        "167838208", "167838463", "-4127129088", "-4127128833",  // 10.1.2.0/24, both forms
-        "3232235781", "3232235781", "-1062731515", "-1062731515",
-        "3306", "7", "7",  // host name text, then the number
-        "2026-03-01 10:00:00", "23:30:00", "78"};
+    std::vector<std::string> expected = {"%x'; DROP TABLE event; --%",
+                                         "167838208",
+                                         "167838463",
+                                         "-4127129088",
+                                         "-4127128833", // 10.1.2.0/24, both forms
+                                         "3232235781",
+                                         "3232235781",
+                                         "-1062731515",
+                                         "-1062731515",
+                                         "3306",
+                                         "7",
+                                         "7", // host name text, then the number
+                                         "2026-03-01 10:00:00",
+                                         "23:30:00",
+                                         "78"};
     // The sensor's host name comes before its number in the parameters.
     std::swap(expected[10], expected[11]);
     EXPECT_EQ(st.params, expected);
@@ -51,11 +60,11 @@ TEST(FindQuery, EveryValueIsAParameterAndTheTextHoldsNone)
         EXPECT_NE(st.sql.find("$" + std::to_string(i)), std::string::npos) << i;
     EXPECT_NE(st.sql.find("sig.sig_name ILIKE $1"), std::string::npos);
     EXPECT_NE(st.sql.find("(ip.ip_src BETWEEN $2::int8 AND $3::int8 OR ip.ip_src BETWEEN $4::int8 AND $5::int8)"),
-        std::string::npos);
+              std::string::npos);
     EXPECT_NE(st.sql.find("e.timestamp >= $13::timestamptz"), std::string::npos);
     EXPECT_NE(st.sql.find("e.timestamp < (current_date + $14::time)::timestamptz"), std::string::npos);
     EXPECT_NE(st.sql.find("(t.cid IS NOT NULL OR (t.cid IS NULL AND u.cid IS NULL AND ic.cid IS NULL))"),
-        std::string::npos);
+              std::string::npos);
 }
 
 TEST(FindQuery, RuleNumbersAndNetworkEdges)
@@ -77,17 +86,17 @@ TEST(FindQuery, RuleNumbersAndNetworkEdges)
 
 TEST(FindQuery, ResultRowsCarryTheListTexts)
 {
-    const char* tcp[kFindResultColumns] = {"2", "918", "WEB-IIS cmd.exe access", "TCP", "3232235777", "1025",
-        "-1062731519", "80", "2026-03-01 10:15:00+00", "dmz-1"};
+    const char* tcp[kFindResultColumns] = {"2",           "918", "WEB-IIS cmd.exe access", "TCP",  "3232235777", "1025",
+                                           "-1062731519", "80",  "2026-03-01 10:15:00+00", "dmz-1"};
     FindRow row = findRow(tcp);
     EXPECT_EQ(row.texts, (std::array<std::string, 9>{"2", "WEB-IIS cmd.exe access", "TCP", "192.168.1.1", "1025",
-                             "192.168.1.1", "80", "2026-03-01 10:15:00+00", "dmz-1"}));
+                                                     "192.168.1.1", "80", "2026-03-01 10:15:00+00", "dmz-1"}));
     EXPECT_EQ(row.sid, 2);
     EXPECT_EQ(row.cid, 918);
 
     // No IP header and no sensor row: nulls are empty texts.
-    const char* raw[kFindResultColumns] = {"1", "5000000000", "spp_portscan", "RAW", "", "0", "", "0",
-        "2026-03-01 10:15:00+00", ""};
+    const char* raw[kFindResultColumns] = {"1", "5000000000", "spp_portscan",           "RAW", "", "0",
+                                           "",  "0",          "2026-03-01 10:15:00+00", ""};
     row = findRow(raw);
     EXPECT_EQ(row.texts[3], "0.0.0.0");
     EXPECT_EQ(row.texts[5], "0.0.0.0");
@@ -120,8 +129,8 @@ TEST(FindStatus, Lines)
     }
     EXPECT_STREQ(kFindNotConnectedLine, "Not connected: press Connect in the main window.");
     EXPECT_EQ(findFailureLine("PGRES_FATAL_ERROR", "ERROR:  canceling statement due to user request\nLINE 1: x\n"),
-        "PGRES_FATAL_ERROR: ERROR:  canceling statement due to user request");
+              "PGRES_FATAL_ERROR: ERROR:  canceling statement due to user request");
     EXPECT_EQ(findFailureLine("PGRES_FATAL_ERROR", "server closed the connection unexpectedly\r\n"),
-        "PGRES_FATAL_ERROR: server closed the connection unexpectedly");
+              "PGRES_FATAL_ERROR: server closed the connection unexpectedly");
     EXPECT_EQ(findFailureLine("PGRES_FATAL_ERROR", ""), "PGRES_FATAL_ERROR: ");
 }

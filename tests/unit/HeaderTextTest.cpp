@@ -10,9 +10,9 @@ TEST(HeaderText, WritesTcpFlagsInSnortsEightLetters)
         int flags;
         const char* text;
     } cases[] = {
-        {0x00, "********"}, {0x02, "******S*"}, {0x12, "***A**S*"}, {0x18, "***AP***"}, {0x11, "***A***F"},
-        {0x14, "***A*R**"}, {0x29, "**U*P**F"}, {0x80, "C*******"}, {0x40, "*E******"}, {0xff, "CEUAPRSF"},
-        {0x102, "******S*"},  // only eight bits
+        {0x00, "********"}, {0x02, "******S*"}, {0x12, "***A**S*"},  {0x18, "***AP***"},
+        {0x11, "***A***F"}, {0x14, "***A*R**"}, {0x29, "**U*P**F"},  {0x80, "C*******"},
+        {0x40, "*E******"}, {0xff, "CEUAPRSF"}, {0x102, "******S*"}, // only eight bits
     };
     for (const Case& c : cases)
         EXPECT_EQ(tcpFlagsText(c.flags), c.text) << c.flags;

@@ -17,25 +17,25 @@ TEST(Payload, DecodesEachEncoding)
         {"474554202F", kEncodingHex, "GET /"},
         {"00ff7fFe", kEncodingHex, std::string("\x00\xff\x7f\xfe", 4)},
         {"", kEncodingHex, ""},
-        {"474", kEncodingHex, std::nullopt},        // odd length
-        {"47 45", kEncodingHex, std::nullopt},      // a blank is not hex
+        {"474", kEncodingHex, std::nullopt},   // odd length
+        {"47 45", kEncodingHex, std::nullopt}, // a blank is not hex
         {"4G", kEncodingHex, std::nullopt},
         {"R0VUIC8=", kEncodingBase64, "GET /"},
-        {"R0VUIC8", kEncodingBase64, "GET /"},      // padding left off
+        {"R0VUIC8", kEncodingBase64, "GET /"}, // padding left off
         {"QUJD", kEncodingBase64, "ABC"},
         {"QQ==", kEncodingBase64, "A"},
         {"QUJD\r\nREVG", kEncodingBase64, "ABCDEF"}, // line breaks between groups
         {"AP8=", kEncodingBase64, std::string("\x00\xff", 2)},
         {"", kEncodingBase64, ""},
-        {"QUJD!", kEncodingBase64, std::nullopt},   // not in the alphabet
-        {"Q", kEncodingBase64, std::nullopt},       // six bits are not a byte
-        {"QQ=", kEncodingBase64, std::nullopt},     // half the padding
-        {"QQ==QUJD", kEncodingBase64, std::nullopt},// padding inside
+        {"QUJD!", kEncodingBase64, std::nullopt},    // not in the alphabet
+        {"Q", kEncodingBase64, std::nullopt},        // six bits are not a byte
+        {"QQ=", kEncodingBase64, std::nullopt},      // half the padding
+        {"QQ==QUJD", kEncodingBase64, std::nullopt}, // padding inside
         {"=QUJ", kEncodingBase64, std::nullopt},
         {"Q===", kEncodingBase64, std::nullopt},
         {"GET / HTTP/1.0..", kEncodingAscii, "GET / HTTP/1.0.."},
         {"", kEncodingAscii, ""},
-        {"4745", 3, std::nullopt},                  // no such encoding
+        {"4745", 3, std::nullopt}, // no such encoding
         {"4745", -1, std::nullopt},
     };
     for (const Case& c : cases)
@@ -46,8 +46,7 @@ TEST(Payload, DumpsSixteenBytesALine)
 {
     EXPECT_EQ(hexDump(""), "");
     // A short line keeps its ASCII under the full lines' ASCII.
-    EXPECT_EQ(hexDump("GET /"),
-              "0000  47 45 54 20 2f                                    GET /\n");
+    EXPECT_EQ(hexDump("GET /"), "0000  47 45 54 20 2f                                    GET /\n");
     EXPECT_EQ(hexDump("0123456789abcdef"),
               "0000  30 31 32 33 34 35 36 37  38 39 61 62 63 64 65 66  0123456789abcdef\n");
     EXPECT_EQ(hexDump(std::string("GET / HTTP/1.1\r\n\x00\x7f\x80\xff ~", 22)),

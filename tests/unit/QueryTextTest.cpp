@@ -16,7 +16,7 @@ size_t count(const std::string& text, const std::string& word)
     return n;
 }
 
-}  // namespace
+} // namespace
 
 TEST(RowLimit, AcceptsDigitsWithBlanksAroundUpToInt32Max)
 {
@@ -69,7 +69,7 @@ TEST(QueryText, AlertListJoinsCheckedBranchesInFixedOrder)
 
     struct Case {
         ProtocolSet set;
-        const char* first;   // table or marker of the opening branch
+        const char* first; // table or marker of the opening branch
         int unions;
     } cases[] = {
         {{.tcp = true}, "tcphdr", 0},

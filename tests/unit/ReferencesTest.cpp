@@ -13,7 +13,7 @@ TEST(References, LinksEachKnownSystem)
         const char* system;
         const char* tag;
         std::optional<std::string> systemUrl;
-        const char* url;   // empty: plain text
+        const char* url; // empty: plain text
     } cases[] = {
         {"cve", "2003-0109", std::nullopt, "https://www.cve.org/CVERecord?id=CVE-2003-0109"},
         {"CVE", "CAN-2002-0392", std::nullopt, "https://www.cve.org/CVERecord?id=CVE-CAN-2002-0392"},
@@ -30,13 +30,13 @@ TEST(References, LinksEachKnownSystem)
         {"mcafee", "98574", "https://www.mcafee.com/vil/?id=", "https://www.mcafee.com/vil/?id=98574"},
         // A tag appended to an address cannot change which address it is.
         {"bugtraq", "1/../../x?y#z", std::nullopt, "https://www.securityfocus.com/bid/1%2F..%2F..%2Fx%3Fy%23z"},
-        {"arachnids", "242", std::nullopt, ""},           // no system url: plain text
+        {"arachnids", "242", std::nullopt, ""}, // no system url: plain text
         {"arachnids", "242", "", ""},
-        {"local", "note", "file:///etc/", ""},            // only web addresses become links
+        {"local", "note", "file:///etc/", ""}, // only web addresses become links
         {"url", "javascript:alert(1)", std::nullopt, ""},
         {"url", "file:///etc/passwd", std::nullopt, ""},
         {"url", "ftp://ftp.example.com/x", std::nullopt, ""},
-        {"cve", "", std::nullopt, ""},                    // nothing to link to
+        {"cve", "", std::nullopt, ""}, // nothing to link to
     };
     for (const auto& c : cases) {
         const alerts::Reference ref = makeReference(c.system, c.tag, c.systemUrl);

@@ -9,10 +9,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <iterator>
 #include <cstdlib>
-#include <ctime>
 #include <cstring>
+#include <ctime>
+#include <iterator>
 #include <map>
 
 namespace feeder {
@@ -48,7 +48,7 @@ bool ParseNumber(const char* text, double* out)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 const char* FeedUsage()
 {
@@ -81,7 +81,7 @@ bool ParseFeedOptions(int argc, char** argv, FeedOptions* o, std::string* error)
             continue;
         }
         static const char* const kValueOptions[] = {"--interval", "--per-tick", "--burst-every", "--sensors",
-                                                    "--ticks", "--seed", "--conninfo"};
+                                                    "--ticks",    "--seed",     "--conninfo"};
         if (std::find(std::begin(kValueOptions), std::end(kValueOptions), arg) == std::end(kValueOptions)) {
             *error = (arg.rfind("-", 0) == 0 ? "unknown option: " : "unknown argument: ") + arg;
             return false;
@@ -152,10 +152,7 @@ Alert Feed::Stamp(Alert a, std::int64_t now, Sensor& sensor)
     return a;
 }
 
-bool Feed::BurstDue(int every)
-{
-    return every > 0 && fRng.Below(static_cast<std::uint64_t>(every)) == 0;
-}
+bool Feed::BurstDue(int every) { return every > 0 && fRng.Below(static_cast<std::uint64_t>(every)) == 0; }
 
 std::vector<Alert> Feed::Trickle(int perTick, std::int64_t now, std::vector<Sensor>& sensors)
 {
@@ -179,7 +176,8 @@ std::vector<Alert> Feed::Burst(std::int64_t now, std::vector<Sensor>& sensors)
         return alerts;
     Sensor& sensor = sensors[fRng.Below(sensors.size())];
     // An address from outside the history's pool: 203.0.113.0/24 or 198.51.100.0/24.
-    const std::uint32_t scanner = (fRng.Below(2) == 0 ? 0xCB007100u : 0xC6336400u) | static_cast<std::uint32_t>(fRng.Between(1, 254));
+    const std::uint32_t scanner = (fRng.Below(2) == 0 ? 0xCB007100u : 0xC6336400u) |
+                                  static_cast<std::uint32_t>(fRng.Between(1, 254));
     const Alert target = fMaker.Make(Proto::TCP, false, fRng);
     const int n = static_cast<int>(fRng.Between(40, 120));
     int port = static_cast<int>(fRng.Between(1, 1024));
@@ -191,7 +189,7 @@ std::vector<Alert> Feed::Burst(std::int64_t now, std::vector<Sensor>& sensors)
         a.dst = target.dst;
         a.sport = sport;
         a.dport = port;
-        a.tcpFlags = 2;  // SYN
+        a.tcpFlags = 2; // SYN
         a.ipLen = 44;
         port += static_cast<int>(fRng.Between(1, 7));
         if (port > 65535)
@@ -276,10 +274,10 @@ private:
     bool fFirst = true;
 };
 
-}  // namespace
+} // namespace
 
 void WriteAlerts(snortgen::Connection& db, const std::vector<Alert>& alerts, const std::vector<int>& sigIds,
-    const std::vector<Sensor>& sensors)
+                 const std::vector<Sensor>& sensors)
 {
     if (alerts.empty())
         return;
@@ -314,7 +312,11 @@ void WriteAlerts(snortgen::Connection& db, const std::vector<Alert>& alerts, con
         switch (a.proto) {
         case Proto::TCP:
             tcp.Row().Int(a.sid).Int(a.cid).Int(a.sport).Int(a.dport).Int(a.tcpSeq);
-            tcp.Int((d.tcpFlags & 0x10) ? (a.tcpSeq ^ 0x5a5a5a5aU) : 0).Int(d.tcpOff).Int(0).Int(d.tcpFlags).Int(a.tcpWin);
+            tcp.Int((d.tcpFlags & 0x10) ? (a.tcpSeq ^ 0x5a5a5a5aU) : 0)
+                .Int(d.tcpOff)
+                .Int(0)
+                .Int(d.tcpFlags)
+                .Int(a.tcpWin);
             tcp.Int(checksum ^ 0x1111).Int(d.tcpUrp).End();
             break;
         case Proto::UDP:
@@ -324,8 +326,7 @@ void WriteAlerts(snortgen::Connection& db, const std::vector<Alert>& alerts, con
             icmp.Row().Int(a.sid).Int(a.cid).Int(a.icmpType).Int(a.icmpCode).Int(checksum ^ 0x3333).Int(a.ipId);
             icmp.Int(a.cid & 0xffff).End();
             break;
-        case Proto::Raw:
-            break;
+        case Proto::Raw: break;
         }
     }
     std::string sql = "BEGIN;\n";
@@ -347,4 +348,4 @@ void WriteAlerts(snortgen::Connection& db, const std::vector<Alert>& alerts, con
     }
 }
 
-}  // namespace feeder
+} // namespace feeder

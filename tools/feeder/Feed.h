@@ -16,14 +16,14 @@ namespace feeder {
 
 struct FeedOptions {
     std::string conninfo = "dbname=snort";
-    double intervalSeconds = 2;   // between ticks
-    int perTick = 4;              // at most this many alerts in an ordinary tick (at least 1)
-    int burstEvery = 60;          // one tick in this many, on average, brings a port scan; 0: never
+    double intervalSeconds = 2; // between ticks
+    int perTick = 4;            // at most this many alerts in an ordinary tick (at least 1)
+    int burstEvery = 60;        // one tick in this many, on average, brings a port scan; 0: never
     int sensors = 3;
-    std::int64_t ticks = 0;       // stop after this many ticks; 0: until a signal
-    std::uint64_t seed = 0;       // 0: from the clock
+    std::int64_t ticks = 0; // stop after this many ticks; 0: until a signal
+    std::uint64_t seed = 0; // 0: from the clock
     bool quiet = false;
-    std::string standardOption;   // --help, -h or --version, when asked for
+    std::string standardOption; // --help, -h or --version, when asked for
 };
 
 // Parses argv; on a bad option writes the reason into *error and returns false. "--help", "-h" and
@@ -51,13 +51,13 @@ private:
     const snortgen::Catalog& fCatalog;
     snortgen::Random fRng;
     snortgen::AlertMaker fMaker;
-    std::vector<int> fScanSignatures;   // TCP signatures of the scan kind
-    int fPortscanSignature = -1;        // "(portscan) TCP Portscan"
+    std::vector<int> fScanSignatures; // TCP signatures of the scan kind
+    int fPortscanSignature = -1;      // "(portscan) TCP Portscan"
 };
 
 // Writes alerts in one transaction over an open connection (event, iphdr and the protocol header
 // rows of each), and moves each sensor's last_cid on.
 void WriteAlerts(snortgen::Connection& db, const std::vector<snortgen::Alert>& alerts, const std::vector<int>& sigIds,
-    const std::vector<snortgen::Sensor>& sensors);
+                 const std::vector<snortgen::Sensor>& sensors);
 
-}  // namespace feeder
+} // namespace feeder

@@ -25,12 +25,12 @@ void OnSignal(int) { gStop = 1; }
 // Sleeps for the given time unless a signal ends it first.
 void Pause(double seconds)
 {
-    timespec t {static_cast<time_t>(seconds), static_cast<long>((seconds - static_cast<time_t>(seconds)) * 1e9)};
+    timespec t{static_cast<time_t>(seconds), static_cast<long>((seconds - static_cast<time_t>(seconds)) * 1e9)};
     while (!gStop && nanosleep(&t, &t) != 0 && errno == EINTR) {
     }
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -51,7 +51,7 @@ int main(int argc, char** argv)
     const pid_t parent = getppid();
     prctl(PR_SET_PDEATHSIG, SIGTERM);
     if (getppid() != parent)
-        return 0;  // the parent ended before the request took effect
+        return 0; // the parent ended before the request took effect
 
     const snortgen::Catalog& catalog = snortgen::TheCatalog();
     Feed feed(catalog, o.seed);
@@ -79,12 +79,13 @@ int main(int argc, char** argv)
             }
             const std::int64_t now = std::time(nullptr);
             const bool burst = feed.BurstDue(o.burstEvery);
-            std::vector<snortgen::Alert> alerts = burst ? feed.Burst(now, sensors) : feed.Trickle(o.perTick, now, sensors);
+            std::vector<snortgen::Alert> alerts = burst ? feed.Burst(now, sensors)
+                                                        : feed.Trickle(o.perTick, now, sensors);
             WriteAlerts(*db, alerts, sigIds, sensors);
             written += static_cast<std::int64_t>(alerts.size());
             if (!o.quiet && burst)
                 std::printf("brisvane-feeder: port scan, %zu alerts (%lld in all)\n", alerts.size(),
-                    static_cast<long long>(written));
+                            static_cast<long long>(written));
             std::fflush(stdout);
         } catch (const snortgen::DbError& e) {
             // The server may be restarting: say so once and try again at the next tick.

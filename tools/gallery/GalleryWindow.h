@@ -88,8 +88,8 @@ public:
         buttons->AddChild(off);
 
         // Check boxes in a plain box.
-        auto* checks = new BBox(BRect(10, 120, 230, 220), "checks", B_FOLLOW_LEFT | B_FOLLOW_TOP,
-                                B_WILL_DRAW, B_PLAIN_BORDER);
+        auto* checks = new BBox(BRect(10, 120, 230, 220), "checks", B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW,
+                                B_PLAIN_BORDER);
         checks->SetLabel("Protocols");
         panel->AddChild(checks);
         auto* tcp = new BCheckBox(BRect(10, 20, 100, 38), "tcp", "TCP", Action(kCheck, "TCP"));
@@ -134,8 +134,8 @@ public:
         rows->SetDivider(35);
         text->AddChild(rows);
 
-        auto* editor = new BTextView(BRect(12, 102, 278, 213), "editor", BRect(4, 4, 262, 107),
-                                     B_FOLLOW_NONE, B_WILL_DRAW | B_NAVIGABLE);
+        auto* editor = new BTextView(BRect(12, 102, 278, 213), "editor", BRect(4, 4, 262, 107), B_FOLLOW_NONE,
+                                     B_WILL_DRAW | B_NAVIGABLE);
         editor->SetText("A multi-line text view.\nIt wraps long lines at the edge of its text rectangle, "
                         "keeps UTF-8 whole (Grüße, 東京) and shows bad bytes as \xff replacement marks.\n"
                         "More lines scroll.\nAnd more.");
@@ -156,8 +156,7 @@ public:
         big->SetHighColor(0, 0, 255, 0);
         text->AddChild(big);
 
-        auto* none = new BBox(BRect(10, 322, 295, 350), "none", B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW,
-                              B_NO_BORDER);
+        auto* none = new BBox(BRect(10, 322, 295, 350), "none", B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW, B_NO_BORDER);
         none->SetLabel("A box without a border");
         text->AddChild(none);
 
@@ -166,11 +165,11 @@ public:
         lists->SetLabel("Lists");
         panel->AddChild(lists);
         auto* list = fList = new BListView(BRect(12, 22, 132, 338), "list");
-        const char* sources[] = {"10.0.0.1", "10.0.0.7", "192.168.1.2", "192.168.1.5", "172.16.4.20",
-                                 "172.16.4.21", "10.1.2.3", "10.9.8.7", "192.168.7.1", "203.0.113.9",
-                                 "198.51.100.4", "192.0.2.44", "10.10.10.10", "10.20.30.40", "172.31.0.1",
-                                 "192.168.100.1", "10.0.5.5", "10.0.6.6", "10.0.7.7", "10.0.8.8",
-                                 "10.0.9.9", "10.0.10.10"};
+        const char* sources[] = {"10.0.0.1",      "10.0.0.7",   "192.168.1.2", "192.168.1.5", "172.16.4.20",
+                                 "172.16.4.21",   "10.1.2.3",   "10.9.8.7",    "192.168.7.1", "203.0.113.9",
+                                 "198.51.100.4",  "192.0.2.44", "10.10.10.10", "10.20.30.40", "172.31.0.1",
+                                 "192.168.100.1", "10.0.5.5",   "10.0.6.6",    "10.0.7.7",    "10.0.8.8",
+                                 "10.0.9.9",      "10.0.10.10"};
         for (const char* source : sources)
             list->AddItem(new BStringItem(source));
         list->Select(2);
@@ -196,28 +195,25 @@ public:
         const char* name = "";
         message->FindString("name", &name);
         switch (message->what) {
-            case kButton:
-                Print("button: %s\n", name);
-                break;
-            case kCheck: {
-                void* source = nullptr;
-                message->FindPointer("source", &source);
-                Print("check: %s %d\n", name, source ? int(static_cast<BCheckBox*>(source)->Value()) : -1);
-                break;
-            }
-            case kText: {
-                void* source = nullptr;
-                message->FindPointer("source", &source);
-                Print("text: %s %s\n", name, source ? static_cast<BTextControl*>(source)->Text() : "");
-                break;
-            }
-            case kMenu:
-                Print("menu: %s\n", name);
-                if (std::string(name) == "Quit")
-                    PostMessage(B_QUIT_REQUESTED);
-                break;
-            default:
-                BWindow::MessageReceived(message);
+        case kButton: Print("button: %s\n", name); break;
+        case kCheck: {
+            void* source = nullptr;
+            message->FindPointer("source", &source);
+            Print("check: %s %d\n", name, source ? int(static_cast<BCheckBox*>(source)->Value()) : -1);
+            break;
+        }
+        case kText: {
+            void* source = nullptr;
+            message->FindPointer("source", &source);
+            Print("text: %s %s\n", name, source ? static_cast<BTextControl*>(source)->Text() : "");
+            break;
+        }
+        case kMenu:
+            Print("menu: %s\n", name);
+            if (std::string(name) == "Quit")
+                PostMessage(B_QUIT_REQUESTED);
+            break;
+        default: BWindow::MessageReceived(message);
         }
     }
 
@@ -242,4 +238,4 @@ private:
     BListView* fList = nullptr;
 };
 
-}  // namespace gallery
+} // namespace gallery

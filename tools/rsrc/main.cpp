@@ -36,8 +36,8 @@ int main(int argc, char** argv)
     }
     std::printf("%-6s  %4s  %-18s  %5s  %s\n", "Type", "ID", "Name", "Size", "Value");
     for (const rsrc::Resource& r : resources) {
-        std::printf("%-6s  %4d  %-18s  %5zu  %s\n", rsrc::TypeText(r.type).c_str(), r.id,
-                    r.name.c_str(), r.data.size(), rsrc::DescribeValue(r).c_str());
+        std::printf("%-6s  %4d  %-18s  %5zu  %s\n", rsrc::TypeText(r.type).c_str(), r.id, r.name.c_str(), r.data.size(),
+                    rsrc::DescribeValue(r).c_str());
     }
     return 0;
 }

@@ -13,15 +13,15 @@
 #include "Brisvane.h"
 #include "CommandLine.h"
 #include "Form1.h"
-#include "wFind.h"
 #include "MainItems.h"
 #include "wAlertDetails.h"
+#include "wFind.h"
 #include "wSource.h"
 
 #include <Button.h>
 #include <CLVEasyItem.h>
-#include <ColumnListView.h>
 #include <CheckBox.h>
+#include <ColumnListView.h>
 #include <HeadlessDisplay.h>
 #include <ListView.h>
 #include <TextControl.h>
@@ -60,7 +60,8 @@ constexpr const char* kUsage =
     "Runs Brisvane on the headless display against the Snort database \"snort\", plays Connect,\n"
     "Refresh, the protocol boxes, N in \"Last\" and the About window with real clicks and keys, and\n"
     "writes the windows after each step as PNG files into <folder> (main-1-start.png to\n"
-    "main-5-last.png, about.png, alert-details.png, source.png, find.png). The server's port and user come from PGPORT, PGUSER, ...\n"
+    "main-5-last.png, about.png, alert-details.png, source.png, find.png). The server's port and user come from "
+    "PGPORT, PGUSER, ...\n"
     "  --server NAME   typed into Server before Connect (default localhost)\n"
     "  --last N        typed into \"Last\" for main-5-last.png (default 25)\n"
     "  -h, --help      print this help and exit\n"
@@ -174,8 +175,14 @@ public:
         return nullptr;
     }
 
-    int32 AlertRows() { return RunLocked(fForm, [&] { return fForm->clvAlerts->CountItems(); }); }
-    int32 TopRows() { return RunLocked(fForm, [&] { return fForm->clvTop->CountItems(); }); }
+    int32 AlertRows()
+    {
+        return RunLocked(fForm, [&] { return fForm->clvAlerts->CountItems(); });
+    }
+    int32 TopRows()
+    {
+        return RunLocked(fForm, [&] { return fForm->clvTop->CountItems(); });
+    }
 
     TForm1* fForm;
     std::string fFolder;
@@ -219,7 +226,7 @@ bool ShootFind(Session& s)
     return s.Shot(find, "find.png");
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -251,7 +258,7 @@ int main(int argc, char** argv)
     s.ClickOn(form->cbConnect);
     if (conn == nullptr || PQstatus(conn.handle()) != CONNECTION_OK) {
         std::fprintf(stderr, "brisvane-screenshot: Connect did not connect to %s: %s\n", o.server.c_str(),
-            conn != nullptr ? PQerrorMessage(conn.handle()) : "no connection");
+                     conn != nullptr ? PQerrorMessage(conn.handle()) : "no connection");
         return 1;
     }
     if (!s.Shot(form, "main-2-connected.png"))
@@ -260,7 +267,7 @@ int main(int argc, char** argv)
     s.ClickOn(form->cbRefresh);
     if (s.AlertRows() == 0 || s.TopRows() == 0) {
         std::fprintf(stderr, "brisvane-screenshot: Refresh showed no alerts (%d alert rows, %d sources)\n",
-            int(s.AlertRows()), int(s.TopRows()));
+                     int(s.AlertRows()), int(s.TopRows()));
         return 1;
     }
     if (!s.Shot(form, "main-3-refresh.png"))

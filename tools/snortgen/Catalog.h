@@ -19,9 +19,9 @@ struct SigClass {
 
 struct Signature {
     std::string name;
-    int classIndex;   // into Catalog::classes; -1 for no class
+    int classIndex; // into Catalog::classes; -1 for no class
     Proto proto;
-    int port;         // the destination port it is about; 0 for any
+    int port; // the destination port it is about; 0 for any
     int priority;
     int gid;
     int sid;
@@ -36,4 +36,4 @@ struct Catalog {
 // Always the same catalog, in the same order.
 const Catalog& TheCatalog();
 
-}  // namespace snortgen
+} // namespace snortgen

@@ -16,40 +16,45 @@ struct ResultDeleter {
 };
 using Result = std::unique_ptr<PGresult, ResultDeleter>;
 
-std::string Message(PGconn* conn) {
+std::string Message(PGconn* conn)
+{
     std::string m = PQerrorMessage(conn);
     while (!m.empty() && m.back() == '\n')
         m.pop_back();
     return m;
 }
 
-}  // namespace
+} // namespace
 
-Connection::Connection(const std::string& conninfo) : fConn(PQconnectdb(conninfo.c_str())) {
+Connection::Connection(const std::string& conninfo) : fConn(PQconnectdb(conninfo.c_str()))
+{
     if (fConn == nullptr || PQstatus(fConn) != CONNECTION_OK) {
         std::string m = fConn ? Message(fConn) : "out of memory";
         PQfinish(fConn);
         fConn = nullptr;
         throw DbError("cannot connect (" + conninfo + "): " + m);
     }
-    PQsetNoticeProcessor(fConn, [](void*, const char*) {}, nullptr);
+    PQsetNoticeProcessor(
+        fConn, [](void*, const char*) {}, nullptr);
 }
 
 Connection::~Connection() { PQfinish(fConn); }
 
-void Connection::Exec(const std::string& sql) {
+void Connection::Exec(const std::string& sql)
+{
     Result r(PQexec(fConn, sql.c_str()));
     ExecStatusType s = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
     if (s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK)
         throw DbError(Message(fConn));
 }
 
-std::vector<std::vector<std::string>> Connection::Query(const std::string& sql, const std::vector<std::string>& params) {
+std::vector<std::vector<std::string>> Connection::Query(const std::string& sql, const std::vector<std::string>& params)
+{
     std::vector<const char*> values;
     for (const auto& p : params)
         values.push_back(p.c_str());
-    Result r(PQexecParams(fConn, sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(), nullptr,
-                          nullptr, 0));
+    Result r(
+        PQexecParams(fConn, sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(), nullptr, nullptr, 0));
     ExecStatusType s = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
     if (s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK)
         throw DbError(Message(fConn));
@@ -62,7 +67,8 @@ std::vector<std::vector<std::string>> Connection::Query(const std::string& sql, 
     return rows;
 }
 
-std::vector<Sensor> PrepareSensors(Connection& db, int count) {
+std::vector<Sensor> PrepareSensors(Connection& db, int count)
+{
     std::vector<Sensor> sensors;
     for (int k = 1; k <= count; ++k) {
         const std::string host = "sensor-" + std::to_string(k);
@@ -84,7 +90,8 @@ std::vector<Sensor> PrepareSensors(Connection& db, int count) {
     return sensors;
 }
 
-std::vector<int> PrepareSignatures(Connection& db, const Catalog& catalog) {
+std::vector<int> PrepareSignatures(Connection& db, const Catalog& catalog)
+{
     std::map<std::string, std::string> classIds;
     for (auto& row : db.Query("SELECT sig_class_name, sig_class_id FROM sig_class"))
         classIds.emplace(row[0], row[1]);
@@ -94,7 +101,8 @@ std::vector<int> PrepareSignatures(Connection& db, const Catalog& catalog) {
     auto systemId = [&](const char* name) {
         auto rows = db.Query("SELECT ref_system_id FROM reference_system WHERE ref_system_name = $1 LIMIT 1", {name});
         if (rows.empty())
-            rows = db.Query("INSERT INTO reference_system (ref_system_name) VALUES ($1) RETURNING ref_system_id", {name});
+            rows = db.Query("INSERT INTO reference_system (ref_system_name) VALUES ($1) RETURNING ref_system_id",
+                            {name});
         return rows[0][0];
     };
     const std::string urlSystem = systemId("url"), cveSystem = systemId("cve"), bugtraqSystem = systemId("bugtraq"),
@@ -112,15 +120,17 @@ std::vector<int> PrepareSignatures(Connection& db, const Catalog& catalog) {
             const std::string& name = catalog.classes[static_cast<std::size_t>(s.classIndex)].name;
             auto it = classIds.find(name);
             if (it == classIds.end()) {
-                auto row = db.Query("INSERT INTO sig_class (sig_class_name) VALUES ($1) RETURNING sig_class_id", {name});
+                auto row = db.Query("INSERT INTO sig_class (sig_class_name) VALUES ($1) RETURNING sig_class_id",
+                                    {name});
                 it = classIds.emplace(name, row[0][0]).first;
             }
             cls = it->second;
         }
-        auto row = db.Query("INSERT INTO signature (sig_name, sig_class_id, sig_priority, sig_rev, sig_sid, sig_gid)"
-                            " VALUES ($1, NULLIF($2, '')::int8, $3::int8, $4::int8, $5::int8, $6::int8) RETURNING sig_id",
-                            {s.name, cls, std::to_string(s.priority), std::to_string(s.rev), std::to_string(s.sid),
-                             std::to_string(s.gid)});
+        auto row = db.Query(
+            "INSERT INTO signature (sig_name, sig_class_id, sig_priority, sig_rev, sig_sid, sig_gid)"
+            " VALUES ($1, NULLIF($2, '')::int8, $3::int8, $4::int8, $5::int8, $6::int8) RETURNING sig_id",
+            {s.name, cls, std::to_string(s.priority), std::to_string(s.rev), std::to_string(s.sid),
+             std::to_string(s.gid)});
         const int id = std::stoi(row[0][0]);
         ids.push_back(id);
         if (s.gid == 1) {
@@ -130,15 +140,17 @@ std::vector<int> PrepareSignatures(Connection& db, const Catalog& catalog) {
                 {urlSystem, "www.snort.org/rule-docs/1-" + std::to_string(s.sid)}};
             const unsigned h = static_cast<unsigned>(s.sid) * 2654435761u;
             if (h % 10 < 6)
-                refs.push_back({cveSystem, std::to_string(1999 + h % 24) + "-" + std::to_string(100 + (h >> 8) % 9000)});
+                refs.push_back(
+                    {cveSystem, std::to_string(1999 + h % 24) + "-" + std::to_string(100 + (h >> 8) % 9000)});
             if ((h >> 4) % 10 < 4)
                 refs.push_back({bugtraqSystem, std::to_string(1000 + (h >> 12) % 30000)});
             if ((h >> 6) % 10 < 3)
                 refs.push_back({nessusSystem, std::to_string(10000 + (h >> 16) % 90000)});
             int seq = 1;
             for (const auto& [system, tag] : refs) {
-                auto ref = db.Query("INSERT INTO reference (ref_system_id, ref_tag) VALUES ($1::int4, $2) RETURNING ref_id",
-                                    {system, tag});
+                auto ref = db.Query(
+                    "INSERT INTO reference (ref_system_id, ref_tag) VALUES ($1::int4, $2) RETURNING ref_id",
+                    {system, tag});
                 db.Query("INSERT INTO sig_reference (sig_id, ref_seq, ref_id) VALUES ($1::int4, $2::int4, $3::int4)",
                          {std::to_string(id), std::to_string(seq++), ref[0][0]});
             }
@@ -152,7 +164,8 @@ void TruncateAlerts(Connection& db) { db.Exec("TRUNCATE event, iphdr, tcphdr, ud
 // One COPY ... FROM STDIN on a connection of its own, in a transaction that Finish commits.
 class AlertLoader::Stream {
 public:
-    Stream(const std::string& conninfo, const char* copySql) : fDb(conninfo) {
+    Stream(const std::string& conninfo, const char* copySql) : fDb(conninfo)
+    {
         fDb.Exec("BEGIN");
         Result r(PQexec(fDb.Raw(), copySql));
         if (!r || PQresultStatus(r.get()) != PGRES_COPY_IN)
@@ -161,19 +174,22 @@ public:
     }
 
     // Appends one field; the last field of a row ends it.
-    void Int(std::int64_t v) {
+    void Int(std::int64_t v)
+    {
         char tmp[24];
         auto [end, ec] = std::to_chars(tmp, tmp + sizeof tmp, v);
         (void)ec;
         fBuffer.append(tmp, end);
         fBuffer.push_back('\t');
     }
-    void Text(const char* s, std::size_t n) {
-        fBuffer.append(s, n);  // callers give only texts without tabs, newlines or backslashes
+    void Text(const char* s, std::size_t n)
+    {
+        fBuffer.append(s, n); // callers give only texts without tabs, newlines or backslashes
         fBuffer.push_back('\t');
     }
     // A printable text that may hold backslashes (COPY's escape character).
-    void EscapedText(const std::string& s) {
+    void EscapedText(const std::string& s)
+    {
         for (char c : s) {
             if (c == '\\')
                 fBuffer.push_back('\\');
@@ -182,13 +198,15 @@ public:
         fBuffer.push_back('\t');
     }
     void Null() { fBuffer += "\\N\t"; }
-    void EndRow() {
+    void EndRow()
+    {
         fBuffer.back() = '\n';
         if (fBuffer.size() >= kFlushAt)
             Flush();
     }
 
-    void EndCopy() {
+    void EndCopy()
+    {
         Flush();
         if (PQputCopyEnd(fDb.Raw(), nullptr) != 1)
             throw DbError(Message(fDb.Raw()));
@@ -202,7 +220,8 @@ public:
 
 private:
     static constexpr std::size_t kFlushAt = 1 << 18;
-    void Flush() {
+    void Flush()
+    {
         if (!fBuffer.empty() && PQputCopyData(fDb.Raw(), fBuffer.data(), static_cast<int>(fBuffer.size())) != 1)
             throw DbError(Message(fDb.Raw()));
         fBuffer.clear();
@@ -212,7 +231,8 @@ private:
     std::string fBuffer;
 };
 
-AlertLoader::AlertLoader(const std::string& conninfo, const std::vector<int>& sigIds, const std::vector<Sensor>& sensors)
+AlertLoader::AlertLoader(const std::string& conninfo, const std::vector<int>& sigIds,
+                         const std::vector<Sensor>& sensors)
     : fEvent(std::make_unique<Stream>(conninfo, "COPY event (sid, cid, signature, timestamp) FROM STDIN")),
       fIp(std::make_unique<Stream>(conninfo, "COPY iphdr (sid, cid, ip_src, ip_dst, ip_ver, ip_hlen, ip_tos, ip_len,"
                                              " ip_id, ip_flags, ip_off, ip_ttl, ip_proto, ip_csum) FROM STDIN")),
@@ -226,7 +246,8 @@ AlertLoader::AlertLoader(const std::string& conninfo, const std::vector<int>& si
                                     "COPY opt (sid, cid, optid, opt_proto, opt_code, opt_len, opt_data) FROM STDIN")),
       fData(std::make_unique<Stream>(conninfo, "COPY data (sid, cid, data_payload) FROM STDIN")),
       fSigIds(sigIds),
-      fDetails(TheCatalog()) {
+      fDetails(TheCatalog())
+{
     for (const Sensor& s : sensors) {
         if (s.sid >= static_cast<int>(fEncoding.size()))
             fEncoding.resize(static_cast<std::size_t>(s.sid) + 1, 0);
@@ -236,7 +257,8 @@ AlertLoader::AlertLoader(const std::string& conninfo, const std::vector<int>& si
 
 AlertLoader::~AlertLoader() = default;
 
-void AlertLoader::Add(const Alert& a) {
+void AlertLoader::Add(const Alert& a)
+{
     char stamp[32];
     char* end = FormatTimestamp(a.time, stamp);
     fEvent->Int(a.sid);
@@ -246,7 +268,8 @@ void AlertLoader::Add(const Alert& a) {
     fEvent->EndRow();
 
     const int encoding = a.sid >= 0 && static_cast<std::size_t>(a.sid) < fEncoding.size()
-                             ? fEncoding[static_cast<std::size_t>(a.sid)] : kHex;
+                             ? fEncoding[static_cast<std::size_t>(a.sid)]
+                             : kHex;
     Details& d = fDetail;
     fDetails.Make(a, encoding, &d);
     const std::uint32_t checksum = (a.src ^ a.dst ^ static_cast<std::uint32_t>(a.ipId)) & 0xffff;
@@ -301,8 +324,7 @@ void AlertLoader::Add(const Alert& a) {
         fIcmp->Int(a.cid & 0xffff);
         fIcmp->EndRow();
         break;
-    case Proto::Raw:
-        break;
+    case Proto::Raw: break;
     }
 
     int optid = 0;
@@ -327,7 +349,8 @@ void AlertLoader::Add(const Alert& a) {
     }
 }
 
-void AlertLoader::Finish() {
+void AlertLoader::Finish()
+{
     Stream* all[] = {fEvent.get(), fIp.get(), fTcp.get(), fUdp.get(), fIcmp.get(), fOpt.get(), fData.get()};
     // Every COPY must succeed before anything is committed, so a failure leaves no half load.
     for (Stream* s : all)
@@ -336,4 +359,4 @@ void AlertLoader::Finish() {
         s->Commit();
 }
 
-}  // namespace snortgen
+} // namespace snortgen

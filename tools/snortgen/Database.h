@@ -71,9 +71,9 @@ private:
     class Stream;
     std::unique_ptr<Stream> fEvent, fIp, fTcp, fUdp, fIcmp, fOpt, fData;
     const std::vector<int>& fSigIds;
-    std::vector<int> fEncoding;   // by sid
+    std::vector<int> fEncoding; // by sid
     DetailMaker fDetails;
     Details fDetail;
 };
 
-}  // namespace snortgen
+} // namespace snortgen

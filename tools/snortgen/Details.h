@@ -20,10 +20,10 @@ namespace snortgen {
 enum Encoding { kHex = 0, kBase64 = 1, kAscii = 2 };
 
 struct Option {
-    int proto;          // 0 IP, 6 TCP
+    int proto; // 0 IP, 6 TCP
     int code;
-    int length;         // of its data
-    std::string data;   // in the sensor's encoding (base64 for a base64 sensor, else hex); may be empty
+    int length;       // of its data
+    std::string data; // in the sensor's encoding (base64 for a base64 sensor, else hex); may be empty
 };
 
 struct Details {
@@ -35,8 +35,8 @@ struct Details {
     int tcpFlags = 0;
     int tcpUrp = 0;
     int udpLen = 8;
-    const std::string* payload = nullptr;   // encoded; null for a packet without payload
-    std::string ownPayload;                 // where the payload is the alert's own (port scans)
+    const std::string* payload = nullptr; // encoded; null for a packet without payload
+    std::string ownPayload;               // where the payload is the alert's own (port scans)
     std::vector<Option> options;
 };
 
@@ -49,11 +49,11 @@ public:
 private:
     const std::string& Cached(int signature, int dport, int variant, int encoding, const Alert& alert);
     const Catalog& fCatalog;
-    std::vector<int> fKind;   // per signature
+    std::vector<int> fKind; // per signature
     std::unordered_map<std::uint64_t, std::string> fCache;
 };
 
 // The payload's bytes in an encoding (ascii as Snort writes it: '.' for what is not printable).
 std::string Encode(const std::string& bytes, int encoding);
 
-}  // namespace snortgen
+} // namespace snortgen

@@ -9,19 +9,21 @@ namespace snortgen {
 
 namespace {
 
-template <typename T>
-void Shuffle(std::vector<T>& v, Random& rng) {
+template <typename T> void Shuffle(std::vector<T>& v, Random& rng)
+{
     for (std::size_t i = v.size(); i > 1; --i)
         std::swap(v[i - 1], v[rng.Below(i)]);
 }
 
-std::uint32_t Address(int a, int b, int c, int d) {
+std::uint32_t Address(int a, int b, int c, int d)
+{
     return (std::uint32_t(a) << 24) | (std::uint32_t(b) << 16) | (std::uint32_t(c) << 8) | std::uint32_t(d);
 }
 
 // An address that looks like a host on the Internet: no private, loopback, link-local,
 // multicast or reserved ranges.
-std::uint32_t OutsideAddress(Random& rng) {
+std::uint32_t OutsideAddress(Random& rng)
+{
     for (;;) {
         int a = static_cast<int>(rng.Between(1, 223));
         int b = static_cast<int>(rng.Below(256));
@@ -34,29 +36,56 @@ std::uint32_t OutsideAddress(Random& rng) {
 
 bool Has(std::string_view name, std::string_view part) { return name.find(part) != std::string_view::npos; }
 
-void IcmpTypeOf(std::string_view name, int* type, int* code) {
+void IcmpTypeOf(std::string_view name, int* type, int* code)
+{
     *code = 0;
-    if (Has(name, "Echo Reply")) *type = 0;
-    else if (Has(name, "Port Unreachable")) { *type = 3; *code = 3; }
-    else if (Has(name, "Host Unreachable")) { *type = 3; *code = 1; }
-    else if (Has(name, "Network Unreachable")) { *type = 3; *code = 0; }
-    else if (Has(name, "Protocol Unreachable")) { *type = 3; *code = 2; }
-    else if (Has(name, "Administratively Prohibited")) { *type = 3; *code = 13; }
-    else if (Has(name, "Fragmentation Needed")) { *type = 3; *code = 4; }
-    else if (Has(name, "Time-To-Live") || Has(name, "traceroute")) *type = 11;
-    else if (Has(name, "Redirect host")) { *type = 5; *code = 1; }
-    else if (Has(name, "Redirect")) *type = 5;
-    else if (Has(name, "Source Quench")) *type = 4;
-    else if (Has(name, "Timestamp Request")) *type = 13;
-    else if (Has(name, "Timestamp Reply")) *type = 14;
-    else if (Has(name, "Address Mask") || Has(name, "address mask")) *type = 17;
-    else if (Has(name, "Information Request")) *type = 15;
-    else if (Has(name, "Parameter Problem")) *type = 12;
-    else if (Has(name, "Router Selection")) *type = 10;
-    else *type = 8;
+    if (Has(name, "Echo Reply"))
+        *type = 0;
+    else if (Has(name, "Port Unreachable")) {
+        *type = 3;
+        *code = 3;
+    } else if (Has(name, "Host Unreachable")) {
+        *type = 3;
+        *code = 1;
+    } else if (Has(name, "Network Unreachable")) {
+        *type = 3;
+        *code = 0;
+    } else if (Has(name, "Protocol Unreachable")) {
+        *type = 3;
+        *code = 2;
+    } else if (Has(name, "Administratively Prohibited")) {
+        *type = 3;
+        *code = 13;
+    } else if (Has(name, "Fragmentation Needed")) {
+        *type = 3;
+        *code = 4;
+    } else if (Has(name, "Time-To-Live") || Has(name, "traceroute"))
+        *type = 11;
+    else if (Has(name, "Redirect host")) {
+        *type = 5;
+        *code = 1;
+    } else if (Has(name, "Redirect"))
+        *type = 5;
+    else if (Has(name, "Source Quench"))
+        *type = 4;
+    else if (Has(name, "Timestamp Request"))
+        *type = 13;
+    else if (Has(name, "Timestamp Reply"))
+        *type = 14;
+    else if (Has(name, "Address Mask") || Has(name, "address mask"))
+        *type = 17;
+    else if (Has(name, "Information Request"))
+        *type = 15;
+    else if (Has(name, "Parameter Problem"))
+        *type = 12;
+    else if (Has(name, "Router Selection"))
+        *type = 10;
+    else
+        *type = 8;
 }
 
-int RawProtoOf(std::string_view name) {
+int RawProtoOf(std::string_view name)
+{
     std::size_t at = name.find("Proto ");
     if (at != std::string_view::npos) {
         int value = 0;
@@ -64,18 +93,21 @@ int RawProtoOf(std::string_view name) {
             value = value * 10 + (name[i] - '0');
         return value;
     }
-    if (Has(name, "GRE")) return 47;
-    if (Has(name, "proto 41")) return 41;
-    return 255;  // what the port-scan pseudo packets carry
+    if (Has(name, "GRE"))
+        return 47;
+    if (Has(name, "proto 41"))
+        return 41;
+    return 255; // what the port-scan pseudo packets carry
 }
 
 constexpr int kTcpPorts[] = {80, 443, 22, 21, 25, 445, 139, 3389, 8080, 23, 110, 143, 1433, 3306, 5900, 8443};
 constexpr int kUdpPorts[] = {53, 161, 123, 137, 1434, 69, 5060, 1900, 500, 514};
 constexpr int kTcpFlags[] = {0x02, 0x02, 0x02, 0x18, 0x18, 0x10, 0x12, 0x11, 0x14, 0x29, 0x01, 0x00};
 
-}  // namespace
+} // namespace
 
-Zipf::Zipf(std::size_t n, double s) : fCumulative(n) {
+Zipf::Zipf(std::size_t n, double s) : fCumulative(n)
+{
     double sum = 0;
     for (std::size_t i = 0; i < n; ++i) {
         sum += 1.0 / std::pow(static_cast<double>(i + 1), s);
@@ -85,17 +117,20 @@ Zipf::Zipf(std::size_t n, double s) : fCumulative(n) {
         c /= sum;
 }
 
-std::size_t Zipf::Pick(Random& rng) const {
+std::size_t Zipf::Pick(Random& rng) const
+{
     double u = rng.Unit();
     auto it = std::upper_bound(fCumulative.begin(), fCumulative.end(), u);
     return std::min<std::size_t>(static_cast<std::size_t>(it - fCumulative.begin()), fCumulative.size() - 1);
 }
 
-ExactMix::ExactMix(std::vector<std::int64_t> counts) : fRemaining(std::move(counts)) {
+ExactMix::ExactMix(std::vector<std::int64_t> counts) : fRemaining(std::move(counts))
+{
     fLeft = std::accumulate(fRemaining.begin(), fRemaining.end(), std::int64_t(0));
 }
 
-std::vector<std::int64_t> ExactMix::Split(std::int64_t total, const std::vector<double>& weights) {
+std::vector<std::int64_t> ExactMix::Split(std::int64_t total, const std::vector<double>& weights)
+{
     const double sum = std::accumulate(weights.begin(), weights.end(), 0.0);
     std::vector<std::int64_t> parts(weights.size(), 0);
     if (sum <= 0 || weights.empty())
@@ -116,7 +151,8 @@ std::vector<std::int64_t> ExactMix::Split(std::int64_t total, const std::vector<
     return parts;
 }
 
-std::size_t ExactMix::Next(Random& rng) {
+std::size_t ExactMix::Next(Random& rng)
+{
     if (fLeft == 0)
         return 0;
     std::int64_t u = static_cast<std::int64_t>(rng.Below(static_cast<std::uint64_t>(fLeft)));
@@ -128,11 +164,12 @@ std::size_t ExactMix::Next(Random& rng) {
         }
         u -= fRemaining[i];
     }
-    return fRemaining.size() - 1;  // not reached
+    return fRemaining.size() - 1; // not reached
 }
 
 AlertMaker::AlertMaker(const Catalog& catalog, int sources, double skew, Random& rng)
-    : fCatalog(catalog), fSourcePick(static_cast<std::size_t>(sources), skew) {
+    : fCatalog(catalog), fSourcePick(static_cast<std::size_t>(sources), skew)
+{
     const auto& sigs = catalog.signatures;
     for (int i = 0; i < static_cast<int>(sigs.size()); ++i)
         fPools[static_cast<int>(sigs[i].proto)][sigs[i].classIndex < 0 ? 1 : 0].signatures.push_back(i);
@@ -163,7 +200,8 @@ AlertMaker::AlertMaker(const Catalog& catalog, int sources, double skew, Random&
     }
 }
 
-const AlertMaker::Pool& AlertMaker::PoolFor(Proto proto, bool withoutClass) const {
+const AlertMaker::Pool& AlertMaker::PoolFor(Proto proto, bool withoutClass) const
+{
     const Pool& wanted = fPools[static_cast<int>(proto)][withoutClass ? 1 : 0];
     if (!wanted.signatures.empty())
         return wanted;
@@ -175,7 +213,8 @@ const AlertMaker::Pool& AlertMaker::PoolFor(Proto proto, bool withoutClass) cons
     return fPools[0][0];
 }
 
-Alert AlertMaker::Make(Proto proto, bool withoutClass, Random& rng) const {
+Alert AlertMaker::Make(Proto proto, bool withoutClass, Random& rng) const
+{
     Alert a;
     const Pool& pool = PoolFor(proto, withoutClass);
     a.signature = pool.signatures[pool.popularity.Pick(rng)];
@@ -215,7 +254,8 @@ Alert AlertMaker::Make(Proto proto, bool withoutClass, Random& rng) const {
     return a;
 }
 
-std::vector<std::int64_t> AlertTimes(std::int64_t n, std::int64_t end, std::int64_t span, Random& rng) {
+std::vector<std::int64_t> AlertTimes(std::int64_t n, std::int64_t end, std::int64_t span, Random& rng)
+{
     std::vector<std::int64_t> times;
     times.reserve(static_cast<std::size_t>(n));
     const std::int64_t start = end - span;
@@ -231,4 +271,4 @@ std::vector<std::int64_t> AlertTimes(std::int64_t n, std::int64_t end, std::int6
     return times;
 }
 
-}  // namespace snortgen
+} // namespace snortgen

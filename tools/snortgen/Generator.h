@@ -13,15 +13,15 @@ namespace snortgen {
 
 // One alert with everything its event, iphdr and protocol header rows hold.
 struct Alert {
-    int sid = 0;               // sensor
-    std::int64_t cid = 0;      // event number within the sensor
-    int signature = 0;         // index into the catalog
+    int sid = 0;          // sensor
+    std::int64_t cid = 0; // event number within the sensor
+    int signature = 0;    // index into the catalog
     Proto proto = Proto::TCP;
     std::uint32_t src = 0;
     std::uint32_t dst = 0;
     int sport = 0;
     int dport = 0;
-    std::int64_t time = 0;     // Unix seconds
+    std::int64_t time = 0; // Unix seconds
     int ipProto = 6;
     int ttl = 64;
     int ipLen = 60;
@@ -72,7 +72,7 @@ public:
 
 private:
     struct Pool {
-        std::vector<int> signatures;   // shuffled, so the most frequent is not the first listed
+        std::vector<int> signatures; // shuffled, so the most frequent is not the first listed
         Zipf popularity{1, 0};
     };
     const Pool& PoolFor(Proto proto, bool withoutClass) const;
@@ -88,4 +88,4 @@ private:
 // Unix times of n alerts between end - span and end, oldest first, busier by day than by night.
 std::vector<std::int64_t> AlertTimes(std::int64_t n, std::int64_t end, std::int64_t span, Random& rng);
 
-}  // namespace snortgen
+} // namespace snortgen

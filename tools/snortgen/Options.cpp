@@ -15,15 +15,16 @@ namespace {
 // The alerts' times are held in memory (8 bytes each) to be sorted.
 constexpr std::int64_t kMaxAlerts = 100000000;
 
-template <typename T>
-bool ParseNumber(const std::string& text, T* out) {
+template <typename T> bool ParseNumber(const std::string& text, T* out)
+{
     const char* first = text.data();
     const char* last = first + text.size();
     auto [ptr, ec] = std::from_chars(first, last, *out);
     return ec == std::errc() && ptr == last && !text.empty();
 }
 
-bool ParseMix(const std::string& text, int mix[4]) {
+bool ParseMix(const std::string& text, int mix[4])
+{
     int values[4] = {0, 0, 0, 0};
     int count = 0;
     std::size_t start = 0;
@@ -45,9 +46,10 @@ bool ParseMix(const std::string& text, int mix[4]) {
     return true;
 }
 
-}  // namespace
+} // namespace
 
-const char* Usage() {
+const char* Usage()
+{
     return "usage: snortgen [options]\n"
            "Fills a Snort database with sample alerts (COPY; deterministic from the seed).\n"
            "  --db CONNINFO      libpq connection string (default \"dbname=snort\"; host, port and\n"
@@ -67,16 +69,29 @@ const char* Usage() {
            "  --version          print the name and version and exit\n";
 }
 
-std::optional<std::int64_t> ParseDuration(const std::string& text) {
+std::optional<std::int64_t> ParseDuration(const std::string& text)
+{
     if (text.empty())
         return std::nullopt;
     std::int64_t unit = 1;
     std::string digits = text;
     switch (text.back()) {
-    case 's': unit = 1; digits.pop_back(); break;
-    case 'm': unit = 60; digits.pop_back(); break;
-    case 'h': unit = 3600; digits.pop_back(); break;
-    case 'd': unit = 86400; digits.pop_back(); break;
+    case 's':
+        unit = 1;
+        digits.pop_back();
+        break;
+    case 'm':
+        unit = 60;
+        digits.pop_back();
+        break;
+    case 'h':
+        unit = 3600;
+        digits.pop_back();
+        break;
+    case 'd':
+        unit = 86400;
+        digits.pop_back();
+        break;
     default: break;
     }
     std::int64_t value = 0;
@@ -85,7 +100,8 @@ std::optional<std::int64_t> ParseDuration(const std::string& text) {
     return value * unit;
 }
 
-std::optional<std::int64_t> ParseTime(const std::string& text) {
+std::optional<std::int64_t> ParseTime(const std::string& text)
+{
     if (!text.empty() && text[0] == '@') {
         std::int64_t value = 0;
         if (!ParseNumber(text.substr(1), &value))
@@ -95,13 +111,14 @@ std::optional<std::int64_t> ParseTime(const std::string& text) {
     int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
     char tail = 0;
     int n = std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &y, &mo, &d, &h, &mi, &s, &tail);
-    if (!(n == 3 || n == 5 || n == 6) || mo < 1 || mo > 12 || d < 1 || d > DaysInMonth(y, mo) || h > 23 ||
-        mi > 59 || s > 59 || h < 0 || mi < 0 || s < 0)
+    if (!(n == 3 || n == 5 || n == 6) || mo < 1 || mo > 12 || d < 1 || d > DaysInMonth(y, mo) || h > 23 || mi > 59 ||
+        s > 59 || h < 0 || mi < 0 || s < 0)
         return std::nullopt;
     return DaysFromCivil(y, mo, d) * 86400 + h * 3600 + mi * 60 + s;
 }
 
-std::optional<Options> ParseOptions(int argc, char** argv, std::string* error, std::string* standardOption) {
+std::optional<Options> ParseOptions(int argc, char** argv, std::string* error, std::string* standardOption)
+{
     Options o;
     error->clear();
     standardOption->clear();
@@ -127,38 +144,74 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string* error, s
             if (!value(&o.conninfo))
                 return std::nullopt;
         } else if (arg == "--alerts") {
-            if (!value(&v)) return std::nullopt;
-            if (!ParseNumber(v, &o.alerts) || o.alerts < 0 || o.alerts > kMaxAlerts) { *error = "bad --alerts (0 to 100000000): " + v; return std::nullopt; }
+            if (!value(&v))
+                return std::nullopt;
+            if (!ParseNumber(v, &o.alerts) || o.alerts < 0 || o.alerts > kMaxAlerts) {
+                *error = "bad --alerts (0 to 100000000): " + v;
+                return std::nullopt;
+            }
         } else if (arg == "--sensors") {
-            if (!value(&v)) return std::nullopt;
-            if (!ParseNumber(v, &o.sensors) || o.sensors < 1 || o.sensors > 1000) { *error = "bad --sensors: " + v; return std::nullopt; }
+            if (!value(&v))
+                return std::nullopt;
+            if (!ParseNumber(v, &o.sensors) || o.sensors < 1 || o.sensors > 1000) {
+                *error = "bad --sensors: " + v;
+                return std::nullopt;
+            }
         } else if (arg == "--span") {
-            if (!value(&v)) return std::nullopt;
+            if (!value(&v))
+                return std::nullopt;
             auto d = ParseDuration(v);
-            if (!d) { *error = "bad --span: " + v; return std::nullopt; }
+            if (!d) {
+                *error = "bad --span: " + v;
+                return std::nullopt;
+            }
             o.spanSeconds = *d;
         } else if (arg == "--end") {
-            if (!value(&v)) return std::nullopt;
+            if (!value(&v))
+                return std::nullopt;
             if (v != "now") {
                 auto t = ParseTime(v);
-                if (!t) { *error = "bad --end: " + v; return std::nullopt; }
+                if (!t) {
+                    *error = "bad --end: " + v;
+                    return std::nullopt;
+                }
                 o.end = *t;
             }
         } else if (arg == "--mix") {
-            if (!value(&v)) return std::nullopt;
-            if (!ParseMix(v, o.mix)) { *error = "bad --mix (T/U/I[/R] adding up to 100): " + v; return std::nullopt; }
+            if (!value(&v))
+                return std::nullopt;
+            if (!ParseMix(v, o.mix)) {
+                *error = "bad --mix (T/U/I[/R] adding up to 100): " + v;
+                return std::nullopt;
+            }
         } else if (arg == "--no-class") {
-            if (!value(&v)) return std::nullopt;
-            if (!ParseNumber(v, &o.noClassPercent) || !(o.noClassPercent >= 0 && o.noClassPercent <= 100)) { *error = "bad --no-class: " + v; return std::nullopt; }
+            if (!value(&v))
+                return std::nullopt;
+            if (!ParseNumber(v, &o.noClassPercent) || !(o.noClassPercent >= 0 && o.noClassPercent <= 100)) {
+                *error = "bad --no-class: " + v;
+                return std::nullopt;
+            }
         } else if (arg == "--sources") {
-            if (!value(&v)) return std::nullopt;
-            if (!ParseNumber(v, &o.sources) || o.sources < 1 || o.sources > 10000000) { *error = "bad --sources: " + v; return std::nullopt; }
+            if (!value(&v))
+                return std::nullopt;
+            if (!ParseNumber(v, &o.sources) || o.sources < 1 || o.sources > 10000000) {
+                *error = "bad --sources: " + v;
+                return std::nullopt;
+            }
         } else if (arg == "--skew") {
-            if (!value(&v)) return std::nullopt;
-            if (!ParseNumber(v, &o.skew) || !(o.skew >= 0 && o.skew <= 10)) { *error = "bad --skew: " + v; return std::nullopt; }
+            if (!value(&v))
+                return std::nullopt;
+            if (!ParseNumber(v, &o.skew) || !(o.skew >= 0 && o.skew <= 10)) {
+                *error = "bad --skew: " + v;
+                return std::nullopt;
+            }
         } else if (arg == "--seed") {
-            if (!value(&v)) return std::nullopt;
-            if (!ParseNumber(v, &o.seed)) { *error = "bad --seed: " + v; return std::nullopt; }
+            if (!value(&v))
+                return std::nullopt;
+            if (!ParseNumber(v, &o.seed)) {
+                *error = "bad --seed: " + v;
+                return std::nullopt;
+            }
         } else {
             *error = "unknown option: " + arg;
             return std::nullopt;
@@ -167,4 +220,4 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string* error, s
     return o;
 }
 
-}  // namespace snortgen
+} // namespace snortgen

@@ -11,7 +11,8 @@ __extension__ typedef unsigned __int128 Uint128;
 
 class Random {
 public:
-    explicit Random(std::uint64_t seed) {
+    explicit Random(std::uint64_t seed)
+    {
         for (auto& s : fState) {
             seed += 0x9e3779b97f4a7c15ULL;
             std::uint64_t z = seed;
@@ -21,7 +22,8 @@ public:
         }
     }
 
-    std::uint64_t Next() {
+    std::uint64_t Next()
+    {
         const std::uint64_t result = Rotl(fState[1] * 5, 7) * 9;
         const std::uint64_t t = fState[1] << 17;
         fState[2] ^= fState[0];
@@ -34,12 +36,14 @@ public:
     }
 
     // A value in [0, n); n > 0.
-    std::uint64_t Below(std::uint64_t n) {
+    std::uint64_t Below(std::uint64_t n)
+    {
         return static_cast<std::uint64_t>((static_cast<Uint128>(Next()) * n) >> 64);
     }
 
     // A value in [lo, hi].
-    std::int64_t Between(std::int64_t lo, std::int64_t hi) {
+    std::int64_t Between(std::int64_t lo, std::int64_t hi)
+    {
         return lo + static_cast<std::int64_t>(Below(static_cast<std::uint64_t>(hi - lo) + 1));
     }
 
@@ -51,4 +55,4 @@ private:
     std::uint64_t fState[4];
 };
 
-}  // namespace snortgen
+} // namespace snortgen

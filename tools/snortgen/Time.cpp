@@ -4,15 +4,17 @@ namespace snortgen {
 
 namespace {
 
-char* Two(int v, char* out) {
+char* Two(int v, char* out)
+{
     out[0] = static_cast<char>('0' + v / 10);
     out[1] = static_cast<char>('0' + v % 10);
     return out + 2;
 }
 
-}  // namespace
+} // namespace
 
-char* FormatTimestamp(std::int64_t t, char* out) {
+char* FormatTimestamp(std::int64_t t, char* out)
+{
     std::int64_t days = t >= 0 ? t / 86400 : (t - 86399) / 86400;
     int secs = static_cast<int>(t - days * 86400);
     std::int64_t y = 0;
@@ -38,4 +40,4 @@ char* FormatTimestamp(std::int64_t t, char* out) {
     return out;
 }
 
-}  // namespace snortgen
+} // namespace snortgen

@@ -7,7 +7,8 @@
 namespace snortgen {
 
 // Days since 1970-01-01 of a proleptic Gregorian date.
-constexpr std::int64_t DaysFromCivil(std::int64_t y, int m, int d) {
+constexpr std::int64_t DaysFromCivil(std::int64_t y, int m, int d)
+{
     y -= m <= 2;
     const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
     const std::int64_t yoe = y - era * 400;
@@ -16,7 +17,8 @@ constexpr std::int64_t DaysFromCivil(std::int64_t y, int m, int d) {
     return era * 146097 + doe - 719468;
 }
 
-constexpr void CivilFromDays(std::int64_t z, std::int64_t* y, int* m, int* d) {
+constexpr void CivilFromDays(std::int64_t z, std::int64_t* y, int* m, int* d)
+{
     z += 719468;
     const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
     const std::int64_t doe = z - era * 146097;
@@ -28,7 +30,8 @@ constexpr void CivilFromDays(std::int64_t z, std::int64_t* y, int* m, int* d) {
     *y = yoe + era * 400 + (*m <= 2);
 }
 
-constexpr int DaysInMonth(int y, int m) {
+constexpr int DaysInMonth(int y, int m)
+{
     constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
     return m == 2 && leap ? 29 : days[m - 1];
@@ -37,4 +40,4 @@ constexpr int DaysInMonth(int y, int m) {
 // Writes "YYYY-MM-DD HH:MM:SS+00" (22 characters) for a Unix time; returns the end.
 char* FormatTimestamp(std::int64_t unixTime, char* out);
 
-}  // namespace snortgen
+} // namespace snortgen

@@ -21,7 +21,8 @@ struct Counts {
     std::int64_t withoutClass = 0;
 };
 
-Counts Load(const Options& o, std::int64_t end) {
+Counts Load(const Options& o, std::int64_t end)
+{
     const Catalog& catalog = TheCatalog();
     Connection db(o.conninfo);
     db.Exec("BEGIN");
@@ -37,7 +38,8 @@ Counts Load(const Options& o, std::int64_t end) {
     AlertMaker maker(catalog, o.sources, o.skew, setupRng);
     std::vector<std::int64_t> times = AlertTimes(o.alerts, end, o.spanSeconds, timeRng);
 
-    ExactMix protoMix(ExactMix::Split(o.alerts, {double(o.mix[0]), double(o.mix[1]), double(o.mix[2]), double(o.mix[3])}));
+    ExactMix protoMix(
+        ExactMix::Split(o.alerts, {double(o.mix[0]), double(o.mix[1]), double(o.mix[2]), double(o.mix[3])}));
     ExactMix classMix(ExactMix::Split(o.alerts, {100.0 - o.noClassPercent, o.noClassPercent}));
 
     Counts counts;
@@ -65,9 +67,10 @@ Counts Load(const Options& o, std::int64_t end) {
     return counts;
 }
 
-}  // namespace
+} // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     std::string error, standardOption;
     std::optional<Options> options = ParseOptions(argc, argv, &error, &standardOption);
     if (!options) {
@@ -92,8 +95,8 @@ int main(int argc, char** argv) {
         char from[32], to[32];
         *FormatTimestamp(end - o.spanSeconds, from) = 0;
         *FormatTimestamp(end, to) = 0;
-        std::printf("snortgen: %lld alerts over %d sensors from %s to %s in %.1f s\n",
-                    static_cast<long long>(o.alerts), o.sensors, from, to, seconds);
+        std::printf("snortgen: %lld alerts over %d sensors from %s to %s in %.1f s\n", static_cast<long long>(o.alerts),
+                    o.sensors, from, to, seconds);
         std::printf("TCP %lld\nUDP %lld\nICMP %lld\nraw %lld\nwithout class %lld\n",
                     static_cast<long long>(c.byProto[0]), static_cast<long long>(c.byProto[1]),
                     static_cast<long long>(c.byProto[2]), static_cast<long long>(c.byProto[3]),

@@ -18,11 +18,17 @@ int32_t DecodeAt(std::string_view text, size_t off, int* length)
     int32_t cp;
     int32_t minimum;
     if ((lead & 0xE0) == 0xC0) {
-        count = 2; cp = lead & 0x1F; minimum = 0x80;
+        count = 2;
+        cp = lead & 0x1F;
+        minimum = 0x80;
     } else if ((lead & 0xF0) == 0xE0) {
-        count = 3; cp = lead & 0x0F; minimum = 0x800;
+        count = 3;
+        cp = lead & 0x0F;
+        minimum = 0x800;
     } else if ((lead & 0xF8) == 0xF0) {
-        count = 4; cp = lead & 0x07; minimum = 0x10000;
+        count = 4;
+        cp = lead & 0x07;
+        minimum = 0x10000;
     } else {
         return kInvalid;
     }

@@ -104,8 +104,7 @@ public:
     void MouseMoved(int32 id, BPoint device, uint32 buttons);
     void MouseButton(int32 id, BPoint device, uint32 button, bool down);
     void MouseWheel(int32 id, BPoint device, float dx, float dy);
-    void Key(int32 id, bool down, const std::string& bytes, int32 key, int32 rawChar, uint32 modifiers,
-             bool repeat);
+    void Key(int32 id, bool down, const std::string& bytes, int32 key, int32 rawChar, uint32 modifiers, bool repeat);
     void SetModifiers(uint32 modifiers);
     void WindowResizedByUser(int32 id, float deviceWidth, float deviceHeight);
     void WindowMovedByUser(int32 id, BPoint device);

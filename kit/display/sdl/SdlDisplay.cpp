@@ -25,15 +25,15 @@
 
 namespace kit {
 
-std::string ReadXftDpi();                 // XResources.cpp
-int XConnectionFd(SDL_Window* window);    // XResources.cpp
+std::string ReadXftDpi();              // XResources.cpp
+int XConnectionFd(SDL_Window* window); // XResources.cpp
 
 namespace {
 
 struct Native {
     SDL_Window* window = nullptr;
     uint32 sdlId = 0;
-    BRect shownFrame;     // the frame last given to SDL
+    BRect shownFrame; // the frame last given to SDL
     std::string title;
     bool visible = false;
     bool minimized = false;
@@ -44,14 +44,10 @@ struct Native {
 uint32 ButtonFor(uint8 sdlButton)
 {
     switch (sdlButton) {
-    case SDL_BUTTON_LEFT:
-        return B_PRIMARY_MOUSE_BUTTON;
-    case SDL_BUTTON_RIGHT:
-        return B_SECONDARY_MOUSE_BUTTON;
-    case SDL_BUTTON_MIDDLE:
-        return B_TERTIARY_MOUSE_BUTTON;
-    default:
-        return 0;
+    case SDL_BUTTON_LEFT: return B_PRIMARY_MOUSE_BUTTON;
+    case SDL_BUTTON_RIGHT: return B_SECONDARY_MOUSE_BUTTON;
+    case SDL_BUTTON_MIDDLE: return B_TERTIARY_MOUSE_BUTTON;
+    default: return 0;
     }
 }
 
@@ -168,7 +164,8 @@ public:
             return false;
         }
         const char* current = SDL_GetCurrentVideoDriver();
-        if (!chosen && (current == nullptr || (std::strcmp(current, "x11") != 0 && std::strcmp(current, "wayland") != 0))) {
+        if (!chosen &&
+            (current == nullptr || (std::strcmp(current, "x11") != 0 && std::strcmp(current, "wayland") != 0))) {
             *error = std::string("no desktop to show windows on (video driver ") + (current ? current : "none") + ")";
             SDL_Quit();
             return false;
@@ -233,8 +230,7 @@ public:
     // A size or position SDL gives, in the kit's units, as DisplayServer reckons them.
     float SizeUnits(int sdl) const
     {
-        return fScale == 1 && fPixelsPerSdl == 1 ? float(sdl - 1)
-                                                 : std::floor(float(sdl * fPixelsPerSdl / fScale)) - 1;
+        return fScale == 1 && fPixelsPerSdl == 1 ? float(sdl - 1) : std::floor(float(sdl * fPixelsPerSdl / fScale)) - 1;
     }
     float PositionUnits(int sdl) const
     {
@@ -322,16 +318,18 @@ public:
     {
         bool ok = false;
         std::string result;
-        bool ran = _OnAppThread([&] {
-            if (SDL_HasClipboardText()) {
-                char* t = SDL_GetClipboardText();
-                if (t != nullptr) {
-                    result = t;
-                    ok = true;
-                    SDL_free(t);
+        bool ran = _OnAppThread(
+            [&] {
+                if (SDL_HasClipboardText()) {
+                    char* t = SDL_GetClipboardText();
+                    if (t != nullptr) {
+                        result = t;
+                        ok = true;
+                        SDL_free(t);
+                    }
                 }
-            }
-        }, true);
+            },
+            true);
         if (ran && ok)
             *text = result;
         return ran && ok;
@@ -427,8 +425,8 @@ private:
             if (!s.visible)
                 return; // created at the first Show
             uint32 flags = SDL_WINDOW_HIDDEN;
-            if ((s.flags & B_NOT_RESIZABLE) == 0 && (s.flags & (B_NOT_H_RESIZABLE | B_NOT_V_RESIZABLE)) !=
-                                                         (B_NOT_H_RESIZABLE | B_NOT_V_RESIZABLE))
+            if ((s.flags & B_NOT_RESIZABLE) == 0 &&
+                (s.flags & (B_NOT_H_RESIZABLE | B_NOT_V_RESIZABLE)) != (B_NOT_H_RESIZABLE | B_NOT_V_RESIZABLE))
                 flags |= SDL_WINDOW_RESIZABLE;
             if (s.look == B_NO_BORDER_WINDOW_LOOK || s.look == B_BORDERED_WINDOW_LOOK)
                 flags |= SDL_WINDOW_BORDERLESS;
@@ -530,9 +528,7 @@ private:
         if (ev.type == fWakeEvent)
             return;
         switch (ev.type) {
-        case SDL_DISPLAYEVENT:
-            _ReadScreen();
-            break;
+        case SDL_DISPLAYEVENT: _ReadScreen(); break;
         case SDL_QUIT:
             if (be_app != nullptr)
                 be_app->PostMessage(B_QUIT_REQUESTED);
@@ -611,9 +607,7 @@ private:
             if (id == 0)
                 break;
             switch (ev.window.event) {
-            case SDL_WINDOWEVENT_CLOSE:
-                CloseRequested(id);
-                break;
+            case SDL_WINDOWEVENT_CLOSE: CloseRequested(id); break;
             case SDL_WINDOWEVENT_SIZE_CHANGED: {
                 // The window's device pixels, and the kit's units they give.
                 float dw = ToDevice(ev.window.data1) - 1, dh = ToDevice(ev.window.data2) - 1;
@@ -652,12 +646,8 @@ private:
                     WindowMovedByUser(id, device);
                 break;
             }
-            case SDL_WINDOWEVENT_FOCUS_GAINED:
-                WindowActivatedByUser(id, true);
-                break;
-            case SDL_WINDOWEVENT_FOCUS_LOST:
-                WindowActivatedByUser(id, false);
-                break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED: WindowActivatedByUser(id, true); break;
+            case SDL_WINDOWEVENT_FOCUS_LOST: WindowActivatedByUser(id, false); break;
             case SDL_WINDOWEVENT_MINIMIZED:
                 if (Native* n = _NativeFor(id))
                     n->minimized = true;
@@ -681,13 +671,11 @@ private:
                 }
                 break;
             }
-            case SDL_WINDOWEVENT_LEAVE:
-                break;
+            case SDL_WINDOWEVENT_LEAVE: break;
             }
             break;
         }
-        default:
-            break;
+        default: break;
         }
     }
 
@@ -702,9 +690,8 @@ private:
             SDL_Surface* target = SDL_GetWindowSurface(n->window);
             if (target == nullptr)
                 continue;
-            SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(e.frame.pixels.data(), e.frame.width,
-                                                                     e.frame.height, 32, e.frame.width * 4,
-                                                                     SDL_PIXELFORMAT_ARGB8888);
+            SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
+                e.frame.pixels.data(), e.frame.width, e.frame.height, 32, e.frame.width * 4, SDL_PIXELFORMAT_ARGB8888);
             if (source == nullptr)
                 continue;
             SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);

@@ -42,4 +42,4 @@ void Sunken(BView* view, BRect r)
     Edges(view, r, kDarkShadow, kPanel);
 }
 
-}  // namespace look
+} // namespace look

@@ -11,8 +11,7 @@
 namespace kit {
 
 MenuTracker::MenuTracker(BMenuBar* bar)
-    : BView(bar->Window() ? bar->Window()->Bounds() : BRect(0, 0, 0, 0), "_menu_tracker_", B_FOLLOW_ALL, 0),
-      fBar(bar)
+    : BView(bar->Window() ? bar->Window()->Bounds() : BRect(0, 0, 0, 0), "_menu_tracker_", B_FOLLOW_ALL, 0), fBar(bar)
 {
     SetViewColor(B_TRANSPARENT_COLOR);
 }
@@ -238,61 +237,60 @@ void MenuTracker::Key(const char* bytes, int32 numBytes)
     BMenu* menu = Deepest();
     fSticky = true;
     switch (uint8(bytes[0])) {
-        case B_ESCAPE:
-            if (fOpen.size() > 1)
-                _CloseFrom(fOpen.size() - 1);
-            else
-                Close(nullptr);
+    case B_ESCAPE:
+        if (fOpen.size() > 1)
+            _CloseFrom(fOpen.size() - 1);
+        else
+            Close(nullptr);
+        break;
+    case B_DOWN_ARROW:
+        if (menu)
+            _Step(menu, 1);
+        break;
+    case B_UP_ARROW:
+        if (menu)
+            _Step(menu, -1);
+        break;
+    case B_LEFT_ARROW:
+    case B_RIGHT_ARROW: {
+        bool right = uint8(bytes[0]) == B_RIGHT_ARROW;
+        if (right && menu && menu->SelectedItem() && menu->SelectedItem()->Submenu()) {
+            BMenuItem* item = menu->SelectedItem();
+            BRect frame = menu->ConvertToWindow(item->Frame());
+            _OpenMenu(item->Submenu(), BPoint(frame.right + 1, frame.top - 2));
+            _Step(item->Submenu(), 1);
             break;
-        case B_DOWN_ARROW:
-            if (menu)
-                _Step(menu, 1);
+        }
+        if (!right && fOpen.size() > 1) {
+            _CloseFrom(fOpen.size() - 1);
             break;
-        case B_UP_ARROW:
-            if (menu)
-                _Step(menu, -1);
-            break;
-        case B_LEFT_ARROW:
-        case B_RIGHT_ARROW: {
-            bool right = uint8(bytes[0]) == B_RIGHT_ARROW;
-            if (right && menu && menu->SelectedItem() && menu->SelectedItem()->Submenu()) {
-                BMenuItem* item = menu->SelectedItem();
+        }
+        int32 count = fBar->CountItems();
+        if (count > 0) {
+            int32 next = ((fTitle < 0 ? 0 : fTitle) + (right ? 1 : -1) + count) % count;
+            OpenTitle(next, false);
+            if (Deepest())
+                _Step(Deepest(), 1);
+        }
+        break;
+    }
+    case B_ENTER:
+    case B_SPACE:
+        if (!menu && fTitle >= 0) {
+            if (BMenuItem* item = fBar->ItemAt(fTitle); item && !item->Submenu())
+                _Choose(item);
+        } else if (menu && menu->SelectedItem()) {
+            BMenuItem* item = menu->SelectedItem();
+            if (item->Submenu()) {
                 BRect frame = menu->ConvertToWindow(item->Frame());
                 _OpenMenu(item->Submenu(), BPoint(frame.right + 1, frame.top - 2));
                 _Step(item->Submenu(), 1);
-                break;
+            } else {
+                _Choose(item);
             }
-            if (!right && fOpen.size() > 1) {
-                _CloseFrom(fOpen.size() - 1);
-                break;
-            }
-            int32 count = fBar->CountItems();
-            if (count > 0) {
-                int32 next = ((fTitle < 0 ? 0 : fTitle) + (right ? 1 : -1) + count) % count;
-                OpenTitle(next, false);
-                if (Deepest())
-                    _Step(Deepest(), 1);
-            }
-            break;
         }
-        case B_ENTER:
-        case B_SPACE:
-            if (!menu && fTitle >= 0) {
-                if (BMenuItem* item = fBar->ItemAt(fTitle); item && !item->Submenu())
-                    _Choose(item);
-            } else if (menu && menu->SelectedItem()) {
-                BMenuItem* item = menu->SelectedItem();
-                if (item->Submenu()) {
-                    BRect frame = menu->ConvertToWindow(item->Frame());
-                    _OpenMenu(item->Submenu(), BPoint(frame.right + 1, frame.top - 2));
-                    _Step(item->Submenu(), 1);
-                } else {
-                    _Choose(item);
-                }
-            }
-            break;
-        default:
-            break;
+        break;
+    default: break;
     }
 }
 
@@ -328,24 +326,12 @@ BMenuItem* MenuTracker::Finish()
     return chosen;
 }
 
-void MenuTracker::MouseDown(BPoint where)
-{
-    Down(ConvertToWindow(where));
-}
+void MenuTracker::MouseDown(BPoint where) { Down(ConvertToWindow(where)); }
 
-void MenuTracker::MouseUp(BPoint where)
-{
-    Up(ConvertToWindow(where));
-}
+void MenuTracker::MouseUp(BPoint where) { Up(ConvertToWindow(where)); }
 
-void MenuTracker::MouseMoved(BPoint where, uint32, const BMessage*)
-{
-    Moved(ConvertToWindow(where));
-}
+void MenuTracker::MouseMoved(BPoint where, uint32, const BMessage*) { Moved(ConvertToWindow(where)); }
 
-void MenuTracker::KeyDown(const char* bytes, int32 numBytes)
-{
-    Key(bytes, numBytes);
-}
+void MenuTracker::KeyDown(const char* bytes, int32 numBytes) { Key(bytes, numBytes); }
 
-}  // namespace kit
+} // namespace kit

@@ -26,14 +26,14 @@ struct WindowCore {
     // The thread that may draw into the surface (the window's own, once it runs).
     std::atomic<std::thread::id> drawThread{};
     BackingStore store;
-    CairoContext cr;                // the context of the pass or the direct drawing in progress
+    CairoContext cr; // the context of the pass or the direct drawing in progress
     // The state saved for the view drawn directly (outside a pass); restored before the next view's.
     std::optional<PainterStateSaver> directState;
-    BView* drawingView = nullptr;   // the view whose coordinates cr is set up for
+    BView* drawingView = nullptr; // the view whose coordinates cr is set up for
     bool inPass = false;
-    bool direct = false;            // cr was made for drawing outside a pass
-    BRect presentRect;              // what changed in the surface this turn (window coordinates)
-    BRect drawClip;                 // the pixels cr may change while a view draws (window coordinates)
+    bool direct = false; // cr was made for drawing outside a pass
+    BRect presentRect;   // what changed in the surface this turn (window coordinates)
+    BRect drawClip;      // the pixels cr may change while a view draws (window coordinates)
 
     // Ends drawing outside a pass: restores the view's state and drops the context.
     void EndDirect()
@@ -47,13 +47,13 @@ struct WindowCore {
     }
 
     std::mutex dirtyLock;
-    BRegion dirty;                  // window coordinates
+    BRegion dirty; // window coordinates
 
     std::vector<std::shared_ptr<Signal>> idleWaiters;
 
-    BPoint mouseWhere{-1, -1};      // window coordinates
+    BPoint mouseWhere{-1, -1}; // window coordinates
     uint32 buttons = 0;
-    BRect restoreFrame;             // the frame before Zoom()
+    BRect restoreFrame; // the frame before Zoom()
     bool zoomed = false;
 };
 

@@ -15,18 +15,15 @@ namespace {
 PangoAlignment ToPango(alignment align)
 {
     switch (align) {
-        case B_ALIGN_RIGHT: return PANGO_ALIGN_RIGHT;
-        case B_ALIGN_CENTER: return PANGO_ALIGN_CENTER;
-        default: return PANGO_ALIGN_LEFT;
+    case B_ALIGN_RIGHT: return PANGO_ALIGN_RIGHT;
+    case B_ALIGN_CENTER: return PANGO_ALIGN_CENTER;
+    default: return PANGO_ALIGN_LEFT;
     }
 }
 
-float FromPango(int units)
-{
-    return float(units) / PANGO_SCALE;
-}
+float FromPango(int units) { return float(units) / PANGO_SCALE; }
 
-}  // namespace
+} // namespace
 
 TextLayout::TextLayout()
 {
@@ -188,8 +185,8 @@ void TextLayout::Update(std::string_view text)
         head++;
     }
     size_t tail = 0;
-    while (tail + head < old.size() && tail + head < pieces.size()
-           && old[old.size() - 1 - tail].source == pieces[pieces.size() - 1 - tail]) {
+    while (tail + head < old.size() && tail + head < pieces.size() &&
+           old[old.size() - 1 - tail].source == pieces[pieces.size() - 1 - tail]) {
         fParagraphs[pieces.size() - 1 - tail] = std::move(old[old.size() - 1 - tail]);
         tail++;
     }
@@ -280,8 +277,7 @@ int32_t TextLayout::OffsetAt(float x, float y) const
     } else {
         int drawnIndex = 0;
         int trailing = 0;
-        pango_layout_xy_to_index(p.layout, int(lx * PANGO_SCALE), int((y - p.y) * PANGO_SCALE), &drawnIndex,
-                                 &trailing);
+        pango_layout_xy_to_index(p.layout, int(lx * PANGO_SCALE), int((y - p.y) * PANGO_SCALE), &drawnIndex, &trailing);
         const std::vector<int32_t>& d = p.display.drawn;
         auto it = std::upper_bound(d.begin(), d.end(), drawnIndex);
         index = (it == d.begin() ? 0 : int32_t(it - d.begin()) - 1) + trailing;
@@ -358,7 +354,7 @@ void TextLayout::SelectionRects(int32_t from, int32_t to, std::vector<BRect>* re
             break;
         int32_t a = std::max(from, p.start) - p.start;
         int32_t b = std::min(to, pEnd) - p.start;
-        bool newline = to > pEnd;  // the selection runs on past the end of the paragraph
+        bool newline = to > pEnd; // the selection runs on past the end of the paragraph
         float align = _AlignOffset(p);
         if (p.IsLong()) {
             float x1 = align + p.advance[_CharIndex(p, a)];
@@ -430,4 +426,4 @@ void TextLayout::Draw(cairo_t* cr, float originX, float originY, BRect visible, 
     }
 }
 
-}  // namespace textview
+} // namespace textview

@@ -45,4 +45,4 @@ DisplayText MakeDisplayText(std::string_view paragraph, bool hidden)
     return d;
 }
 
-}  // namespace textview
+} // namespace textview

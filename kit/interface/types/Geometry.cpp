@@ -68,10 +68,7 @@ BRect BRect::operator|(BRect r) const
     return BRect(std::min(left, r.left), std::min(top, r.top), std::max(right, r.right), std::max(bottom, r.bottom));
 }
 
-void BRect::PrintToStream() const
-{
-    std::printf("BRect(l:%.1f, t:%.1f, r:%.1f, b:%.1f)\n", left, top, right, bottom);
-}
+void BRect::PrintToStream() const { std::printf("BRect(l:%.1f, t:%.1f, r:%.1f, b:%.1f)\n", left, top, right, bottom); }
 
 // Regions keep non-overlapping rects; the rect arithmetic below treats coordinates as inclusive pixels.
 void BRegion::Set(BRect rect)

@@ -7,13 +7,7 @@
 
 // Resizing modes: each edge of a view follows an edge (or the centre) of its parent.
 // Codes: top 1, left 2, bottom 3, right 4, centre 5, packed as (top, left, bottom, right) nibbles.
-enum {
-    _VIEW_TOP_ = 1,
-    _VIEW_LEFT_ = 2,
-    _VIEW_BOTTOM_ = 3,
-    _VIEW_RIGHT_ = 4,
-    _VIEW_CENTER_ = 5
-};
+enum { _VIEW_TOP_ = 1, _VIEW_LEFT_ = 2, _VIEW_BOTTOM_ = 3, _VIEW_RIGHT_ = 4, _VIEW_CENTER_ = 5 };
 constexpr uint32 _rule_(uint32 l, uint32 t, uint32 r, uint32 b) { return (t << 12) | (l << 8) | (b << 4) | r; }
 
 enum : uint32 {
@@ -36,8 +30,8 @@ enum : uint32 {
     B_WILL_DRAW = 0x20000000u,             // the view draws; without it Draw is never called
     B_PULSE_NEEDED = 0x10000000u,          // Pulse is called at the window's pulse rate
     B_NAVIGABLE_JUMP = 0x08000000u,
-    B_FRAME_EVENTS = 0x04000000u,          // FrameMoved and FrameResized are called
-    B_NAVIGABLE = 0x02000000u,             // Tab and Shift-Tab stop at the view
+    B_FRAME_EVENTS = 0x04000000u, // FrameMoved and FrameResized are called
+    B_NAVIGABLE = 0x02000000u,    // Tab and Shift-Tab stop at the view
     B_SUBPIXEL_PRECISE = 0x01000000u,
     B_DRAW_ON_CHILDREN = 0x00800000u,
     B_INPUT_METHOD_AWARE = 0x00400000u,
@@ -140,8 +134,18 @@ enum : uint8 {
 
 // Values of the "key" field for B_FUNCTION_KEY.
 enum : int32 {
-    B_F1_KEY = 0x02, B_F2_KEY, B_F3_KEY, B_F4_KEY, B_F5_KEY, B_F6_KEY,
-    B_F7_KEY, B_F8_KEY, B_F9_KEY, B_F10_KEY, B_F11_KEY, B_F12_KEY,
+    B_F1_KEY = 0x02,
+    B_F2_KEY,
+    B_F3_KEY,
+    B_F4_KEY,
+    B_F5_KEY,
+    B_F6_KEY,
+    B_F7_KEY,
+    B_F8_KEY,
+    B_F9_KEY,
+    B_F10_KEY,
+    B_F11_KEY,
+    B_F12_KEY,
 };
 
 // Modifier bits ("modifiers" field). On this desktop the Ctrl key gives B_COMMAND_KEY and B_CONTROL_KEY

@@ -13,7 +13,11 @@ public:
     constexpr BPoint() = default;
     constexpr BPoint(float x_, float y_) : x(x_), y(y_) {}
 
-    void Set(float x_, float y_) { x = x_; y = y_; }
+    void Set(float x_, float y_)
+    {
+        x = x_;
+        y = y_;
+    }
     // Moves the point inside rect (clamping each coordinate).
     void ConstrainTo(BRect rect);
     void PrintToStream() const;
@@ -21,8 +25,18 @@ public:
     constexpr BPoint operator+(const BPoint& o) const { return BPoint(x + o.x, y + o.y); }
     constexpr BPoint operator-(const BPoint& o) const { return BPoint(x - o.x, y - o.y); }
     constexpr BPoint operator-() const { return BPoint(-x, -y); }
-    BPoint& operator+=(const BPoint& o) { x += o.x; y += o.y; return *this; }
-    BPoint& operator-=(const BPoint& o) { x -= o.x; y -= o.y; return *this; }
+    BPoint& operator+=(const BPoint& o)
+    {
+        x += o.x;
+        y += o.y;
+        return *this;
+    }
+    BPoint& operator-=(const BPoint& o)
+    {
+        x -= o.x;
+        y -= o.y;
+        return *this;
+    }
     constexpr bool operator==(const BPoint& o) const { return x == o.x && y == o.y; }
     constexpr bool operator!=(const BPoint& o) const { return !(*this == o); }
 };

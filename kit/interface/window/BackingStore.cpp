@@ -37,8 +37,7 @@ void BackingStore::_MakeSurface()
 {
     _DestroySurface();
     fSurface = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(fPixels.data()),
-                                                   CAIRO_FORMAT_ARGB32, fDeviceWidth, fDeviceHeight,
-                                                   fDeviceWidth * 4);
+                                                   CAIRO_FORMAT_ARGB32, fDeviceWidth, fDeviceHeight, fDeviceWidth * 4);
     if (fScale != 1)
         cairo_surface_set_device_scale(fSurface, fScale, fScale);
 }
@@ -48,7 +47,8 @@ BRect BackingStore::DeviceRect(BRect r) const
     if (fScale == 1 || !r.IsValid())
         return r;
     return BRect(float(DeviceEdge(r.left, fScale)), float(DeviceEdge(r.top, fScale)),
-                 float(DeviceEdge(double(r.right) + 1, fScale) - 1), float(DeviceEdge(double(r.bottom) + 1, fScale) - 1));
+                 float(DeviceEdge(double(r.right) + 1, fScale) - 1),
+                 float(DeviceEdge(double(r.bottom) + 1, fScale) - 1));
 }
 
 void BackingStore::_DestroySurface()
@@ -67,8 +67,8 @@ void BackingStore::Fill(BRect r, BRect clip, rgb_color color)
     if (!c.IsValid())
         return; // less than a device pixel at a fractional scale
     const int x0 = int(c.left), y0 = int(c.top), w = int(c.right) - x0 + 1, h = int(c.bottom) - y0 + 1;
-    const uint32_t pixel =
-        0xff000000u | (uint32_t(color.red) << 16) | (uint32_t(color.green) << 8) | uint32_t(color.blue);
+    const uint32_t pixel = 0xff000000u | (uint32_t(color.red) << 16) | (uint32_t(color.green) << 8) |
+                           uint32_t(color.blue);
     cairo_surface_flush(fSurface);
     uint32_t* bits = fPixels.data();
     const int stride = fDeviceWidth;

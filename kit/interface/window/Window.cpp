@@ -5,9 +5,9 @@
 #include <View.h>
 #include <Window.h>
 
+#include "DisplayLink.h"
 #include "DisplayServer.h"
 #include "LooperCore.h"
-#include "DisplayLink.h"
 #include "TextEngine.h"
 #include "WindowCore.h"
 
@@ -27,9 +27,7 @@ void LookFeelForType(window_type type, window_look* look, window_feel* feel)
 {
     *feel = B_NORMAL_WINDOW_FEEL;
     switch (type) {
-    case B_DOCUMENT_WINDOW:
-        *look = B_DOCUMENT_WINDOW_LOOK;
-        break;
+    case B_DOCUMENT_WINDOW: *look = B_DOCUMENT_WINDOW_LOOK; break;
     case B_MODAL_WINDOW:
         *look = B_MODAL_WINDOW_LOOK;
         *feel = B_MODAL_APP_WINDOW_FEEL;
@@ -38,12 +36,8 @@ void LookFeelForType(window_type type, window_look* look, window_feel* feel)
         *look = B_FLOATING_WINDOW_LOOK;
         *feel = B_FLOATING_APP_WINDOW_FEEL;
         break;
-    case B_BORDERED_WINDOW:
-        *look = B_BORDERED_WINDOW_LOOK;
-        break;
-    default:
-        *look = B_TITLED_WINDOW_LOOK;
-        break;
+    case B_BORDERED_WINDOW: *look = B_BORDERED_WINDOW_LOOK; break;
+    default: *look = B_TITLED_WINDOW_LOOK; break;
     }
 }
 
@@ -67,8 +61,7 @@ std::vector<WindowRef> AllWindowRefs()
 }
 } // namespace kit
 
-BWindow::BWindow(BRect frame, const char* title, window_type type, uint32 flags, uint32 workspace)
-    : BLooper(title)
+BWindow::BWindow(BRect frame, const char* title, window_type type, uint32 flags, uint32 workspace) : BLooper(title)
 {
     window_look look;
     window_feel feel;
@@ -77,15 +70,13 @@ BWindow::BWindow(BRect frame, const char* title, window_type type, uint32 flags,
     _Init(frame, title, look, feel, flags, workspace);
 }
 
-BWindow::BWindow(BRect frame, const char* title, window_look look, window_feel feel, uint32 flags,
-                 uint32 workspace)
+BWindow::BWindow(BRect frame, const char* title, window_look look, window_feel feel, uint32 flags, uint32 workspace)
     : BLooper(title)
 {
     _Init(frame, title, look, feel, flags, workspace);
 }
 
-void BWindow::_Init(BRect frame, const char* title, window_look look, window_feel feel, uint32 flags,
-                    uint32 workspaces)
+void BWindow::_Init(BRect frame, const char* title, window_look look, window_feel feel, uint32 flags, uint32 workspaces)
 {
     fWindowCore = std::make_unique<kit::WindowCore>();
     fTitle = title ? title : "";
@@ -264,8 +255,7 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* target)
             return;
         }
         break;
-    default:
-        break;
+    default: break;
     }
     BLooper::DispatchMessage(message, target);
 }

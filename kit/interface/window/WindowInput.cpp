@@ -35,9 +35,7 @@ BView* BWindow::FindView(BPoint point) const
     }
 }
 
-
 // Shortcuts.
-
 
 void BWindow::AddShortcut(uint32 key, uint32 modifiers, BMessage* message, BHandler* target)
 {
@@ -47,10 +45,7 @@ void BWindow::AddShortcut(uint32 key, uint32 modifiers, BMessage* message, BHand
     fShortcuts[kit::ShortcutId(key, modifiers)] = std::move(s);
 }
 
-void BWindow::RemoveShortcut(uint32 key, uint32 modifiers)
-{
-    fShortcuts.erase(kit::ShortcutId(key, modifiers));
-}
+void BWindow::RemoveShortcut(uint32 key, uint32 modifiers) { fShortcuts.erase(kit::ShortcutId(key, modifiers)); }
 
 bool BWindow::HasShortcut(uint32 key, uint32 modifiers) const
 {
@@ -170,7 +165,11 @@ void BWindow::_HandleMouse(BMessage* message)
     }
 }
 
-void BWindow::_SetTracking(BView* view) { fTrackingView = view; fTrackingInside = true; }
+void BWindow::_SetTracking(BView* view)
+{
+    fTrackingView = view;
+    fTrackingInside = true;
+}
 
 void BWindow::_GetMouse(BPoint* where, uint32* buttons, bool checkQueue)
 {

@@ -30,8 +30,7 @@ class CountingItem : public CLVEasyItem {
 public:
     CountingItem(int32 index, std::atomic<int64>* draws, std::atomic<int32>* lowest, std::atomic<int32>* highest)
         : CLVEasyItem(0, false, false, 20.0f), fIndex(index), fDraws(draws), fLowest(lowest), fHighest(highest)
-    {
-    }
+    {}
     void DrawItemColumn(BView* owner, BRect cell, int32 column, bool complete) override
     {
         if (column == 0) {
@@ -66,8 +65,8 @@ struct ListFixture : ::testing::Test {
     {
         window = new BWindow(BRect(100, 100, 459, 339), "List", B_TITLED_WINDOW, B_NOT_RESIZABLE);
         list = new ColumnListView(BRect(10, 10, 309, 209), &container, nullptr, B_FOLLOW_NONE,
-                                  B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE, B_SINGLE_SELECTION_LIST, true, true,
-                                  true, true, B_FANCY_BORDER, be_plain_font);
+                                  B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE, B_SINGLE_SELECTION_LIST, true, true, true,
+                                  true, B_FANCY_BORDER, be_plain_font);
         list->AddColumn(new CLVColumn("Name", 120, firstFlags, 40));
         list->AddColumn(new CLVColumn("Count", 60, CLV_SORT_KEYABLE | CLV_TELL_ITEMS_WIDTH, 20));
         list->AddColumn(new CLVColumn("Address", 150, CLV_SORT_KEYABLE, 20));
@@ -198,10 +197,13 @@ TEST_F(ListFixture, RowTextsFollowWidthOnlyWithTellItemsFlag)
         list->AddItem(row.get());
     });
     auto shown = [&](int32 c) { return RunLocked(window, [&] { return std::string(row->ShownText(list, c)); }); };
-    auto width = [&](const std::string& text) { return RunLocked(window, [&] { return list->StringWidth(text.c_str()); }); };
+    auto width = [&](const std::string& text) {
+        return RunLocked(window, [&] { return list->StringWidth(text.c_str()); });
+    };
     const std::string ellipsis = "\xE2\x80\xA6";
     auto endsCut = [&](const std::string& text) {
-        return text.size() > ellipsis.size() && text.compare(text.size() - ellipsis.size(), ellipsis.size(), ellipsis) == 0;
+        return text.size() > ellipsis.size() &&
+               text.compare(text.size() - ellipsis.size(), ellipsis.size(), ellipsis) == 0;
     };
     const std::string wide0 = shown(0), wide2 = shown(2);
     EXPECT_TRUE(endsCut(wide0)) << wide0;
@@ -281,8 +283,8 @@ TEST_F(ListFixture, KeysMoveTheSingleSelection)
         int32 expected;
     };
     const Step steps[] = {
-        {B_DOWN_ARROW, 3}, {B_UP_ARROW, 2},         {B_UP_ARROW, 1},  {B_UP_ARROW, 0},
-        {B_UP_ARROW, 0},   {B_PAGE_DOWN, page},     {B_PAGE_UP, 0},   {B_END, 99},
+        {B_DOWN_ARROW, 3},  {B_UP_ARROW, 2},        {B_UP_ARROW, 1}, {B_UP_ARROW, 0},
+        {B_UP_ARROW, 0},    {B_PAGE_DOWN, page},    {B_PAGE_UP, 0},  {B_END, 99},
         {B_DOWN_ARROW, 99}, {B_PAGE_UP, 99 - page}, {B_HOME, 0},
     };
     for (const Step& step : steps) {

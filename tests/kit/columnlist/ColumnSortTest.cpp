@@ -104,8 +104,8 @@ struct SortFixture : ::testing::Test {
     void Build(const std::vector<const char*>& texts)
     {
         list = new ColumnListView(BRect(0, 0, 199, 99), &container, nullptr, B_FOLLOW_NONE,
-                                  B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE, B_SINGLE_SELECTION_LIST, true, true,
-                                  true, true, B_FANCY_BORDER, be_plain_font);
+                                  B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE, B_SINGLE_SELECTION_LIST, true, true, true,
+                                  true, B_FANCY_BORDER, be_plain_font);
         list->AddColumn(new CLVColumn("Text", 100, CLV_SORT_KEYABLE | CLV_TELL_ITEMS_WIDTH, 20));
         list->AddColumn(new CLVColumn("Order", 50, CLV_SORT_KEYABLE, 20));
         list->SetSortFunction(CLVEasyItem::CompareItems);
@@ -187,8 +187,9 @@ TEST_F(SortFixture, RankedSortMatchesTheStableComparisonSort)
     Build({});
     list->AddColumn(new CLVColumn("More", 50, CLV_SORT_KEYABLE, 20));
     // Few distinct texts with case and leading-zero twins, empty cells, numbers, times.
-    const char* pieces[] = {"", "", "a", "A", "b", "TCP", "tcp", "udp", "7", "07", "10", "10.0.0.2", "10.0.0.10",
-                            "12:00:00.5", "12:00:00.50", "12:00:01", "x9", "x10", "-", " "};
+    const char* pieces[] = {"",   "",    "a",  "A",        "b",         "TCP",        "tcp",         "udp",
+                            "7",  "07",  "10", "10.0.0.2", "10.0.0.10", "12:00:00.5", "12:00:00.50", "12:00:01",
+                            "x9", "x10", "-",  " "};
     std::mt19937 random(7);
     auto text = [&] {
         std::string t = pieces[random() % std::size(pieces)];
@@ -228,8 +229,7 @@ TEST_F(SortFixture, RankedSortMatchesTheStableComparisonSort)
             list->RemoveItem(index);
             break;
         }
-        default:
-            break;
+        default: break;
         }
         const int32 key = int32(random() % 3);
         list->ToggleSortKey(key);

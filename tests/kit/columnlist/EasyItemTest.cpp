@@ -26,7 +26,7 @@ TEST(EasyItem, KeepsItsOwnCopies)
     EXPECT_TRUE(row.ColumnTruncates(0));
     EXPECT_TRUE(row.ColumnRightJustified(3));
     EXPECT_FALSE(row.ColumnRightJustified(2));
-    EXPECT_STREQ(row.GetColumnContentText(8), "");  // never set
+    EXPECT_STREQ(row.GetColumnContentText(8), ""); // never set
     EXPECT_STREQ(row.GetColumnContentText(-1), "");
 }
 
@@ -37,10 +37,10 @@ TEST(EasyItem, CellsInAnyOrderReplacedOrEmpty)
         const char* text;
     };
     const Step steps[] = {
-        {2, "two"},        // a gap before it: cells 0 and 1 stay empty
-        {0, "zero"},       // fills the gap
+        {2, "two"},  // a gap before it: cells 0 and 1 stay empty
+        {0, "zero"}, // fills the gap
         {2, "TWO, longer"},
-        {1, nullptr},      // null is empty
+        {1, nullptr}, // null is empty
         {4, ""},
         {0, "0"},
     };

@@ -32,8 +32,8 @@ Drawn DrawList(const std::string& name)
     auto* window = new BWindow(BRect(100, 100, 459, 339), "Long", B_TITLED_WINDOW, B_NOT_RESIZABLE);
     CLVContainerView* container = nullptr;
     auto* list = new ColumnListView(BRect(10, 10, 309, 209), &container, nullptr, B_FOLLOW_NONE,
-                                    B_WILL_DRAW | B_FRAME_EVENTS, B_SINGLE_SELECTION_LIST, false, false, false,
-                                    false, B_FANCY_BORDER, be_plain_font);
+                                    B_WILL_DRAW | B_FRAME_EVENTS, B_SINGLE_SELECTION_LIST, false, false, false, false,
+                                    B_FANCY_BORDER, be_plain_font);
     list->AddColumn(new CLVColumn("Description", 150, CLV_SORT_KEYABLE, 20));
     list->AddColumn(new CLVColumn("Type", 60, CLV_SORT_KEYABLE, 20));
     std::vector<std::unique_ptr<CLVEasyItem>> rows;

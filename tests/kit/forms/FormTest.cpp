@@ -15,8 +15,8 @@ namespace {
 class CountingForm : public TForm {
 public:
     explicit CountingForm(bool quitAppOnClose = false)
-        : TForm(BRect(40, 40, 339, 239), "Counting form", B_TITLED_WINDOW_LOOK,
-                B_NORMAL_WINDOW_FEEL, 0, B_CURRENT_WORKSPACE, quitAppOnClose)
+        : TForm(BRect(40, 40, 339, 239), "Counting form", B_TITLED_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0,
+                B_CURRENT_WORKSPACE, quitAppOnClose)
     {
         View = new TFormView(this, "CountingView");
     }

@@ -21,8 +21,8 @@ namespace {
 class MenuForm : public TForm {
 public:
     MenuForm()
-        : TForm(BRect(80, 80, 379, 279), "Menus", B_TITLED_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0,
-                B_CURRENT_WORKSPACE, false)
+        : TForm(BRect(80, 80, 379, 279), "Menus", B_TITLED_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0, B_CURRENT_WORKSPACE,
+                false)
     {
         View = new TFormView(this, "MenuView");
         MainMenu = new BMenuBar(BRect(0, 0, 299, 19), "MainMenu");
@@ -60,8 +60,7 @@ public:
 
 template <class W> void WireEverything(W* w)
 {
-    w->OnAllAttached = w->OnAttachedToWindow = w->OnAllDetached = w->OnDetachedFromWindow =
-        &MenuForm::Any;
+    w->OnAllAttached = w->OnAttachedToWindow = w->OnAllDetached = w->OnDetachedFromWindow = &MenuForm::Any;
     w->OnGotFocus = w->OnLostFocus = w->OnPulse = &MenuForm::Any;
     w->OnDraw = &MenuForm::AnyRect;
     w->OnFrameMoved = w->OnMouseDown = w->OnMouseUp = &MenuForm::AnyPoint;
@@ -88,8 +87,7 @@ TEST(MenuWrappers, OpeningAndChoosingFireShownAndInvokedAndNoViewEvent)
 
     BPoint open = RunLocked(form, [&] {
         BRect r = form->item->Frame();
-        return form->menu->ConvertToScreen(BPoint(r.left + 5, r.top + r.Height() / 2)) -
-               form->Frame().LeftTop();
+        return form->menu->ConvertToScreen(BPoint(r.left + 5, r.top + r.Height() / 2)) - form->Frame().LeftTop();
     });
     MouseMove(form, open);
     Click(form, open);

@@ -40,7 +40,10 @@ public:
     void DetachedFromWindow() { Record("DetachedFromWindow"); }
     void Draw(BRect r) { Record("Draw " + std::to_string(int(r.left)) + "," + std::to_string(int(r.bottom))); }
     void FrameMoved(BPoint p) { Record("FrameMoved " + Point(p)); }
-    void FrameResized(float w, float h) { Record("FrameResized " + std::to_string(int(w)) + "x" + std::to_string(int(h))); }
+    void FrameResized(float w, float h)
+    {
+        Record("FrameResized " + std::to_string(int(w)) + "x" + std::to_string(int(h)));
+    }
     void KeyDown(const char* bytes, int32 n)
     {
         keyBytes = bytes;

@@ -29,8 +29,8 @@ std::string P(BPoint p) { return std::to_string(int(p.x)) + "," + std::to_string
 class RecordingForm : public TForm {
 public:
     RecordingForm()
-        : TForm(BRect(60, 60, 359, 259), "Wrappers", B_TITLED_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0,
-                B_CURRENT_WORKSPACE, false)
+        : TForm(BRect(60, 60, 359, 259), "Wrappers", B_TITLED_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0, B_CURRENT_WORKSPACE,
+                false)
     {
         View = new TFormView(this, "RecordingView");
     }
@@ -87,10 +87,7 @@ public:
     {
         Record("KeyDown " + std::string(bytes) + " " + std::to_string(n));
     }
-    virtual void KeyUp(const char* bytes, int32 n)
-    {
-        Record("KeyUp " + std::string(bytes) + " " + std::to_string(n));
-    }
+    virtual void KeyUp(const char* bytes, int32 n) { Record("KeyUp " + std::string(bytes) + " " + std::to_string(n)); }
     virtual void GotFocus() { Record("GotFocus"); }
     virtual void LostFocus() { Record("LostFocus"); }
     virtual void MouseDown(BPoint p) { Record("MouseDown " + P(p)); }
@@ -108,8 +105,7 @@ public:
     virtual void Changed(const char* text) { Record("Changed " + std::string(text)); }
     virtual void Checked(bool checked)
     {
-        Record(std::string("Checked ") + (checked ? "true" : "false") + " value " +
-               std::to_string(probe->Value()));
+        Record(std::string("Checked ") + (checked ? "true" : "false") + " value " + std::to_string(probe->Value()));
     }
 
     BControl* probe = nullptr;
@@ -154,8 +150,8 @@ protected:
 
 TEST_F(Wrappers, AttachingFiresAttachedToWindowThenAllAttached)
 {
-    auto* box = new TBox<RecordingForm>(BRect(10, 10, 100, 60), "box", B_FOLLOW_NONE,
-                                        B_WILL_DRAW, B_FANCY_BORDER, form);
+    auto* box = new TBox<RecordingForm>(BRect(10, 10, 100, 60), "box", B_FOLLOW_NONE, B_WILL_DRAW, B_FANCY_BORDER,
+                                        form);
     WireViewEvents(box);
     form->View->AddChild(box);
     EXPECT_EQ(form->Events(), (std::vector<std::string>{"AttachedToWindow", "AllAttached"}));
@@ -165,8 +161,8 @@ TEST_F(Wrappers, AttachingFiresAttachedToWindowThenAllAttached)
 
 TEST_F(Wrappers, ButtonClickRunsThePlatformThenInvokedOnceAndSendsNoMessage)
 {
-    auto* button = new TButton<RecordingForm>(BRect(10, 10, 90, 34), "button", "Press", nullptr,
-                                              B_FOLLOW_NONE, B_WILL_DRAW | B_NAVIGABLE, form);
+    auto* button = new TButton<RecordingForm>(BRect(10, 10, 90, 34), "button", "Press", nullptr, B_FOLLOW_NONE,
+                                              B_WILL_DRAW | B_NAVIGABLE, form);
     WireViewEvents(button);
     button->OnInvoked = &RecordingForm::Invoked;
     form->View->AddChild(button);
@@ -175,8 +171,7 @@ TEST_F(Wrappers, ButtonClickRunsThePlatformThenInvokedOnceAndSendsNoMessage)
     Click(form, BPoint(30, 20));
     ASSERT_TRUE(WaitIdle(form));
     // The platform's MouseUp makes the click; its event follows the platform's work.
-    EXPECT_EQ(form->Events(kBackground),
-              (std::vector<std::string>{"MouseDown 20,10", "Invoked", "MouseUp 20,10"}));
+    EXPECT_EQ(form->Events(kBackground), (std::vector<std::string>{"MouseDown 20,10", "Invoked", "MouseUp 20,10"}));
     EXPECT_TRUE(RunLocked(form, [&] { return form->messages.empty(); }));
 
     // Released outside: the platform makes no click, so no Invoked.
@@ -191,8 +186,8 @@ TEST_F(Wrappers, ButtonClickRunsThePlatformThenInvokedOnceAndSendsNoMessage)
 
 TEST_F(Wrappers, CheckBoxFiresCheckedWithTheNewState)
 {
-    auto* box = new TCheckBox<RecordingForm>(BRect(10, 10, 120, 30), "check", "Check", nullptr,
-                                             B_FOLLOW_NONE, B_WILL_DRAW | B_NAVIGABLE, form);
+    auto* box = new TCheckBox<RecordingForm>(BRect(10, 10, 120, 30), "check", "Check", nullptr, B_FOLLOW_NONE,
+                                             B_WILL_DRAW | B_NAVIGABLE, form);
     box->OnChecked = &RecordingForm::Checked;
     form->probe = box;
     form->View->AddChild(box);
@@ -203,14 +198,12 @@ TEST_F(Wrappers, CheckBoxFiresCheckedWithTheNewState)
     }
     // The handler sees the box's Value already changed.
     EXPECT_EQ(form->Events(kBackground),
-              (std::vector<std::string>{"Checked true value 1", "Checked false value 0",
-                                        "Checked true value 1"}));
+              (std::vector<std::string>{"Checked true value 1", "Checked false value 0", "Checked true value 1"}));
 }
 
 TEST_F(Wrappers, TextControlFiresChangedWithItsTextAndItsFieldFocus)
 {
-    auto* field = new TTextControl<RecordingForm>(BRect(10, 10, 200, 30), "field", "Name", "",
-                                                  nullptr, B_FOLLOW_NONE,
+    auto* field = new TTextControl<RecordingForm>(BRect(10, 10, 200, 30), "field", "Name", "", nullptr, B_FOLLOW_NONE,
                                                   B_WILL_DRAW | B_NAVIGABLE, form);
     WireViewEvents(field);
     field->OnChanged = &RecordingForm::Changed;
@@ -233,8 +226,8 @@ TEST_F(Wrappers, TextControlFiresChangedWithItsTextAndItsFieldFocus)
 
 TEST_F(Wrappers, ButtonFocusEventsFireOnlyWhenTheFocusChanges)
 {
-    auto* button = new TButton<RecordingForm>(BRect(10, 10, 90, 34), "button", "Press", nullptr,
-                                              B_FOLLOW_NONE, B_WILL_DRAW | B_NAVIGABLE, form);
+    auto* button = new TButton<RecordingForm>(BRect(10, 10, 90, 34), "button", "Press", nullptr, B_FOLLOW_NONE,
+                                              B_WILL_DRAW | B_NAVIGABLE, form);
     WireViewEvents(button);
     form->View->AddChild(button);
     Start();
@@ -254,8 +247,8 @@ TEST_F(Wrappers, ButtonFocusEventsFireOnlyWhenTheFocusChanges)
 
 TEST_F(Wrappers, FocusedButtonGetsKeysWithTheirBytesAndCount)
 {
-    auto* button = new TButton<RecordingForm>(BRect(10, 10, 90, 34), "button", "Press", nullptr,
-                                              B_FOLLOW_NONE, B_WILL_DRAW | B_NAVIGABLE, form);
+    auto* button = new TButton<RecordingForm>(BRect(10, 10, 90, 34), "button", "Press", nullptr, B_FOLLOW_NONE,
+                                              B_WILL_DRAW | B_NAVIGABLE, form);
     WireViewEvents(button);
     button->OnInvoked = &RecordingForm::Invoked;
     form->View->AddChild(button);
@@ -267,14 +260,13 @@ TEST_F(Wrappers, FocusedButtonGetsKeysWithTheirBytesAndCount)
     Key(form, "\xc3\xa9"); // one character in two bytes
     ASSERT_TRUE(WaitIdle(form));
     EXPECT_EQ(form->Events(kBackground),
-              (std::vector<std::string>{"KeyDown x 1", "KeyUp x 1", "KeyDown \xc3\xa9 2",
-                                        "KeyUp \xc3\xa9 2"}));
+              (std::vector<std::string>{"KeyDown x 1", "KeyUp x 1", "KeyDown \xc3\xa9 2", "KeyUp \xc3\xa9 2"}));
 }
 
 TEST_F(Wrappers, SetDefaultAndDefault)
 {
-    auto* button = new TButton<RecordingForm>(BRect(10, 10, 90, 34), "button", "OK", nullptr,
-                                              B_FOLLOW_NONE, B_WILL_DRAW | B_NAVIGABLE, form);
+    auto* button = new TButton<RecordingForm>(BRect(10, 10, 90, 34), "button", "OK", nullptr, B_FOLLOW_NONE,
+                                              B_WILL_DRAW | B_NAVIGABLE, form);
     form->View->AddChild(button);
     form->Lock();
     for (bool flag : {false, true, false}) {
@@ -286,8 +278,7 @@ TEST_F(Wrappers, SetDefaultAndDefault)
 
 TEST_F(Wrappers, StatusBarFiresAFocusEventOnEveryRedrawAndResetAfterThePlatform)
 {
-    auto* bar = new TStatusBar<RecordingForm>(BRect(10, 10, 140, 44), "bar", "label", "trail",
-                                              form);
+    auto* bar = new TStatusBar<RecordingForm>(BRect(10, 10, 140, 44), "bar", "label", "trail", form);
     WireViewEvents(bar);
     bar->OnReset = &RecordingForm::Reset;
     form->View->AddChild(bar);
@@ -297,8 +288,7 @@ TEST_F(Wrappers, StatusBarFiresAFocusEventOnEveryRedrawAndResetAfterThePlatform)
         ASSERT_TRUE(WaitIdle(form));
     }
     EXPECT_EQ(form->Events({"MouseMoved"}),
-              (std::vector<std::string>{"LostFocus", "Draw", "LostFocus", "Draw", "LostFocus",
-                                        "Draw"}));
+              (std::vector<std::string>{"LostFocus", "Draw", "LostFocus", "Draw", "LostFocus", "Draw"}));
 
     form->Clear();
     RunLockedVoid(form, [&] {
@@ -313,13 +303,12 @@ TEST_F(Wrappers, StatusBarFiresAFocusEventOnEveryRedrawAndResetAfterThePlatform)
 
 TEST_F(Wrappers, PlainViewWrappersFireDrawAndTheirInputEvents)
 {
-    auto* box = new TBox<RecordingForm>(BRect(5, 5, 140, 60), "box", B_FOLLOW_NONE,
-                                        B_WILL_DRAW | B_FRAME_EVENTS, B_FANCY_BORDER, form);
-    auto* text = new TTextView<RecordingForm>(BRect(5, 70, 140, 100), "text",
-                                              BRect(2, 2, 133, 28), B_FOLLOW_NONE, B_WILL_DRAW,
-                                              form);
-    auto* label = new TStringView<RecordingForm>(BRect(150, 5, 280, 30), "label", "Label",
-                                                 B_FOLLOW_NONE, B_WILL_DRAW, form);
+    auto* box = new TBox<RecordingForm>(BRect(5, 5, 140, 60), "box", B_FOLLOW_NONE, B_WILL_DRAW | B_FRAME_EVENTS,
+                                        B_FANCY_BORDER, form);
+    auto* text = new TTextView<RecordingForm>(BRect(5, 70, 140, 100), "text", BRect(2, 2, 133, 28), B_FOLLOW_NONE,
+                                              B_WILL_DRAW, form);
+    auto* label = new TStringView<RecordingForm>(BRect(150, 5, 280, 30), "label", "Label", B_FOLLOW_NONE, B_WILL_DRAW,
+                                                 form);
     WireViewEvents(box);
     WireViewEvents(text);
     WireViewEvents(label);
@@ -360,8 +349,8 @@ TEST_F(Wrappers, PlainViewWrappersFireDrawAndTheirInputEvents)
 
 TEST_F(Wrappers, MouseMovedGetsTheTransitCodes)
 {
-    auto* label = new TStringView<RecordingForm>(BRect(150, 5, 280, 30), "label", "Label",
-                                                 B_FOLLOW_NONE, B_WILL_DRAW, form);
+    auto* label = new TStringView<RecordingForm>(BRect(150, 5, 280, 30), "label", "Label", B_FOLLOW_NONE, B_WILL_DRAW,
+                                                 form);
     label->OnMouseMoved = &RecordingForm::MouseMoved;
     form->View->AddChild(label);
     Start();
@@ -371,24 +360,22 @@ TEST_F(Wrappers, MouseMovedGetsTheTransitCodes)
     MouseMove(form, BPoint(10, 100));
     ASSERT_TRUE(WaitIdle(form));
     const std::string none = " none";
-    EXPECT_EQ(form->Events(), (std::vector<std::string>{
-                                  "MouseMoved " + std::to_string(B_ENTERED_VIEW) + none,
-                                  "MouseMoved " + std::to_string(B_INSIDE_VIEW) + none,
-                                  "MouseMoved " + std::to_string(B_EXITED_VIEW) + none}));
+    EXPECT_EQ(form->Events(), (std::vector<std::string>{"MouseMoved " + std::to_string(B_ENTERED_VIEW) + none,
+                                                        "MouseMoved " + std::to_string(B_INSIDE_VIEW) + none,
+                                                        "MouseMoved " + std::to_string(B_EXITED_VIEW) + none}));
 }
 
 TEST_F(Wrappers, SetFontFiresWithTheFontAndMask)
 {
-    auto* label = new TStringView<RecordingForm>(BRect(150, 5, 280, 30), "label", "Label",
-                                                 B_FOLLOW_NONE, B_WILL_DRAW, form);
+    auto* label = new TStringView<RecordingForm>(BRect(150, 5, 280, 30), "label", "Label", B_FOLLOW_NONE, B_WILL_DRAW,
+                                                 form);
     form->View->AddChild(label);
     label->OnSetFont = &RecordingForm::SetFont;
     BFont font(be_bold_font);
     font.SetSize(17);
     form->Lock();
     label->SetFont(&font, B_FONT_SIZE);
-    EXPECT_EQ(form->Events(),
-              (std::vector<std::string>{"SetFont 17 " + std::to_string(B_FONT_SIZE)}));
+    EXPECT_EQ(form->Events(), (std::vector<std::string>{"SetFont 17 " + std::to_string(B_FONT_SIZE)}));
     form->Quit();
 }
 

@@ -4,10 +4,10 @@
 // closes them with the application.
 #include "AnalystRequest.h"
 #include "Brisvane.h"
+#include "DemoItem.h"
 #include "Form1.h"
 #include "LinkView.h"
 #include "MainItems.h"
-#include "DemoItem.h"
 #include "wAlertDetails.h"
 #include "wSource.h"
 
@@ -44,8 +44,8 @@ protected:
         ASSERT_TRUE(WaitIdle(main));
         RunLockedVoid(main, [&] {
             for (int64 event : {42, 43}) {
-                auto* row = new MainItems(0, false, false, "3", "WEB-IIS cmd.exe access", "TCP", "10.0.0.1",
-                                          "1024", "10.0.0.2", "80", "2026-01-01 12:00:00+00");
+                auto* row = new MainItems(0, false, false, "3", "WEB-IIS cmd.exe access", "TCP", "10.0.0.1", "1024",
+                                          "10.0.0.2", "80", "2026-01-01 12:00:00+00");
                 row->sensor = 3;
                 row->event = event;
                 main->clvAlerts->AddItem(row);
@@ -87,7 +87,8 @@ protected:
         reply.results.push_back({std::nullopt, {alert}});
         reply.results.push_back({std::nullopt, {}});
         reply.results.push_back({std::nullopt,
-                                 {{"cve", "2000-0884", std::nullopt}, {"bugtraq", "1806", std::nullopt},
+                                 {{"cve", "2000-0884", std::nullopt},
+                                  {"bugtraq", "1806", std::nullopt},
                                   {"local", "note 7", std::nullopt}}});
         return reply;
     }
@@ -113,7 +114,9 @@ TEST_F(AnalystWindowsKit, DoubleClickAndEnterOpenOneWindowEachTitledByTheAlert)
 
     // The list shows and sorts as before: the event number is no column.
     EXPECT_EQ(RunLocked(main, [&] { return main->clvAlerts->CountItems(); }), 2);
-    EXPECT_STREQ(RunLocked(main, [&] { return static_cast<MainItems*>(main->clvAlerts->ItemAt(0))->GetColumnContentText(0); }), "3");
+    EXPECT_STREQ(
+        RunLocked(main, [&] { return static_cast<MainItems*>(main->clvAlerts->ItemAt(0))->GetColumnContentText(0); }),
+        "3");
 
     CloseBox(first);
     ASSERT_TRUE(WaitGone(first));
@@ -138,7 +141,8 @@ TEST_F(AnalystWindowsKit, TextIsReadOnlyAndCopiesWhole)
     Key(details, 'a', kCtrl);
     Key(details, 'c', kCtrl);
     ASSERT_TRUE(WaitIdle(details));
-    EXPECT_EQ(RunLocked(details, [&] { return std::string(details->tvDetails->Text()); }), text) << "typing changes nothing";
+    EXPECT_EQ(RunLocked(details, [&] { return std::string(details->tvDetails->Text()); }), text)
+        << "typing changes nothing";
     EXPECT_EQ(be_clipboard->Text(), text);
 }
 
@@ -162,7 +166,8 @@ TEST_F(AnalystWindowsKit, ReferencesAreLinksLaunchedThroughTheRoster)
     // The local system has no address: it stays plain text, so two links.
     ASSERT_EQ(RunLocked(details, [&] { return details->links.size(); }), 2u);
     for (BStringView* link : RunLocked(details, [&] { return details->links; })) {
-        BPoint at = RunLocked(details, [&] { return link->ConvertToScreen(BPoint(20, 6)) - details->Frame().LeftTop(); });
+        BPoint at = RunLocked(details,
+                              [&] { return link->ConvertToScreen(BPoint(20, 6)) - details->Frame().LeftTop(); });
         Click(details, at);
     }
     ASSERT_TRUE(WaitIdle(details));
@@ -182,8 +187,8 @@ TEST_F(AnalystWindowsKit, ReferencesAreLinksLaunchedThroughTheRoster)
     for (std::string line; std::getline(split, line);)
         opened.push_back(line);
     std::sort(opened.begin(), opened.end());
-    EXPECT_EQ(opened, (std::vector<std::string> {"1|https://www.cve.org/CVERecord?id=CVE-2000-0884",
-                                                 "1|https://www.securityfocus.com/bid/1806"}));
+    EXPECT_EQ(opened, (std::vector<std::string>{"1|https://www.cve.org/CVERecord?id=CVE-2000-0884",
+                                                "1|https://www.securityfocus.com/bid/1806"}));
     unsetenv("BRISVANE_OPENER");
     std::remove(log.c_str());
     std::remove(opener.c_str());
@@ -225,4 +230,4 @@ TEST(AnalystWindowsQuit, QuitClosesTheAnalystWindowsWithTheApplication)
     EXPECT_TRUE(app.HasQuit() || app.QuitAndWait());
 }
 
-}  // namespace
+} // namespace

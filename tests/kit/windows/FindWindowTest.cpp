@@ -81,11 +81,9 @@ private:
 };
 
 // One result row as the statement answers it (ten columns).
-alerts::FieldRow Row(int sid, int cid, const char* name, const char* type, const char* when,
-                     const char* host = "dmz-1")
+alerts::FieldRow Row(int sid, int cid, const char* name, const char* type, const char* when, const char* host = "dmz-1")
 {
-    return {std::to_string(sid), std::to_string(cid), name, type, "167772161", "1024",
-            "3232235777", "80", when, host};
+    return {std::to_string(sid), std::to_string(cid), name, type, "167772161", "1024", "3232235777", "80", when, host};
 }
 
 AnalystResult Rows(int count)
@@ -167,36 +165,44 @@ TEST_F(FindWindow, TheFieldsAndTheirTabOrder)
     RunLockedVoid(find, [&] {
         EXPECT_STREQ(find->Title(), "Find Alerts");
         EXPECT_EQ(find->CurrentFocus(), Field(find->tcFindSignature));
-        const BTextControl* fields[] = {find->tcFindSignature, find->tcFindSource,
-                                        find->tcFindDestination, find->tcFindPort,
-                                        find->tcFindSensor, find->tcFindFrom, find->tcFindTo,
-                                        find->tcFindLimit};
-        const char* labels[] = {"Signature", "Source", "Destination", "Port",
-                                "Sensor", "From", "To", "Limit"};
+        const BTextControl* fields[] = {find->tcFindSignature, find->tcFindSource, find->tcFindDestination,
+                                        find->tcFindPort,      find->tcFindSensor, find->tcFindFrom,
+                                        find->tcFindTo,        find->tcFindLimit};
+        const char* labels[] = {"Signature", "Source", "Destination", "Port", "Sensor", "From", "To", "Limit"};
         for (int i = 0; i < 8; ++i) {
             EXPECT_STREQ(fields[i]->Label(), labels[i]);
             EXPECT_STREQ(fields[i]->Text(), i == 7 ? "1000" : "");
         }
-        for (BCheckBox* box : {static_cast<BCheckBox*>(find->cboxFindTCP), static_cast<BCheckBox*>(find->cboxFindUDP),
-                               static_cast<BCheckBox*>(find->cboxFindICMP), static_cast<BCheckBox*>(find->cboxFindOther)})
+        for (BCheckBox* box :
+             {static_cast<BCheckBox*>(find->cboxFindTCP), static_cast<BCheckBox*>(find->cboxFindUDP),
+              static_cast<BCheckBox*>(find->cboxFindICMP), static_cast<BCheckBox*>(find->cboxFindOther)})
             EXPECT_EQ(box->Value(), B_CONTROL_ON) << box->Label();
         EXPECT_STREQ(find->cboxFindOther->Label(), "Other");
         EXPECT_STREQ(find->cbFind->Label(), "Find");
         EXPECT_TRUE(find->cbFind->Default());
         ASSERT_EQ(find->clvFind->CountColumns(), 9);
-        const char* columns[] = {"SID", "Description", "Type", "Source", "Port",
-                                 "Destination", "Port", "Date/Time", "Sensor"};
+        const char* columns[] = {"SID",         "Description", "Type",      "Source", "Port",
+                                 "Destination", "Port",        "Date/Time", "Sensor"};
         for (int c = 0; c < 9; ++c)
             EXPECT_STREQ(find->clvFind->ColumnAt(c)->GetLabel(), columns[c]);
         EXPECT_EQ(find->statusText(), "");
     });
 
     const std::vector<BView*> order = RunLocked(find, [&] {
-        return std::vector<BView*>{
-            Field(find->tcFindSource), Field(find->tcFindDestination), Field(find->tcFindPort),
-            Field(find->tcFindSensor), Field(find->tcFindFrom), Field(find->tcFindTo),
-            find->cboxFindTCP, find->cboxFindUDP, find->cboxFindICMP, find->cboxFindOther,
-            Field(find->tcFindLimit), find->cbFind, find->clvFind, Field(find->tcFindSignature)};
+        return std::vector<BView*>{Field(find->tcFindSource),
+                                   Field(find->tcFindDestination),
+                                   Field(find->tcFindPort),
+                                   Field(find->tcFindSensor),
+                                   Field(find->tcFindFrom),
+                                   Field(find->tcFindTo),
+                                   find->cboxFindTCP,
+                                   find->cboxFindUDP,
+                                   find->cboxFindICMP,
+                                   find->cboxFindOther,
+                                   Field(find->tcFindLimit),
+                                   find->cbFind,
+                                   find->clvFind,
+                                   Field(find->tcFindSignature)};
     });
     for (BView* expected : order) {
         Key(find, B_TAB);
@@ -213,11 +219,17 @@ TEST_F(FindWindow, EnterInAnyFieldRunsOneSearch)
 {
     fake->Answer(Rows(0));
     const std::vector<BView*> places = RunLocked(find, [&] {
-        return std::vector<BView*>{Field(find->tcFindSignature), Field(find->tcFindSource),
-                                   Field(find->tcFindDestination), Field(find->tcFindPort),
-                                   Field(find->tcFindSensor), Field(find->tcFindFrom),
-                                   Field(find->tcFindTo), find->cboxFindTCP, find->cboxFindOther,
-                                   Field(find->tcFindLimit), find->cbFind};
+        return std::vector<BView*>{Field(find->tcFindSignature),
+                                   Field(find->tcFindSource),
+                                   Field(find->tcFindDestination),
+                                   Field(find->tcFindPort),
+                                   Field(find->tcFindSensor),
+                                   Field(find->tcFindFrom),
+                                   Field(find->tcFindTo),
+                                   find->cboxFindTCP,
+                                   find->cboxFindOther,
+                                   Field(find->tcFindLimit),
+                                   find->cbFind};
     });
     int expected = 0;
     for (BView* place : places) {
@@ -265,8 +277,7 @@ TEST_F(FindWindow, ResultsTakeTheFocusWithTheFirstRowSelectedAndCtrlCCopiesIt)
     Type(find->tcFindSignature, "cmd");
     Search();
     RunLockedVoid(find, [&] {
-        EXPECT_TRUE(std::regex_match(find->statusText(), std::regex("3 alerts in [0-9]+ ms")))
-            << find->statusText();
+        EXPECT_TRUE(std::regex_match(find->statusText(), std::regex("3 alerts in [0-9]+ ms"))) << find->statusText();
         ASSERT_EQ(find->clvFind->CountItems(), 3);
         EXPECT_EQ(find->CurrentFocus(), find->clvFind);
         EXPECT_EQ(find->clvFind->CurrentSelection(0), 0);
@@ -293,8 +304,8 @@ TEST_F(FindWindow, ResultsTakeTheFocusWithTheFirstRowSelectedAndCtrlCCopiesIt)
     RunLockedVoid(find, [&] { find->tcFindSignature->TextView()->MakeFocus(true); });
     Search();
     EXPECT_EQ(RunLocked(find, [&] { return find->clvFind->CountItems(); }), 1);
-    EXPECT_TRUE(std::regex_match(RunLocked(find, [&] { return find->statusText(); }),
-                                 std::regex("1 alert in [0-9]+ ms")));
+    EXPECT_TRUE(
+        std::regex_match(RunLocked(find, [&] { return find->statusText(); }), std::regex("1 alert in [0-9]+ ms")));
 }
 
 TEST_F(FindWindow, EnterOrADoubleClickOnAResultOpensItsDetails)
@@ -313,8 +324,7 @@ TEST_F(FindWindow, EnterOrADoubleClickOnAResultOpensItsDetails)
     // A double click on the third row opens that one.
     const BPoint third = RunLocked(find, [&] {
         BRect r = find->clvFind->ItemFrame(2);
-        return find->clvFind->ConvertToScreen(BPoint(r.left + 40, (r.top + r.bottom) / 2)) -
-               find->Frame().LeftTop();
+        return find->clvFind->ConvertToScreen(BPoint(r.left + 40, (r.top + r.bottom) / 2)) - find->Frame().LeftTop();
     });
     DoubleClick(find, third);
     ASSERT_TRUE(WaitIdle(find));
@@ -326,13 +336,12 @@ TEST_F(FindWindow, EnterOrADoubleClickOnAResultOpensItsDetails)
 
 TEST_F(FindWindow, TheLimitCutsTheRowsShort)
 {
-    fake->Answer(Rows(3));  // the statement asks for one more than the limit
+    fake->Answer(Rows(3)); // the statement asks for one more than the limit
     RunLockedVoid(find, [&] { find->tcFindLimit->SetText("2"); });
     Search();
     RunLockedVoid(find, [&] {
         EXPECT_EQ(find->clvFind->CountItems(), 2);
-        EXPECT_EQ(find->statusText(),
-                  "the newest 2 alerts (there are more: narrow the search or raise the limit)");
+        EXPECT_EQ(find->statusText(), "the newest 2 alerts (there are more: narrow the search or raise the limit)");
     });
 }
 
@@ -376,8 +385,9 @@ TEST_F(FindWindow, BadInputNamesTheFieldFocusesItAndSendsNothing)
     // No protocol box: the TCP box gets the focus.
     RunLockedVoid(find, [&] {
         find->tcFindSource->SetText("");
-        for (BCheckBox* box : {static_cast<BCheckBox*>(find->cboxFindTCP), static_cast<BCheckBox*>(find->cboxFindUDP),
-                               static_cast<BCheckBox*>(find->cboxFindICMP), static_cast<BCheckBox*>(find->cboxFindOther)})
+        for (BCheckBox* box :
+             {static_cast<BCheckBox*>(find->cboxFindTCP), static_cast<BCheckBox*>(find->cboxFindUDP),
+              static_cast<BCheckBox*>(find->cboxFindICMP), static_cast<BCheckBox*>(find->cboxFindOther)})
             box->SetValue(B_CONTROL_OFF);
         find->tcFindSignature->TextView()->MakeFocus(true);
     });
@@ -401,8 +411,7 @@ TEST_F(FindWindow, AFailedQuerySaysItsStatusAndTheFirstLine)
     notConnected.failure = "Not connected.";
     fake->Answer(notConnected);
     Search();
-    EXPECT_EQ(RunLocked(find, [&] { return find->statusText(); }),
-              "Not connected: press Connect in the main window.");
+    EXPECT_EQ(RunLocked(find, [&] { return find->statusText(); }), "Not connected: press Connect in the main window.");
 }
 
 // With the real main window.
@@ -411,7 +420,7 @@ protected:
     void SetUp() override
     {
         main = new TForm1;
-        main->QuitAppOnClose = true;  // as the application sets it
+        main->QuitAppOnClose = true; // as the application sets it
         main->Show();
         ASSERT_TRUE(WaitIdle(main));
     }
@@ -434,8 +443,7 @@ TEST_F(FindFromMain, TheEditMenuGainsOneItemAndEveryOtherStaysAsItWas)
             char shortcut;
         };
         for (const Item& i : {Item{main->mAbout, "About", 0}, Item{main->mQuit, "Quit", 0},
-                              Item{main->mPrefs, "Preferences", 0},
-                              Item{main->mFind, "Find Alerts\u2026", 'F'}}) {
+                              Item{main->mPrefs, "Preferences", 0}, Item{main->mFind, "Find Alerts\u2026", 'F'}}) {
             uint32 mods = 0;
             EXPECT_STREQ(i.item->Label(), i.label);
             EXPECT_EQ(i.item->Shortcut(&mods), i.shortcut) << i.label;
@@ -454,7 +462,7 @@ TEST_F(FindFromMain, CtrlFOpensOneMoreEachTimeAndQuitClosesThemAll)
 {
     Key(main, "f", B_COMMAND_KEY | B_CONTROL_KEY);
     ASSERT_TRUE(WaitIdle(main));
-    RunLockedVoid(main, [&] { main->mFind->Invoke(); });  // as the menu chooses it
+    RunLockedVoid(main, [&] { main->mFind->Invoke(); }); // as the menu chooses it
     ASSERT_TRUE(WaitIdle(main));
     std::vector<BWindow*> finds = FindWindows();
     ASSERT_EQ(finds.size(), 2u);
@@ -467,7 +475,12 @@ TEST_F(FindFromMain, CtrlFOpensOneMoreEachTimeAndQuitClosesThemAll)
     auto* a = static_cast<TwFind*>(finds[0]);
     auto* b = static_cast<TwFind*>(finds[1]);
     std::atomic<bool> release{false};
-    std::thread holder([&] { RunLockedVoid(a, [&] { while (!release) std::this_thread::yield(); }); });
+    std::thread holder([&] {
+        RunLockedVoid(a, [&] {
+            while (!release)
+                std::this_thread::yield();
+        });
+    });
     RunLockedVoid(b, [&] { b->tcFindSignature->SetText("typed while the other is busy"); });
     EXPECT_EQ(RunLocked(b, [&] { return std::string(b->tcFindSignature->Text()); }), "typed while the other is busy");
     release = true;

@@ -127,8 +127,7 @@ protected:
             {"cbConnect", f->cbConnect, f->View, BRect(10, 30, 85, 56), B_FOLLOW_NONE, plainFlags, kControlGrey},
             {"tvStatus", f->tvStatus, f->View, BRect(1, 562, 790, 587), B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM,
              plainFlags, kStatusGrey},
-            {"tcServerName", f->tcServerName, f->View, BRect(9, 7, 178, 26), B_FOLLOW_NONE, plainFlags,
-             kLightBlue},
+            {"tcServerName", f->tcServerName, f->View, BRect(9, 7, 178, 26), B_FOLLOW_NONE, plainFlags, kLightBlue},
         };
     }
 
@@ -241,8 +240,7 @@ TEST_F(MainWindow, EveryControlAtStart)
             int32 value;
         };
         for (const Check& c : {Check{form->cboxTCP, "TCP", 1}, Check{form->cboxUDP, "UDP", 0},
-                               Check{form->cboxICMP, "ICMP", 0},
-                               Check{form->cboxPortScans, "Portscans (raw)", 0}}) {
+                               Check{form->cboxICMP, "ICMP", 0}, Check{form->cboxPortScans, "Portscans (raw)", 0}}) {
             EXPECT_STREQ(c.box->Label(), c.label);
             EXPECT_EQ(c.box->Value(), c.value) << c.label;
             EXPECT_TRUE(c.box->IsEnabled());
@@ -255,8 +253,8 @@ TEST_F(MainWindow, EveryControlAtStart)
             const char* text;
             float divider;
         };
-        for (const Field& f : {Field{form->tcRows, "Last", "100", 35},
-                               Field{form->tcServerName, "Server", "localhost", 80}}) {
+        for (const Field& f :
+             {Field{form->tcRows, "Last", "100", 35}, Field{form->tcServerName, "Server", "localhost", 80}}) {
             SCOPED_TRACE(f.label);
             EXPECT_STREQ(f.control->Label(), f.label);
             EXPECT_STREQ(f.control->Text(), f.text);
@@ -335,9 +333,15 @@ TEST_F(MainWindow, BothListsWithTheirColumnsAndNoRows)
             std::vector<Column> columns;
         };
         const List lists[] = {
-            {form->clvTop, form->Box11, BRect(5, 15, 151, 192), B_FOLLOW_NONE,
+            {form->clvTop,
+             form->Box11,
+             BRect(5, 15, 151, 192),
+             B_FOLLOW_NONE,
              {{"Source", 90, 0xC01, 50}, {"Count", 50, 0xC01, 20}}},
-            {form->clvAlerts, form->View, BRect(185, 70, 760, 500), B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP,
+            {form->clvAlerts,
+             form->View,
+             BRect(185, 70, 760, 500),
+             B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP,
              {{"SID", 25, 0x801, 20},
               {"Description", 150, 0x801, 20},
               {"Type", 40, 0x801, 20},
@@ -420,12 +424,9 @@ TEST_F(MainWindow, EachBoundControlCallsItsHandlerOnce)
         std::string expected;
     };
     const Case cases[] = {
-        {form->cboxTCP, "cboxTCPChecked false"},
-        {form->cboxUDP, "cboxUDPChecked true"},
-        {form->cboxICMP, "cboxICMPChecked true"},
-        {form->cboxPortScans, "cboxPortScansChecked true"},
-        {form->cbRefresh, "cbRefreshInvoked"},
-        {form->cbConnect, "cbConnectInvoked"},
+        {form->cboxTCP, "cboxTCPChecked false"},  {form->cboxUDP, "cboxUDPChecked true"},
+        {form->cboxICMP, "cboxICMPChecked true"}, {form->cboxPortScans, "cboxPortScansChecked true"},
+        {form->cbRefresh, "cbRefreshInvoked"},    {form->cbConnect, "cbConnectInvoked"},
     };
     std::vector<std::string> expected;
     for (const Case& c : cases) {
@@ -436,8 +437,8 @@ TEST_F(MainWindow, EachBoundControlCallsItsHandlerOnce)
     }
 
     // Clicking and typing elsewhere calls nothing.
-    for (BView* quiet : std::initializer_list<BView*>{form->tvStatus, form->tcServerName, form->boxAlert,
-                                                      form->Box11, form->sb1, form->clvAlerts}) {
+    for (BView* quiet : std::initializer_list<BView*>{form->tvStatus, form->tcServerName, form->boxAlert, form->Box11,
+                                                      form->sb1, form->clvAlerts}) {
         Click(form, pointIn(quiet));
         ASSERT_TRUE(WaitIdle(form));
     }
@@ -481,12 +482,11 @@ TEST_F(MainWindow, SlotsWithoutABindingStayEmpty)
 {
     RunLockedVoid(form, [&] {
         auto viewSlotsEmpty = [](auto* w) {
-            return w->OnAllAttached == nullptr && w->OnAttachedToWindow == nullptr &&
-                   w->OnAllDetached == nullptr && w->OnDetachedFromWindow == nullptr &&
-                   w->OnDraw == nullptr && w->OnFrameMoved == nullptr && w->OnFrameResized == nullptr &&
-                   w->OnKeyUp == nullptr && w->OnGotFocus == nullptr && w->OnLostFocus == nullptr &&
-                   w->OnMouseDown == nullptr && w->OnMouseUp == nullptr && w->OnMouseMoved == nullptr &&
-                   w->OnPulse == nullptr && w->OnTargetedByScrollView == nullptr &&
+            return w->OnAllAttached == nullptr && w->OnAttachedToWindow == nullptr && w->OnAllDetached == nullptr &&
+                   w->OnDetachedFromWindow == nullptr && w->OnDraw == nullptr && w->OnFrameMoved == nullptr &&
+                   w->OnFrameResized == nullptr && w->OnKeyUp == nullptr && w->OnGotFocus == nullptr &&
+                   w->OnLostFocus == nullptr && w->OnMouseDown == nullptr && w->OnMouseUp == nullptr &&
+                   w->OnMouseMoved == nullptr && w->OnPulse == nullptr && w->OnTargetedByScrollView == nullptr &&
                    w->OnWindowActivated == nullptr && w->OnSetFont == nullptr;
         };
         EXPECT_TRUE(viewSlotsEmpty(form->tcRows));
@@ -537,9 +537,8 @@ protected:
 TEST_F(MainWindowBehaviour, RefreshBeforeConnectSaysNotConnectedAndChangesNothing)
 {
     ASSERT_EQ(conn, nullptr);
-    BPoint refresh = RunLocked(form, [&] {
-        return form->cbRefresh->ConvertToScreen(BPoint(20, 10)) - form->Frame().LeftTop();
-    });
+    BPoint refresh = RunLocked(
+        form, [&] { return form->cbRefresh->ConvertToScreen(BPoint(20, 10)) - form->Frame().LeftTop(); });
     Click(form, refresh);
     ASSERT_TRUE(WaitIdle(form));
     RunLockedVoid(form, [&] {

@@ -47,8 +47,7 @@ TEST(Resources, TheExecutableCarriesTheSevenResources)
     };
     size_t at = out.text.find('\n') + 1; // after the heading
     for (const char* line : expected) {
-        EXPECT_EQ(out.text.compare(at, std::string(line).size(), line), 0)
-            << "expected " << line << "in\n" << out.text;
+        EXPECT_EQ(out.text.compare(at, std::string(line).size(), line), 0) << "expected " << line << "in\n" << out.text;
         at = out.text.find('\n', at) + 1;
     }
     EXPECT_EQ(at, out.text.size()) << "nothing after the seventh resource";

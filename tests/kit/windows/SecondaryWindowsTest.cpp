@@ -55,8 +55,7 @@ void Choose(TForm1* form, int32 menu, BMenuItem* item)
     ASSERT_TRUE(WaitIdle(form));
     BPoint at = RunLocked(form, [&] {
         BRect r = item->Frame();
-        return item->Menu()->ConvertToScreen(BPoint(r.left + 5, r.top + r.Height() / 2)) -
-               form->Frame().LeftTop();
+        return item->Menu()->ConvertToScreen(BPoint(r.left + 5, r.top + r.Height() / 2)) - form->Frame().LeftTop();
     });
     MouseMove(form, at);
     Click(form, at);

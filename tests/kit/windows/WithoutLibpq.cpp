@@ -31,14 +31,20 @@ protected:
             WaitGone(form);
         }
     }
-    std::string Title() { return RunLocked(form, [&] { return std::string(form->Title()); }); }
-    std::string Status() { return RunLocked(form, [&] { return std::string(form->tvStatus->Text()); }); }
+    std::string Title()
+    {
+        return RunLocked(form, [&] { return std::string(form->Title()); });
+    }
+    std::string Status()
+    {
+        return RunLocked(form, [&] { return std::string(form->tvStatus->Text()); });
+    }
 
     TestApp app;
     TForm1* form = nullptr;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(WithoutLibpq, EveryConnectSaysWhyAndOnlyTheFirstExtendsTheTitle)
 {

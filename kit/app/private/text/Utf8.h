@@ -45,7 +45,10 @@ std::vector<std::string> SplitChars(const char* text);
 // another order than it is stored in; the kit shows them as marks and keeps them from reordering.
 bool IsBidiControl(int32_t codePoint);
 // Whether a bidirectional control starts, or ends, an embedding, override or isolate that runs on.
-inline bool OpensBidiRun(int32_t c) { return (c >= 0x202A && c <= 0x202B) || (c >= 0x202D && c <= 0x202E) || (c >= 0x2066 && c <= 0x2068); }
+inline bool OpensBidiRun(int32_t c)
+{
+    return (c >= 0x202A && c <= 0x202B) || (c >= 0x202D && c <= 0x202E) || (c >= 0x2066 && c <= 0x2068);
+}
 
 // Word motion and selection. True for characters that belong to a word (letters, digits,
 // underscore and every non-ASCII letter-like character).

@@ -35,4 +35,4 @@ void Bevel(BView* view, BRect r, bool pressed);
 // A sunken frame of two pixels inside r (dark top-left, light bottom-right).
 void Sunken(BView* view, BRect r);
 
-}  // namespace look
+} // namespace look

@@ -62,10 +62,10 @@ private:
     BMenuBar* fBar;
     std::vector<BMenu*> fOpen;
     int32 fTitle = -1;
-    bool fSticky = false;       // the menu stays open after the button came up
-    bool fPressOpened = false;  // the current press opened the menu
+    bool fSticky = false;      // the menu stays open after the button came up
+    bool fPressOpened = false; // the current press opened the menu
     bool fClosing = false;
     BMenuItem* fChosen = nullptr;
 };
 
-}  // namespace kit
+} // namespace kit

@@ -46,7 +46,7 @@ public:
     void Update(std::string_view text);
 
     float Height() const;
-    float Width() const;  // the widest paragraph
+    float Width() const; // the widest paragraph
     float LineHeight() const { return fLineHeight; }
     float Ascent() const { return fAscent; }
 
@@ -64,8 +64,8 @@ public:
 
 private:
     struct Paragraph {
-        std::string source;        // the paragraph's bytes, without the newline
-        int32_t start = 0;         // offset in the whole text
+        std::string source; // the paragraph's bytes, without the newline
+        int32_t start = 0;  // offset in the whole text
         float y = 0;
         float height = 0;
         float width = 0;
@@ -99,4 +99,4 @@ private:
     mutable std::unordered_map<std::string, float> fCharWidths;
 };
 
-}  // namespace textview
+} // namespace textview

@@ -24,8 +24,8 @@ using kit::utf8::WordAround;
 // drawn text. Both vectors hold one entry per character plus the end.
 struct DisplayText {
     std::string text;
-    std::vector<int32_t> source;   // character starts in the stored text
-    std::vector<int32_t> drawn;    // character starts in text
+    std::vector<int32_t> source; // character starts in the stored text
+    std::vector<int32_t> drawn;  // character starts in text
     // Maps between the two; offsets are clamped to the character that holds them.
     int32_t ToDrawn(int32_t sourceOffset) const;
     int32_t ToSource(int32_t drawnOffset) const;
@@ -36,4 +36,4 @@ struct DisplayText {
 // character becomes the placeholder U+2022 (a bullet).
 DisplayText MakeDisplayText(std::string_view paragraph, bool hidden);
 
-}  // namespace textview
+} // namespace textview
