@@ -22,19 +22,24 @@ size_t Queued(BLooper* looper)
     return core->queue.size();
 }
 
-// Quits on 'STOP' once told to go on.
+// Says when it is in 'STOP', then quits there once told to go on.
 class StoppingLooper : public BLooper {
 public:
-    explicit StoppingLooper(std::shared_future<void> go) : BLooper("stopping"), fGo(std::move(go)) {}
+    StoppingLooper(std::promise<void>* entered, std::shared_future<void> go)
+        : BLooper("stopping"), fEntered(entered), fGo(std::move(go))
+    {
+    }
     void MessageReceived(BMessage* message) override
     {
         if (message->what != 'STOP')
             return BLooper::MessageReceived(message);
+        fEntered->set_value();
         fGo.wait();
         Quit();
     }
 
 private:
+    std::promise<void>* fEntered;
     std::shared_future<void> fGo;
 };
 
@@ -67,16 +72,18 @@ TEST(LooperQueue, RequestsQueuedWhenTheLooperDiesAreReleasedAsNotDone)
 TEST(LooperQueue, AWaiterIsToldAtOnceWhenItsLooperDiesBeforeReachingItsRequest)
 {
     TestApp app; // joins the looper's thread at the end
+    std::promise<void> entered;
     std::promise<void> go;
-    auto* looper = new StoppingLooper(go.get_future().share());
+    auto* looper = new StoppingLooper(&entered, go.get_future().share());
     ASSERT_EQ(looper->PostMessage('STOP'), B_OK);
     looper->Run();
-    // The looper holds in 'STOP' while the waiter's request is queued behind it.
-    auto waited = std::async(std::launch::async, [looper] { return WaitLooperIdle(looper, 60 * 1000000LL); });
-    while (Queued(looper) == 0)
-        std::this_thread::yield();
+    // The looper holds in 'STOP' while the request is queued behind it; then it quits there.
+    entered.get_future().wait();
+    auto signal = std::make_shared<kit::Signal>();
+    ASSERT_EQ(looper->_PostRequest(signal), B_OK);
     go.set_value();
-    EXPECT_FALSE(waited.get()); // not after a minute: when the looper died with the request queued
+    EXPECT_FALSE(signal->Wait(60 * 1000000LL));
+    EXPECT_TRUE(signal->done); // told, not timed out
 }
 
 TEST(LooperQueue, ARunningLooperAnswersRequestsInOrder)
