@@ -56,6 +56,16 @@ TwAlertDetails::~TwAlertDetails() = default;
 
 void TwAlertDetails::FormShow()
 {
+    // Show runs on the thread that opened this window while this window's own thread may already
+    // take the reply: the request and its number are set with the window locked.
+    if (!Lock())
+        return;
+    _Request();
+    Unlock();
+}
+
+void TwAlertDetails::_Request()
+{
     if (fPending != 0)
         return;
     AnalystRequest request(kAlertDetailsKind);

@@ -50,6 +50,9 @@ public:
     std::vector<BStringView*> links;
 
 private:
+    // Posts the window's request to the main window (the window locked).
+    void _Request();
+
     BScrollView* fScroll = nullptr;
     BLooper* fMain;
     std::string fSid;

@@ -110,6 +110,16 @@ TwSource::~TwSource()
 
 void TwSource::FormShow()
 {
+    // Show runs on the thread that opened this window while this window's own thread may already
+    // take the reply: the request and its number are set with the window locked.
+    if (!Lock())
+        return;
+    _Request();
+    Unlock();
+}
+
+void TwSource::_Request()
+{
     if (fPending != 0)
         return;
     std::optional<std::string> param = alerts::sourceParam(fAddress);

@@ -44,6 +44,9 @@ public:
     BStringView* svStatus = nullptr;
 
 private:
+    // Posts the window's request to the main window (the window locked).
+    void _Request();
+
     BLooper* fMain;
     std::string fAddress;
     int64 fPending = 0;
