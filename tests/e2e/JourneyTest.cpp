@@ -247,6 +247,54 @@ void Journey::UserSession()
     EXPECT_EQ(*status, 0);
 }
 
+// Enter on a row the user clicked opens it, as a double click does: an alert's details from the
+// alert list, a source's window from Top Detections. Each click comes after another window had
+// the keyboard (About, since closed; then the details window).
+TEST_F(Journey, EnterOpensTheClickedRow)
+{
+    Env env = db.Environment();
+    env["PGCONNECT_TIMEOUT"] = "10";
+    Brisvane app(x, env);
+    ASSERT_TRUE(app.Ok());
+    Process& p = app.Proc();
+    app.Click(L::kConnect.first, L::kConnect.second);
+    ASSERT_TRUE(p.WaitFor(Process::Out, "Connected ok \n", 20s)) << p.Text(Process::Err);
+    const Image empty = x.Settled(app.Area({0, 0, 786, 607}), 10s);
+    const size_t out = p.Mark(Process::Out);
+    app.Click(L::kRefresh.first, L::kRefresh.second);
+    ASSERT_TRUE(p.WaitFor(Process::Out, "The SQL was", 30s, out)) << p.Text(Process::Err);
+    ASSERT_TRUE(x.WaitForChange(empty, app.Area(L::kAlertList), 10s, 200));
+
+    // About, closed again: the keyboard went to its window and left with it.
+    Image full = x.Settled(app.Area({0, 0, 786, 607}), 10s);
+    app.Click(15, 10);
+    ASSERT_TRUE(x.WaitForChange(full, app.Area({0, 20, 200, 80}), 5s, 20)) << "the File menu did not open";
+    app.Click(30, 32);
+    auto about = x.FindWindow("^About Brisvane$", 10s);
+    ASSERT_TRUE(about) << "no About window";
+    auto aboutOrigin = x.WindowOrigin(*about);
+    ASSERT_TRUE(aboutOrigin);
+    x.Click(aboutOrigin->first + 338, aboutOrigin->second + 205);
+    ASSERT_TRUE(WaitUntil([&] { return x.Windows("^About Brisvane$").empty(); }, 10s)) << "OK did not close About";
+    full = x.Settled(app.Area({0, 0, 786, 607}), 10s);
+
+    // One click selects the first alert (its highlight is drawn), then Return.
+    app.Click(300, 120);
+    ASSERT_TRUE(x.WaitForChange(full, app.Area(L::kAlertList), 10s, 200)) << "the click selected no row";
+    x.Key("Return");
+    EXPECT_TRUE(x.FindWindow("^Alert [0-9]+:[0-9]+$", 10s)) << "Return on the selected alert opened no window";
+    x.SavePng(ArtifactDir() + "/journey-enter-details.png");
+
+    // The main window has the keyboard again once clicked; a source row, then Return.
+    const Image before = x.Settled(app.Area(L::kTopList), 10s);
+    app.Click(40, 129);
+    ASSERT_TRUE(x.WaitForChange(before, app.Area(L::kTopList), 10s, 50)) << "the click selected no source";
+    x.Key("Return");
+    EXPECT_TRUE(x.FindWindow("^Source [0-9]+\\.[0-9]+\\.[0-9]+\\.[0-9]+$", 10s))
+        << "Return on the selected source opened no window";
+    x.SavePng(ArtifactDir() + "/journey-enter-source.png");
+}
+
 // The Find Alerts window in the same session's setting: Ctrl+F, part of a signature, Enter,
 // Ctrl+C on the first result (read back from the X clipboard) and Enter into its details.
 TEST_F(Journey, FindAlerts)

@@ -501,6 +501,18 @@ private:
         SDL_FreeSurface(icon);
     }
 
+    // A click activates the window it falls in, keys included. A window manager does that itself;
+    // without one the keyboard stays with the window SDL last showed (or with none once that
+    // window is gone), so the keys after a click on another window would go astray.
+    void _TakeKeyboard(uint32 sdlId)
+    {
+        SDL_Window* window = SDL_GetWindowFromID(sdlId);
+        if (window == nullptr || (SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS) != 0)
+            return;
+        SDL_RaiseWindow(window);
+        SDL_SetWindowInputFocus(window);
+    }
+
     int32 _IdFor(uint32 sdlId)
     {
         std::lock_guard<std::mutex> l(fLock);
@@ -549,6 +561,8 @@ private:
             uint32 button = ButtonFor(ev.button.button);
             if (id == 0 || button == 0)
                 break;
+            if (ev.type == SDL_MOUSEBUTTONDOWN)
+                _TakeKeyboard(ev.button.windowID);
             SetModifiers(ModifiersFor(uint16(SDL_GetModState())));
             MouseButton(id, BPoint(ToDevice(ev.button.x), ToDevice(ev.button.y)), button,
                         ev.type == SDL_MOUSEBUTTONDOWN);
