@@ -7,6 +7,8 @@
 #include "WindowClose.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -225,7 +227,21 @@ TEST(Package, DebianPackageDeclaresItsDependenciesInstallsAndRuns)
 
     const char* ci = std::getenv("CI");
     if (ci != nullptr && std::string(ci) == "true" && geteuid() == 0) {
-        // In CI the machine is ours: a real installation, checked and removed again.
+        // In CI the machine is ours: a real installation, checked and removed again. Runs of this
+        // test on one machine take turns (another build's run would install over this one).
+        struct Turn {
+            int fd = open("/run/lock/brisvane-package-test", O_CREAT | O_RDWR | O_CLOEXEC, 0644);
+            Turn()
+            {
+                if (fd >= 0)
+                    flock(fd, LOCK_EX);
+            }
+            ~Turn()
+            {
+                if (fd >= 0)
+                    close(fd); // and the lock with it
+            }
+        } turn;
         struct Remove {
             ~Remove()
             {
