@@ -244,42 +244,55 @@ int CLVEasyItem::CompareTexts(std::string_view a, std::string_view b)
 // (so it orders against other bytes as any digit does), then for an integer
 // its significant length and digits, for a fraction its digits without
 // trailing zeros and a 0 byte.
-void CLVEasyItem::AppendSortKey(std::string_view text, std::string* key)
+char* CLVEasyItem::WriteSortKey(std::string_view text, char* out)
 {
     const size_t n = text.size();
+    const char* s = text.data();
     size_t i = 0;
     while (i < n) {
-        const unsigned char c = text[i];
+        const unsigned char c = s[i];
         if (!IsDigit(c)) {
-            key->push_back(char(Fold(c)));
+            *out++ = char(Fold(c));
             ++i;
             continue;
         }
         size_t end = i;
-        while (end < n && IsDigit(text[end]))
+        while (end < n && IsDigit(s[end]))
             ++end;
-        std::string_view run = text.substr(i, end - i);
-        key->push_back('0');
+        *out++ = '0';
         if (IsFraction(text, i)) {
-            size_t last = run.find_last_not_of('0');
-            if (last != std::string_view::npos)
-                key->append(run.substr(0, last + 1));
-            key->push_back('\0');
+            size_t last = end;
+            while (last > i && s[last - 1] == '0')
+                --last;
+            memcpy(out, s + i, last - i);
+            out += last - i;
+            *out++ = '\0';
         } else {
-            size_t first = run.find_first_not_of('0');
-            run = first == std::string_view::npos ? run.substr(run.size() - 1) : run.substr(first);
-            if (run.size() < 255) {
-                key->push_back(char(uint8(run.size())));
+            size_t first = i;
+            while (first + 1 < end && s[first] == '0')
+                ++first;
+            const size_t length = end - first;
+            if (length < 255) {
+                *out++ = char(uint8(length));
             } else {
-                const uint32 length = uint32(run.size());
-                key->push_back(char(255));
+                *out++ = char(255);
                 for (int shift = 24; shift >= 0; shift -= 8)
-                    key->push_back(char(uint8(length >> shift)));
+                    *out++ = char(uint8(uint32(length) >> shift));
             }
-            key->append(run);
+            memcpy(out, s + first, length);
+            out += length;
         }
         i = end;
     }
+    return out;
+}
+
+void CLVEasyItem::AppendSortKey(std::string_view text, std::string* key)
+{
+    const size_t at = key->size();
+    key->resize(at + SortKeyBound(text.size()));
+    char* end = WriteSortKey(text, key->data() + at);
+    key->resize(size_t(end - key->data()));
 }
 
 CLVEasyItem::CLVEasyItem(uint32 level, bool superitem, bool expanded, float minHeight)

@@ -68,6 +68,10 @@ public:
     // first on a tie) is exactly the order of CompareTexts, so that long lists
     // sort by cheap byte comparisons.
     static void AppendSortKey(std::string_view text, std::string* key);
+    // The same key written at `out`, which has room for SortKeyBound(text.size())
+    // bytes; returns the end of what was written.
+    static char* WriteSortKey(std::string_view text, char* out);
+    static constexpr size_t SortKeyBound(size_t textLength) { return 3 * textLength; }
 
     // Counts every change of any row's texts, so that a list can tell whether
     // what it learnt of its rows' texts still holds.

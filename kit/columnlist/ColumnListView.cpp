@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string_view>
 #include <unordered_map>
 
@@ -125,102 +126,139 @@ private:
 
 } // namespace
 
+namespace {
+
+// Whether a column's texts are nearly all distinct (time stamps, addresses):
+// then ranking every row's text directly is cheaper than finding the distinct
+// texts first. Judged from evenly spaced rows by the pairs of equal texts among
+// them, which estimate how many rows share a text on average.
+bool MostlyDistinct(const std::vector<std::string_view>& cells)
+{
+    const size_t n = cells.size();
+    const size_t samples = std::min<size_t>(n, 4096);
+    if (samples < 2)
+        return true;
+    DistinctTexts seen(samples);
+    std::vector<uint32> counts;
+    counts.reserve(samples);
+    double pairs = 0;
+    for (size_t k = 0; k < samples; ++k) {
+        const std::string_view text = cells[k * n / samples];
+        const uint32 id = seen.Id(text, DistinctTexts::Hash(text));
+        if (id == counts.size())
+            counts.push_back(0);
+        pairs += counts[id]++;
+    }
+    // Rows a text is shared by, weighted by rows: sum of p^2 times n.
+    const double shared = pairs / (double(samples) * double(samples - 1) / 2) * double(n);
+    return shared < 2;
+}
+
+// Ranks `texts` in the order of CLVEasyItem::CompareTexts (equal texts, equal
+// ranks) into rankOf; returns the number of distinct ranks.
+uint32 RankTexts(const std::vector<std::string_view>& texts, std::vector<uint32>* rankOf)
+{
+    // Order the texts by their byte keys (the order of CompareTexts), on the
+    // first 32 bytes of the key held in the entry itself; leading words that
+    // every key shares (a column of time stamps shares its year and month) are
+    // passed over. Keys are made in a scratch buffer and not kept: entries whose
+    // held bytes tie and whose keys go on compare by their texts, in the same
+    // order.
+    constexpr uint32 kWords = 4;
+    constexpr uint32 kHeld = kWords * 8;
+    struct Entry {
+        uint64 head[kWords];
+        uint32 length; // of the key
+        uint32 id;
+    };
+    std::vector<char> scratch(256);
+    std::unique_ptr<Entry[]> entries(new Entry[texts.size()]);
+    Entry* const begin = entries.get();
+    Entry* const finish = begin + texts.size();
+    for (size_t id = 0; id < texts.size(); ++id) {
+        const size_t bound = CLVEasyItem::SortKeyBound(texts[id].size());
+        if (scratch.size() < bound + kHeld)
+            scratch.resize(std::max(bound + kHeld, scratch.size() * 2));
+        char* key = scratch.data();
+        const size_t length = size_t(CLVEasyItem::WriteSortKey(texts[id], key) - key);
+        if (length < kHeld)
+            memset(key + length, 0, kHeld - length);
+        Entry& entry = begin[id];
+        uint64 words[kWords];
+        memcpy(words, key, sizeof words);
+        for (uint32 w = 0; w < kWords; ++w)
+            entry.head[w] = __builtin_bswap64(words[w]);
+        entry.length = uint32(std::min<size_t>(length, 0xFFFFFFFF));
+        entry.id = uint32(id);
+    }
+    uint32 from = 0;
+    while (from < kWords &&
+           std::all_of(begin, finish, [&](const Entry& e) { return e.head[from] == begin->head[from]; }))
+        ++from;
+    auto compare = [&texts, from](const Entry& a, const Entry& b) {
+        for (uint32 w = from; w < kWords; ++w)
+            if (a.head[w] != b.head[w])
+                return a.head[w] < b.head[w] ? -1 : 1;
+        // The held bytes are equal (a short key is padded with zeros): a key
+        // that ends there is a prefix of the other.
+        if (a.length <= kHeld || b.length <= kHeld)
+            return a.length < b.length ? -1 : a.length > b.length ? 1 : 0;
+        return CLVEasyItem::CompareTexts(texts[a.id], texts[b.id]);
+    };
+    // Texts that arrive in order (time stamps, newest first) need no sort. Equal
+    // neighbours keep their order whichever way, so a descending run reversed
+    // is still grouped by text.
+    bool ascending = true, descending = true;
+    for (size_t i = 1; i < texts.size() && (ascending || descending); ++i) {
+        const int r = compare(begin[i - 1], begin[i]);
+        ascending = ascending && r <= 0;
+        descending = descending && r >= 0;
+    }
+    if (descending && !ascending)
+        std::reverse(begin, finish);
+    else if (!ascending)
+        std::sort(begin, finish, [&](const Entry& a, const Entry& b) { return compare(a, b) < 0; });
+
+    rankOf->resize(texts.size());
+    uint32 rank = 0;
+    for (size_t i = 0; i < texts.size(); ++i) {
+        if (i > 0 && compare(begin[i - 1], begin[i]) != 0)
+            ++rank;
+        (*rankOf)[begin[i].id] = rank;
+    }
+    return texts.empty() ? 0 : rank + 1;
+}
+
+} // namespace
+
 void ColumnListView::SortCache::Rank(int32 column, Column* out) const
 {
     const size_t n = rows.size();
-    DistinctTexts distinct(n);
-    std::vector<uint32> ids(n);
-    // First every row's text and its hash, in the rows' order; then the table, a
-    // little ahead of where it is needed.
     std::vector<std::string_view> cells(n);
-    std::vector<size_t> hashes(n);
     for (size_t i = 0; i < n; ++i) {
         // Rows of other classes have no text to sort by: they compare as empty cells.
         auto* row = static_cast<const CLVListItem*>(rows[i]);
         cells[i] = row->IsTextRow() ? static_cast<const CLVEasyItem*>(row)->ColumnText(column) : std::string_view();
-        hashes[i] = DistinctTexts::Hash(cells[i]);
     }
+    if (MostlyDistinct(cells)) {
+        out->ranks = RankTexts(cells, &out->rank);
+        return;
+    }
+    // Rank the distinct texts once, found by a hash table filled a little ahead
+    // of where it is needed.
+    DistinctTexts distinct(n);
+    std::vector<uint32> ids(n);
+    std::vector<size_t> hashes(n);
+    for (size_t i = 0; i < n; ++i)
+        hashes[i] = DistinctTexts::Hash(cells[i]);
     constexpr size_t kAhead = 16;
     for (size_t i = 0; i < n; ++i) {
         if (i + kAhead < n)
             distinct.Prefetch(hashes[i + kAhead]);
         ids[i] = distinct.Id(cells[i], hashes[i]);
     }
-    // Order the distinct texts by their byte keys (the order of CompareTexts),
-    // mostly on sixteen bytes of the key held in the entry itself: those after
-    // the prefix every key shares (a column of time stamps shares its year and
-    // month), so that most comparisons never leave the entries.
-    const std::vector<std::string_view>& texts = distinct.Texts();
-    struct Entry {
-        uint64 head[2];
-        uint32 offset;
-        uint32 length;
-        uint32 id;
-    };
-    std::string keys;
-    keys.reserve(texts.size() * 24);
-    std::vector<Entry> entries;
-    entries.reserve(texts.size());
-    for (size_t id = 0; id < texts.size(); ++id) {
-        const size_t offset = keys.size();
-        CLVEasyItem::AppendSortKey(texts[id], &keys);
-        entries.push_back({{0, 0}, uint32(offset), uint32(keys.size() - offset), uint32(id)});
-    }
-    const char* base = keys.data();
-    uint32 shared = entries.empty() ? 0 : entries[0].length;
-    for (const Entry& entry : entries) {
-        uint32 b = 0;
-        const uint32 m = std::min(shared, entry.length);
-        const char* first = base + entries[0].offset;
-        const char* mine = base + entry.offset;
-        while (b < m && first[b] == mine[b])
-            ++b;
-        shared = b;
-        if (shared == 0)
-            break;
-    }
-    for (Entry& entry : entries) {
-        for (int w = 0; w < 2; ++w) {
-            uint64 word = 0;
-            for (uint32 b = shared + uint32(w) * 8; b < shared + uint32(w) * 8 + 8; ++b)
-                word = (word << 8) | (b < entry.length ? uint8(base[entry.offset + b]) : 0);
-            entry.head[w] = word;
-        }
-    }
-    const uint32 held = shared + 16;
-    auto compare = [base, held](const Entry& a, const Entry& b) {
-        if (a.head[0] != b.head[0])
-            return a.head[0] < b.head[0] ? -1 : 1;
-        if (a.head[1] != b.head[1])
-            return a.head[1] < b.head[1] ? -1 : 1;
-        const uint32 m = std::min(a.length, b.length);
-        if (m > held) {
-            const int r = memcmp(base + a.offset + held, base + b.offset + held, m - held);
-            if (r != 0)
-                return r < 0 ? -1 : 1;
-        }
-        return a.length < b.length ? -1 : a.length > b.length ? 1 : 0;
-    };
-    // Texts that arrive in order (time stamps, newest first) need no sort.
-    bool ascending = true, descending = true;
-    for (size_t i = 1; i < entries.size() && (ascending || descending); ++i) {
-        const int r = compare(entries[i - 1], entries[i]);
-        ascending = ascending && r <= 0;
-        descending = descending && r >= 0;
-    }
-    if (descending && !ascending)
-        std::reverse(entries.begin(), entries.end());
-    else if (!ascending)
-        std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) { return compare(a, b) < 0; });
-
-    std::vector<uint32> rankOf(entries.size());
-    uint32 rank = 0;
-    for (size_t i = 0; i < entries.size(); ++i) {
-        if (i > 0 && compare(entries[i - 1], entries[i]) != 0)
-            ++rank;
-        rankOf[entries[i].id] = rank;
-    }
-    out->ranks = entries.empty() ? 0 : rank + 1;
+    std::vector<uint32> rankOf;
+    out->ranks = RankTexts(distinct.Texts(), &rankOf);
     out->rank.resize(n);
     for (size_t i = 0; i < n; ++i)
         out->rank[i] = rankOf[ids[i]];

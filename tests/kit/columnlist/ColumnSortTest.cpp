@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -181,64 +183,143 @@ TEST_F(SortFixture, SelectionStaysOnItsRow)
 
 // The list sorts text rows by ranks and a counting sort; the order must be that
 // of a stable sort with CLVEasyItem::CompareItems, click after click, also after
-// rows and texts change between clicks.
-TEST_F(SortFixture, RankedSortMatchesTheStableComparisonSort)
+// rows and texts change between clicks. `text` makes the cells' texts.
+struct RankedSortFixture : SortFixture {
+    void ClickAndCompare(const std::function<std::string(std::mt19937&)>& text, std::mt19937& random, int rowCount)
+    {
+        Build({});
+        list->AddColumn(new CLVColumn("More", 50, CLV_SORT_KEYABLE, 20));
+        auto fill = [&](CLVEasyItem* row) {
+            row->SetColumnContent(0, text(random).c_str());
+            if (random() % 8 != 0) // some rows leave column 2 unset
+                row->SetColumnContent(2, text(random).c_str());
+        };
+        for (int i = 0; i < rowCount; ++i)
+            fill(Add(""));
+
+        std::vector<BListItem*> expected(list->Items(), list->Items() + list->CountItems());
+        auto check = [&](const char* what) {
+            std::vector<BListItem*> shown(list->Items(), list->Items() + list->CountItems());
+            ASSERT_EQ(shown, expected) << what << ", key " << list->SortKey()
+                                       << (list->SortDescending() ? " down" : " up");
+        };
+        for (int click = 0; click < 60; ++click) {
+            switch (random() % 6) {
+            case 0: { // a text changes
+                auto* row = rows[random() % rows.size()].get();
+                row->SetColumnContent(random() % 2 == 0 ? 0 : 2, text(random).c_str());
+                break;
+            }
+            case 1: { // a row is added at the end
+                CLVEasyItem* row = Add("");
+                fill(row);
+                expected.push_back(row);
+                break;
+            }
+            case 2: { // a row is removed
+                const int32 index = int32(random() % uint32(list->CountItems()));
+                expected.erase(expected.begin() + index);
+                list->RemoveItem(index);
+                break;
+            }
+            default: break;
+            }
+            const int32 key = int32(random() % 3);
+            list->ToggleSortKey(key);
+            const bool descending = list->SortDescending();
+            std::stable_sort(expected.begin(), expected.end(), [&](BListItem* a, BListItem* b) {
+                const int r = CLVEasyItem::CompareItems(static_cast<CLVListItem*>(a), static_cast<CLVListItem*>(b),
+                                                        key);
+                return descending ? r > 0 : r < 0;
+            });
+            check("after a click");
+            if (HasFatalFailure())
+                return;
+        }
+    }
+};
+
+TEST_F(RankedSortFixture, RankedSortMatchesTheStableComparisonSort)
 {
-    Build({});
-    list->AddColumn(new CLVColumn("More", 50, CLV_SORT_KEYABLE, 20));
     // Few distinct texts with case and leading-zero twins, empty cells, numbers, times.
     const char* pieces[] = {"",   "",    "a",  "A",        "b",         "TCP",        "tcp",         "udp",
                             "7",  "07",  "10", "10.0.0.2", "10.0.0.10", "12:00:00.5", "12:00:00.50", "12:00:01",
                             "x9", "x10", "-",  " "};
     std::mt19937 random(7);
-    auto text = [&] {
-        std::string t = pieces[random() % std::size(pieces)];
-        if (random() % 4 == 0)
-            t += pieces[random() % std::size(pieces)];
-        return t;
-    };
-    auto fill = [&](CLVEasyItem* row) {
-        row->SetColumnContent(0, text().c_str());
-        if (random() % 8 != 0) // some rows leave column 2 unset
-            row->SetColumnContent(2, text().c_str());
-    };
-    for (int i = 0; i < 3000; ++i)
-        fill(Add(""));
+    ClickAndCompare(
+        [&](std::mt19937& r) {
+            std::string t = pieces[r() % std::size(pieces)];
+            if (r() % 4 == 0)
+                t += pieces[r() % std::size(pieces)];
+            return t;
+        },
+        random, 3000);
+}
 
-    std::vector<BListItem*> expected(list->Items(), list->Items() + list->CountItems());
-    auto check = [&](const char* what) {
-        std::vector<BListItem*> shown(list->Items(), list->Items() + list->CountItems());
-        ASSERT_EQ(shown, expected) << what << ", key " << list->SortKey() << (list->SortDescending() ? " down" : " up");
+// Columns whose texts are nearly all distinct (time stamps, addresses) are
+// ranked row by row; twins that compare equal, texts whose keys share more than
+// the bytes an entry holds, and rows that arrive in order must still sort as
+// the comparison does.
+TEST_F(RankedSortFixture, RankedSortOfNearlyDistinctTextsMatchesTheStableComparisonSort)
+{
+    struct Maker {
+        const char* what;
+        std::function<std::string(std::mt19937&)> text;
     };
-    for (int click = 0; click < 60; ++click) {
-        switch (random() % 6) {
-        case 0: { // a text changes
-            auto* row = rows[random() % rows.size()].get();
-            row->SetColumnContent(random() % 2 == 0 ? 0 : 2, text().c_str());
-            break;
-        }
-        case 1: { // a row is added at the end
-            CLVEasyItem* row = Add("");
-            fill(row);
-            expected.push_back(row);
-            break;
-        }
-        case 2: { // a row is removed
-            const int32 index = int32(random() % uint32(list->CountItems()));
-            expected.erase(expected.begin() + index);
-            list->RemoveItem(index);
-            break;
-        }
-        default: break;
-        }
-        const int32 key = int32(random() % 3);
-        list->ToggleSortKey(key);
-        const bool descending = list->SortDescending();
-        std::stable_sort(expected.begin(), expected.end(), [&](BListItem* a, BListItem* b) {
-            const int r = CLVEasyItem::CompareItems(static_cast<CLVListItem*>(a), static_cast<CLVListItem*>(b), key);
-            return descending ? r > 0 : r < 0;
-        });
-        check("after a click");
+    uint32 clock = 40000000; // falls: rows made in turn come newest first
+    const std::string longPrefix = "WEB-MISC very long signature name shared by many rows, number ";
+    const Maker makers[] = {
+        {"time stamps with fractions and twins",
+         [](std::mt19937& r) {
+             const uint32 s = r() % 2000000;
+             char buffer[64];
+             snprintf(buffer, sizeof buffer, "2026-11-%02u %02u:%02u:%02u", s / 86400 + 1, s / 3600 % 24, s / 60 % 60,
+                      s % 60);
+             std::string t = buffer;
+             switch (r() % 8) {
+             case 0: t += ".5"; break;
+             case 1: t += ".50"; break;
+             case 2: t += "." + std::to_string(r() % 1000); break;
+             case 3: t = r() % 2 == 0 ? "" : "2026-11-01 00:00:00"; break;
+             default: break;
+             }
+             return t;
+         }},
+        {"time stamps newest first, some repeated",
+         [&clock](std::mt19937& r) {
+             clock -= r() % 4 == 0 ? 0 : 1 + r() % 2;
+             char buffer[64];
+             snprintf(buffer, sizeof buffer, "2026-11-%02u %02u:%02u:%02u", clock / 86400 % 28 + 1, clock / 3600 % 24,
+                      clock / 60 % 60, clock % 60);
+             return std::string(buffer);
+         }},
+        {"addresses and numbers with leading zeros and case twins",
+         [](std::mt19937& r) {
+             std::string t = std::to_string(r() % 256) + "." + std::to_string(r() % 256) + "." +
+                             (r() % 3 == 0 ? "0" : "") + std::to_string(r() % 256) + "." + std::to_string(r() % 256);
+             if (r() % 5 == 0)
+                 t = (r() % 2 == 0 ? "Host-" : "host-") + std::to_string(r() % 5000);
+             return t;
+         }},
+        {"long texts alike beyond the held bytes",
+         [&longPrefix](std::mt19937& r) {
+             std::string t = longPrefix + std::to_string(r() % 100000);
+             if (r() % 3 == 0)
+                 t += (r() % 2 == 0 ? " tail" : " TAIL");
+             if (r() % 20 == 0)
+                 t = longPrefix.substr(0, r() % longPrefix.size());
+             return t;
+         }},
+    };
+    std::mt19937 random(11);
+    for (const Maker& maker : makers) {
+        SCOPED_TRACE(maker.what);
+        rows.clear();
+        ClickAndCompare(maker.text, random, 3000);
+        delete container;
+        container = nullptr;
+        if (HasFatalFailure())
+            return;
     }
 }
 
