@@ -159,12 +159,12 @@ bool MostlyDistinct(const std::vector<std::string_view>& cells)
 uint32 RankTexts(const std::vector<std::string_view>& texts, std::vector<uint32>* rankOf)
 {
     // Order the texts by their byte keys (the order of CompareTexts), on the
-    // first 32 bytes of the key held in the entry itself; leading words that
+    // first 40 bytes of the key held in the entry itself; leading words that
     // every key shares (a column of time stamps shares its year and month) are
     // passed over. Keys are made in a scratch buffer and not kept: entries whose
     // held bytes tie and whose keys go on compare by their texts, in the same
     // order.
-    constexpr uint32 kWords = 4;
+    constexpr uint32 kWords = 5;
     constexpr uint32 kHeld = kWords * 8;
     struct Entry {
         uint64 head[kWords];
