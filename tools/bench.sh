@@ -6,10 +6,13 @@
 # figure against its baseline on that data. Every figure is a median of repeated runs
 # against a baseline measured in the same run. The table is written as CSV as well.
 #
-#   tools/bench.sh [--build DIR] [--csv FILE] [--repeat N]
+#   tools/bench.sh [--build DIR] [--csv FILE] [--repeat N] [--scale [10m]]
 #
-# Defaults: --csv bench-results.csv (in the build folder), --repeat 5. Benchmarks report;
-# they are never tests, and nothing here fails because a goal is missed.
+# Defaults: --csv bench-results.csv (in the build folder), --repeat 5. --scale adds a scale
+# table (bench-scale.csv beside the CSV): each load's time, the three queries and a whole
+# Refresh at 100,000 and 1,000,000 alerts; --scale 10m adds 10,000,000 (about ten times the
+# disk of the million and several minutes of loading). Benchmarks report; they are never
+# tests, and nothing here fails because a goal is missed (a benchmark that fails fails the run).
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -18,12 +21,16 @@ cd "$root"
 build=build/default
 csv=""
 repeat=5
+scale=()
 while [[ $# -gt 0 ]]; do
   case "$1" in
     --build) build=$2; shift 2 ;;
     --csv) csv=$2; shift 2 ;;
     --repeat) repeat=$2; shift 2 ;;
-    -h|--help) sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --scale)
+      scale=(100000 1000000); shift
+      if [[ "${1:-}" == 10m ]]; then scale+=(10000000); shift; fi ;;
+    -h|--help) sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "bench.sh: unknown option $1 (see --help)" >&2; exit 2 ;;
   esac
 done
@@ -52,15 +59,40 @@ step cmake --build "$build" --target "${targets[@]}" -j"$(nproc)" >/dev/null
 bin=$root/$build
 case "$build" in /*) bin=$build ;; esac
 
+now_ms() { date +%s%3N; }
+scale_csv=$(dirname "$csv")/bench-scale.csv
+# Fills the database with $1 alerts (snortgen, the same data at every size) and records the
+# load's and the VACUUM's times in the scale table's CSV.
+load() {
+  local t0 t1 t2
+  t0=$(now_ms)
+  step "$bin/tools/snortgen/snortgen" --quiet --truncate --alerts "$1" --sensors 2 --span 30d \
+    --mix 60/30/10 --no-class 10 --skew 1.0 --seed 1
+  t1=$(now_ms)
+  # What autovacuum would have done by the time a user looks: statistics and the visibility map.
+  step psql -X -q -v ON_ERROR_STOP=1 -d snort -c 'VACUUM ANALYZE' >/dev/null
+  t2=$(now_ms)
+  echo "$1,load,snortgen,$(( t1 - t0 ))" >>"$scale_csv"
+  echo "$1,load,VACUUM ANALYZE,$(( t2 - t1 ))" >>"$scale_csv"
+}
+
 echo "== data: 1,000,000 alerts"
 eval "$(tools/pg.sh start)"
 export PGHOST PGPORT PGUSER BRISVANE_PGDATA
-step "$bin/tools/snortgen/snortgen" --quiet --truncate --alerts 1000000 --sensors 2 --span 30d \
-  --mix 60/30/10 --no-class 10 --skew 1.0 --seed 1
-# What autovacuum would have done by the time a user looks: statistics and the visibility map.
-psql -X -q -d snort -c 'VACUUM ANALYZE' >/dev/null
-
 mkdir -p "$(dirname "$csv")"
+echo "alerts,settings,step,ms" >"$scale_csv"
+load 1000000
+if [[ " ${scale[*]} " == *" 10000000 "* ]]; then
+  # Ten million alerts need about ten times the million's disk (with room for the WAL and the
+  # VACUUM): refuse now rather than after the other benchmarks.
+  size=$(psql -X -A -t -q -d snort -c "SELECT pg_database_size('snort')")
+  free=$(( $(df -Pk "$BRISVANE_PGDATA" | awk 'NR == 2 { print $4 }') * 1024 ))
+  if (( free < size * 12 )); then
+    echo "bench.sh: --scale 10m needs about $(( size * 12 >> 30 )) GiB free beside $BRISVANE_PGDATA, has $(( free >> 30 )) GiB" >&2
+    exit 1
+  fi
+fi
+
 echo "figure,value,baseline,unit,ratio,goal,met" >"$csv"
 export BRISVANE_DISPLAY=headless
 # The figures draw with the tests' fonts and fontconfig settings, whatever else is installed.
@@ -131,6 +163,18 @@ step "$bin/bench/source/bench_source" --csv "$csv" --repeat "$repeat"
 echo "== JIT (bench_window)"
 step "$bin/bench/window/bench_window" --csv "$csv" --repeat "$repeat" --only jit
 
+if (( ${#scale[@]} > 0 )); then
+  echo "== scale (bench_window --only scale)"
+  # The million is loaded already; the other sizes are loaded in turn.
+  step "$bin/bench/window/bench_window" --only scale --scale-csv "$scale_csv" --alerts 1000000 --repeat "$repeat"
+  for n in "${scale[@]}"; do
+    [[ "$n" == 1000000 ]] && continue
+    echo "== data: $n alerts"
+    load "$n"
+    step "$bin/bench/window/bench_window" --only scale --scale-csv "$scale_csv" --alerts "$n" --repeat "$repeat"
+  done
+fi
+
 echo
 echo "== results (medians; $csv)"
 awk -F, '
@@ -141,3 +185,28 @@ awk -F, '
     rest = substr(line, length(name) + 4); split(rest, f, ",")
     printf "%-68s %12s %12s %-4s %7s %6s %s\n", name, f[1], f[2], f[3], f[4], f[5], f[6]
   }' "$csv"
+
+if (( ${#scale[@]} > 0 )); then
+  echo
+  echo "== scale (ms; medians of $repeat; the queries are the server's time, run as COPY with the bytes discarded; $scale_csv)"
+  awk -F, -v sizes="${scale[*]}" '
+    NR == 1 { next }
+    {
+      # the settings field is quoted where it holds commas
+      line = $0; n = $1; rest = substr(line, length(n) + 2)
+      if (substr(rest, 1, 1) == "\"") { e = index(substr(rest, 2), "\""); set = substr(rest, 2, e - 1); rest = substr(rest, e + 3) }
+      else { set = substr(rest, 1, index(rest, ",") - 1); rest = substr(rest, length(set) + 2) }
+      k = split(rest, f, ","); key = set ": " f[1]
+      if (!(key in seen)) { seen[key] = 1; order[++rows] = key }
+      ms[key, n] = f[2]
+    }
+    END {
+      c = split(sizes, size, " ")
+      printf "%-52s", "alerts"; for (j = 1; j <= c; j++) printf " %12s", size[j]; printf "\n"
+      for (i = 1; i <= rows; i++) {
+        printf "%-52s", order[i]
+        for (j = 1; j <= c; j++) printf " %12s", ((order[i], size[j]) in ms) ? sprintf("%.1f", ms[order[i], size[j]]) : "-"
+        printf "\n"
+      }
+    }' "$scale_csv"
+fi

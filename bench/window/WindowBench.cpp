@@ -5,7 +5,9 @@
 //                handler until the window has drawn, vs the three queries run by psql
 //                with \timing on the same server (sum of their times)
 //   big          Refresh with all four boxes and Last 1000000, vs a bare loop that runs
-//                the same three queries with PQexec and copies every cell; then the
+//                the same three queries with PQexec and copies every cell, and each one's
+//                own share (less the server's time for the same texts, run as COPY with the
+//                bytes discarded); then the
 //                memory: resident bytes per list row beyond its texts after the Refresh,
 //                and the peak during it vs the bare loop's peak (each measured in a
 //                process of its own)
@@ -14,8 +16,12 @@
 //                made once
 //   jit          the alert list of all four protocols at Last 1000000, with the
 //                server's JIT on and with PGOPTIONS='-c jit=off'
+//   scale        (only with --only) one column of the scale table: the server's time for
+//                each of the three statements and the whole Refresh, at TCP Last 100, all
+//                four boxes Last 100 and all four Last 1000000, as CSV rows to --scale-csv
 //
 // Usage: bench_window [--csv FILE] [--repeat N] [--only refresh|first|big|frame|jit] [--snapshot DIR]
+//        bench_window --only scale --scale-csv FILE --alerts N [--repeat N]
 //        bench_window --bare-peak      (the bare loop's memory, in a process of its own)
 // The program's own trace lines are thrown away; the figures go to standard error and,
 // as CSV rows, to FILE. --snapshot writes the measured frame and the baseline's as PNG files.
@@ -57,6 +63,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <regex>
 #include <string>
@@ -173,6 +180,49 @@ bool BareLoop(PGconn* c, const std::vector<std::string>& queries, Copies* copies
     }
     gBareRead = read;
     return true;
+}
+
+// The server's time for one statement: the statement run as COPY (...) TO STDOUT, its
+// bytes drained and thrown away. The server plans, executes and writes every row out as
+// text as it does for the query itself, while this client neither parses rows nor reads
+// cells (PQexec would build a PGresult of every cell, which is client work); < 0 on failure.
+double ServerTime(PGconn* c, const std::string& query)
+{
+    std::string copy = "COPY (" + query + ") TO STDOUT";
+    double t0 = NowMs();
+    PGresult* r = PQexec(c, copy.c_str());
+    bool ok = PQresultStatus(r) == PGRES_COPY_OUT;
+    PQclear(r);
+    if (ok) {
+        char* buffer = nullptr;
+        int n;
+        while ((n = PQgetCopyData(c, &buffer, 0)) > 0)
+            PQfreemem(buffer);
+        ok = n == -1;
+    }
+    while ((r = PQgetResult(c)) != nullptr) {
+        ok = ok && PQresultStatus(r) == PGRES_COMMAND_OK;
+        PQclear(r);
+    }
+    double t = NowMs() - t0;
+    if (!ok) {
+        std::fprintf(stderr, "bench_window: %s", PQerrorMessage(c));
+        return -1;
+    }
+    return t;
+}
+
+// The server's time for all the statements (the sum); < 0 on failure.
+double ServerTime(PGconn* c, const std::vector<std::string>& queries)
+{
+    double total = 0;
+    for (const std::string& q : queries) {
+        double t = ServerTime(c, q);
+        if (t < 0)
+            return -1;
+        total += t;
+    }
+    return total;
 }
 
 PGconn* ConnectBare(const char* options = nullptr)
@@ -370,7 +420,7 @@ public:
 
         // Figure 2 leaves out the first Refresh (it fills an empty list; users refresh again and
         // again); memory is taken again after the fifth.
-        std::vector<double> window, bare;
+        std::vector<double> window, bare, server, windowOwn, bareOwn;
         Copies copies;
         long long afterFifth = 0;
         int32 rowsFifth = 0;
@@ -382,7 +432,13 @@ public:
                 return false;
             bare.push_back(NowMs() - t0); // like Refresh, the next turn releases these copies first
             copies = {};
+            double s = ServerTime(fBare, queries);
+            if (s < 0)
+                return false;
+            server.push_back(s);
             window.push_back(Refresh());
+            windowOwn.push_back(window.back() - s);
+            bareOwn.push_back(bare.back() - s);
             if (i == 3) { // the fifth Refresh
                 RunLocked(fForm, [] { malloc_trim(0); });
                 afterFifth = bench::ResidentBytes() - before;
@@ -396,6 +452,13 @@ public:
         fTable.Add({"2 Refresh, all four boxes, Last 1000000 (vs PQexec loop into one arena; first Refresh left out)",
                     Median(window), Median(bare), "ms", 1.25});
         fTable.Add({"2 first Refresh into empty lists (no goal)", first, 0, "ms", 0});
+        // The program's own share: each turn's Refresh less the server's time for the same three
+        // texts in that turn, against the bare client's total less the same server time.
+        fTable.Add(
+            {"2 the server's time for those three texts (COPY, bytes discarded; no goal)", Median(server), 0, "ms", 0});
+        fTable.Add({"2 the program's own share of a million-row Refresh (total minus the server's; vs the bare "
+                    "client's own share)",
+                    Median(windowOwn), Median(bareOwn), "ms", 1.25});
         if (rows > 0)
             fTable.Add({"3 resident bytes a row beyond its texts, first Refresh (" + std::to_string(rows) + " rows)",
                         (double(after) - double(texts)) / rows, 0, "B", 120});
@@ -438,6 +501,52 @@ public:
         }
         fTable.Add({"6 first screen: Refresh, all four boxes, Last 100 (vs bare libpq)", Median(window), Median(bare),
                     "ms", 1.25});
+        return true;
+    }
+
+    // One column of the scale table, for the database as it is (`count` alerts): for each of
+    // three settings, the server's time for each of the three statements and the whole Refresh
+    // (medians), appended to `out` as CSV rows (alerts,settings,step,ms).
+    bool Scale(const std::string& out, const std::string& count)
+    {
+        struct Setting {
+            const char* name;
+            alerts::ProtocolSet protocols;
+            const char* rows;
+        };
+        const Setting settings[] = {{"TCP, Last 100", {true, false, false, false}, "100"},
+                                    {"all four boxes, Last 100", AllProtocols(), "100"},
+                                    {"all four boxes, Last 1000000", AllProtocols(), kBigLimit}};
+        const char* steps[] = {"top detections query", "hourly query", "alert list query", "whole Refresh"};
+        std::ofstream csv(out, std::ios::app);
+        for (const Setting& setting : settings) {
+            Settings(setting.protocols.tcp, setting.protocols.udp, setting.protocols.icmp, setting.protocols.raw,
+                     setting.rows);
+            auto queries = RefreshQueries(setting.protocols, std::atoi(setting.rows));
+            Refresh(); // warm both up
+            if (ServerTime(fBare, queries) < 0)
+                return false;
+            std::vector<double> times[4];
+            for (int i = 0; i < fRepeat; ++i) {
+                for (size_t q = 0; q < queries.size(); ++q) {
+                    double t = ServerTime(fBare, queries[q]);
+                    if (t < 0)
+                        return false;
+                    times[q].push_back(t);
+                }
+                times[3].push_back(Refresh());
+            }
+            for (int k = 0; k < 4; ++k) {
+                std::fprintf(stderr, "scale %s alerts, %s, %s: %.3f ms\n", count.c_str(), setting.name, steps[k],
+                             Median(times[k]));
+                csv << count << ",\"" << setting.name << "\"," << steps[k] << "," << Median(times[k]) << "\n";
+            }
+        }
+        csv.flush();
+        if (!csv) {
+            std::fprintf(stderr, "bench_window: cannot write %s\n", out.c_str());
+            return false;
+        }
         return true;
     }
 
@@ -716,7 +825,7 @@ bool Bench::Frame()
 
 int main(int argc, char** argv)
 {
-    std::string csv, only, snapshots;
+    std::string csv, only, snapshots, scaleOut, alertCount;
     int repeat = 3;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -732,11 +841,20 @@ int main(int argc, char** argv)
             only = argv[++i];
         else if (a == "--snapshot" && i + 1 < argc)
             snapshots = argv[++i];
+        else if (a == "--scale-csv" && i + 1 < argc)
+            scaleOut = argv[++i];
+        else if (a == "--alerts" && i + 1 < argc)
+            alertCount = argv[++i];
         else {
             std::fprintf(stderr, "usage: bench_window [--csv FILE] [--repeat N] [--only refresh|first|big|frame|jit] "
-                                 "[--snapshot DIR]\n");
+                                 "[--snapshot DIR]\n"
+                                 "       bench_window --only scale --scale-csv FILE --alerts N [--repeat N]\n");
             return 2;
         }
+    }
+    if (only == "scale" && (scaleOut.empty() || alertCount.empty())) {
+        std::fprintf(stderr, "bench_window: --only scale needs --scale-csv FILE and --alerts N\n");
+        return 2;
     }
     // The window's trace lines go nowhere; the figures go to standard error.
     int null = open("/dev/null", O_WRONLY);
@@ -760,6 +878,8 @@ int main(int argc, char** argv)
         ok = b.BigRefresh() && ok;
     if (wanted("jit"))
         ok = b.Jit() && ok;
+    if (only == "scale") // only when asked: it measures the database as it is
+        ok = b.Scale(scaleOut, alertCount) && ok;
     b.Stop();
     return ok ? 0 : 1;
 }
