@@ -105,6 +105,7 @@ EOF
 if [[ ! -d "$dir/files" || "$(cat "$dir/manifest" 2>/dev/null)" != "$wanted" ||
   "$(cat "$dir/fonts.conf" 2>/dev/null)" != "$conf" ]]; then
   new=$(mktemp -d "$dir/new.XXXXXX")
+  chmod 755 "$new" # tests run some programs as another user, who must see the fonts too
   while read -r package file; do
     mkdir -p "$new/$package"
     ln -s "$file" "$new/$package/$(basename "$file")"
@@ -114,6 +115,7 @@ if [[ ! -d "$dir/files" || "$(cat "$dir/manifest" 2>/dev/null)" != "$wanted" ||
   printf '%s\n' "$conf" >"$dir/fonts.conf"
   printf '%s\n' "$wanted" >"$dir/manifest"
 fi
+chmod 755 "$dir/files"  # also in a folder made before the line above
 # Fill the cache once here rather than in every process that draws.
 FONTCONFIG_FILE=$dir/fonts.conf fc-cache "$dir/files" >/dev/null 2>&1 ||
   die "fc-cache failed on $dir/fonts.conf"
