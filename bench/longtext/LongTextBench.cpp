@@ -1,7 +1,10 @@
 // The alert list with very long signature names (200 KB and 1 MB, as the real schema's index
 // accepts), against the same list with names of 60 bytes, measured in the same run: the time to
 // the first frame of a window of 25 rows, and per wheel notch (three rows further, so that three
-// new rows are drawn). Goal: a long name costs what a short one does (ratio <= 2).
+// new rows are drawn). Goal: a long name costs what a short one does (ratio <= 2). The same for a
+// text view as the alert details window has one (fixed font, wrapping, read-only, in a scroll view):
+// the time from setting a text of 40 lines, one of them the name, to the frame that shows it (goal:
+// under 100 ms, as setting a text reads all of it once), and per wheel notch (goal: ratio <= 2).
 //
 // Usage: bench_longtext [--repeat R]
 #include <CLVColumn.h>
@@ -9,6 +12,8 @@
 #include <CLVEasyItem.h>
 #include <ColumnListView.h>
 #include <HeadlessDisplay.h>
+#include <ScrollView.h>
+#include <TextView.h>
 #include <Window.h>
 
 #include <algorithm>
@@ -83,6 +88,46 @@ Times Measure(size_t nameBytes, int notches)
     return t;
 }
 
+// The details of an alert whose name is nameBytes long, set into a shown text view.
+Times MeasureTextView(size_t nameBytes, int notches)
+{
+    std::string name = "ET POLICY signature ";
+    while (name.size() < nameBytes)
+        name += "overlong signature name ";
+    name.resize(nameBytes);
+    std::string text = "Signature  " + name + "\n";
+    for (int i = 0; i < 40; ++i)
+        text += "Line " + std::to_string(i) + "   0000  45 00 00 3c 1c 46 40 00  40 06 b1 e6 ac 10 00 0c  E..<.F@.@.......\n";
+    auto* window = new BWindow(BRect(50, 50, 709, 569), "long", B_TITLED_WINDOW, B_NOT_RESIZABLE);
+    BFont fixed(be_fixed_font);
+    fixed.SetSize(12);
+    const rgb_color black = {0, 0, 0, 255};
+    auto* view = new BTextView(BRect(0, 0, 639, 299), "details", BRect(4, 4, 635, 295), &fixed, &black, B_FOLLOW_ALL,
+                               B_WILL_DRAW | B_FRAME_EVENTS);
+    view->MakeEditable(false);
+    window->AddChild(new BScrollView("scroll", view, B_FOLLOW_ALL, 0, false, true));
+    window->Show();
+    WaitIdle(window, 600000000);
+    Times t;
+    const double start = Now();
+    window->Lock();
+    view->SetText(text.c_str());
+    window->Unlock();
+    WaitIdle(window, 600000000);
+    t.firstFrame = Now() - start;
+    std::vector<double> each;
+    for (int n = 0; n < notches; ++n) {
+        const double before = Now();
+        Wheel(window, BPoint(200, 150), n < notches / 2 ? 1 : -1);
+        WaitIdle(window, 600000000);
+        each.push_back(Now() - before);
+    }
+    t.notch = Median(each);
+    window->PostMessage(B_QUIT_REQUESTED);
+    WaitGone(window);
+    return t;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -109,6 +154,26 @@ int main(int argc, char** argv)
         printf("first frame, %-6s names vs 60 B (ms)          %12.3f %16.3f %7.2f %7.2f  %s\n", size, f, fb, f / fb,
                2.0, f / fb <= 2.0 ? "met" : "NOT MET");
         printf("wheel notch, %-6s names vs 60 B (ms)          %12.3f %16.3f %7.2f %7.2f  %s\n", size, w, wb, w / wb,
+               2.0, w / wb <= 2.0 ? "met" : "NOT MET");
+    }
+    for (size_t bytes : {size_t(200 * 1024), size_t(1024 * 1024)}) {
+        std::vector<double> first, notch, firstBase, notchBase;
+        for (int r = 0; r < repeat; ++r) {
+            Times shortName = MeasureTextView(60, 10);
+            Times longName = MeasureTextView(bytes, 10);
+            firstBase.push_back(shortName.firstFrame);
+            notchBase.push_back(shortName.notch);
+            first.push_back(longName.firstFrame);
+            notch.push_back(longName.notch);
+        }
+        const char* size = bytes == 200 * 1024 ? "200 KB" : "1 MB";
+        const double f = Median(first) * 1000, fb = Median(firstBase) * 1000;
+        const double w = Median(notch) * 1000, wb = Median(notchBase) * 1000;
+        // Setting a text reads all of it once (split into lines, each character's width): the goal
+        // is that it never holds the window (100 ms), not that a megabyte costs what 60 bytes do.
+        printf("text view shown, %-6s name (ms; goal in ms)   %12.3f %16.3f %7.2f %7.0f  %s\n", size, f, fb, f / fb,
+               100.0, f <= 100.0 ? "met" : "NOT MET");
+        printf("text view notch, %-6s name vs 60 B (ms)       %12.3f %16.3f %7.2f %7.2f  %s\n", size, w, wb, w / wb,
                2.0, w / wb <= 2.0 ? "met" : "NOT MET");
     }
     return 0;

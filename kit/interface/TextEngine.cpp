@@ -118,8 +118,10 @@ thread_local uint64_t tMeasured = 0;
 // bidirectional control is shown as pango's mark for it (its abbreviation in a box, as other
 // control characters show their code), and one that opens an embedding, override or isolate is
 // closed at once by an invisible terminator put after it, so that it reorders nothing: the text is
-// drawn in the order it is stored in. A text view keeps its offsets: its controls show, and act.
-void SetShownText(PangoLayout* layout, const char* text, size_t length, bool keepOffsets)
+// drawn in the order it is stored in. A text view's drawn text carries those terminators already.
+const char* BidiTerminator(int32_t c) { return c >= 0x2066 ? "\xE2\x81\xA9" : "\xE2\x80\xAC"; }
+
+void SetShownText(PangoLayout* layout, const char* text, size_t length, Terminators terminators)
 {
     pango_layout_set_auto_dir(layout, FALSE);
     const std::string_view all(text, length);
@@ -146,9 +148,19 @@ void SetShownText(PangoLayout* layout, const char* text, size_t length, bool kee
             show->start_index = guint(start);
             show->end_index = guint(shown.size());
             pango_attr_list_insert(attrs, show);
-            if (utf8::OpensBidiRun(c) && !keepOffsets) {
+            if (utf8::OpensBidiRun(c)) {
                 const size_t end = shown.size();
-                shown.append(c >= 0x2066 ? "\xE2\x81\xA9" : "\xE2\x80\xAC"); // PDI or PDF
+                if (terminators == Terminators::Present) {
+                    // The text's own terminator follows the control: shown as it stands, hidden below.
+                    int m = 0;
+                    const int32_t next = off + size_t(n) < length ? utf8::DecodeAt(all, off + size_t(n), &m) : -1;
+                    if (next == (c >= 0x2066 ? 0x2069 : 0x202C)) {
+                        shown.append(text + off + size_t(n), size_t(m));
+                        off += size_t(m);
+                    }
+                } else {
+                    shown.append(BidiTerminator(c));
+                }
                 PangoAttribute* hide = pango_attr_show_new(PANGO_SHOW_NONE);
                 hide->start_index = guint(end);
                 hide->end_index = guint(shown.size());
@@ -228,7 +240,7 @@ const LayoutInfo& Layout(const BFont& font, const char* validText, size_t length
     PangoLayout* layout = pango_layout_new(cache.context);
     pango_layout_set_single_paragraph_mode(layout, TRUE);
     pango_layout_set_font_description(layout, cache.Description(font, fontKey));
-    SetShownText(layout, validText, length, false);
+    SetShownText(layout, validText, length, Terminators::Add);
     CountMeasured(validText, length);
     PangoRectangle ink, logical;
     pango_layout_get_extents(layout, &ink, &logical);
@@ -267,7 +279,7 @@ float Width(const BFont& font, const char* text, size_t length)
         const char* q = p;
         for (size_t n = 0; n < kMeasureChunk && q < end; n++)
             q = g_utf8_next_char(q);
-        SetShownText(layout, p, size_t(q - p), false);
+        SetShownText(layout, p, size_t(q - p), Terminators::Add);
         CountMeasured(p, size_t(q - p));
         PangoRectangle logical;
         pango_layout_get_extents(layout, nullptr, &logical);

@@ -47,6 +47,39 @@ const BidiCase kControls[] = {
     {"unclosed RLO", "\xE2\x80\xAE", ""},
 };
 
+// Each column's ink (the darkness summed over rows [top, top + 25)), from the first to the last
+// inked column of the window's first 400 columns.
+std::vector<int> InkColumns(BWindow* window, int top)
+{
+    std::vector<int> columns;
+    const rgb_color bg = Pixel(window, 399, top + 1);
+    const int paper = bg.red + bg.green + bg.blue;
+    for (int x = 0; x < 400; ++x) {
+        int sum = 0;
+        for (int y = top; y < top + 25; ++y) {
+            rgb_color p = Pixel(window, x, y);
+            sum += std::max(0, paper - (p.red + p.green + p.blue));
+        }
+        columns.push_back(sum);
+    }
+    auto first = std::find_if(columns.begin(), columns.end(), [](int v) { return v > 0; });
+    auto last = std::find_if(columns.rbegin(), columns.rend(), [](int v) { return v > 0; }).base();
+    return first < last ? std::vector<int>(first, last) : std::vector<int>();
+}
+
+// Whether the last columns of a and b (as many as word has, less two) are the same ink.
+void ExpectSameWordAtTheEnd(const std::vector<int>& word, const std::vector<int>& a, const std::vector<int>& b)
+{
+    ASSERT_FALSE(word.empty());
+    ASSERT_GT(a.size(), word.size() + 4) << "the mark is invisible";
+    ASSERT_EQ(a.size(), b.size());
+    const size_t n = word.size() - 2;
+    int differ = 0;
+    for (size_t i = 0; i < n; ++i)
+        differ += std::abs(a[a.size() - 1 - i] - b[b.size() - 1 - i]) > 3 * 255;
+    EXPECT_EQ(differ, 0) << "gnp.exe is not drawn as stored";
+}
+
 } // namespace
 
 TEST(BidiText, TheClassificationNamesEveryBidirectionalControl)
@@ -115,71 +148,50 @@ TEST(BidiText, ALabelDrawsTheValueInItsStoredOrder)
     window->AddChild(rtl);
     window->Show();
     ASSERT_TRUE(WaitIdle(window));
-    // Each column's ink (the darkness summed down the label), from the first to the last inked column.
-    auto ink = [&](int top) {
-        std::vector<int> columns;
-        const rgb_color bg = Pixel(window, 399, top + 1);
-        const int paper = bg.red + bg.green + bg.blue;
-        for (int x = 0; x < 400; ++x) {
-            int sum = 0;
-            for (int y = top; y < top + 25; ++y) {
-                rgb_color p = Pixel(window, x, y);
-                sum += std::max(0, paper - (p.red + p.green + p.blue));
-            }
-            columns.push_back(sum);
-        }
-        auto first = std::find_if(columns.begin(), columns.end(), [](int v) { return v > 0; });
-        auto last = std::find_if(columns.rbegin(), columns.rend(), [](int v) { return v > 0; }).base();
-        return first < last ? std::vector<int>(first, last) : std::vector<int>();
-    };
-    const std::vector<int> word = ink(0), a = ink(40), b = ink(80);
-    ASSERT_FALSE(word.empty());
-    ASSERT_GT(a.size(), word.size() + 4) << "the mark is invisible";
-    ASSERT_EQ(a.size(), b.size());
-    // The word's columns, at the right end of both.
-    const size_t n = word.size() - 2;
-    int differ = 0;
-    for (size_t i = 0; i < n; ++i)
-        differ += std::abs(a[a.size() - 1 - i] - b[b.size() - 1 - i]) > 3 * 255;
-    EXPECT_EQ(differ, 0) << "gnp.exe is not drawn as stored";
+    ExpectSameWordAtTheEnd(InkColumns(window, 0), InkColumns(window, 40), InkColumns(window, 80));
     window->PostMessage(B_QUIT_REQUESTED);
     EXPECT_TRUE(WaitGone(window));
 }
 
-// A text view (a text field, the status line) shows the controls as marks too; it keeps its text's
-// offsets, so there they still act.
-TEST(BidiText, ATextViewShowsTheControlsAsMarks)
+// A text view (a text field, the status line) draws the value in its stored order too, after the
+// marks, while its text and offsets stay those stored: the caret steps through "gnp.exe" left to right.
+TEST(BidiText, ATextViewDrawsTheValueInItsStoredOrder)
 {
     TestApp app;
-    auto* window = new BWindow(BRect(10, 10, 409, 109), "bidi", B_TITLED_WINDOW, 0);
-    auto* plain = new BTextView(BRect(0, 0, 399, 24), "plain", BRect(2, 2, 397, 22), B_FOLLOW_NONE, B_WILL_DRAW);
-    auto* marked = new BTextView(BRect(0, 40, 399, 64), "marked", BRect(2, 2, 397, 22), B_FOLLOW_NONE, B_WILL_DRAW);
-    window->AddChild(plain);
-    window->AddChild(marked);
+    auto* window = new BWindow(BRect(10, 10, 409, 129), "bidi", B_TITLED_WINDOW, 0);
+    std::vector<BTextView*> views;
+    const char* texts[] = {"gnp.exe", "\xE2\x80\xADgnp.exe\xE2\x80\xAC", "\xE2\x80\xAEgnp.exe\xE2\x80\xAC"};
+    for (int i = 0; i < 3; ++i) {
+        views.push_back(new BTextView(BRect(0, 40 * i, 399, 40 * i + 24), "view", BRect(2, 2, 397, 22), B_FOLLOW_NONE,
+                                      B_WILL_DRAW));
+        window->AddChild(views.back());
+    }
     RunLocked(window, [&] {
-        plain->SetText("gnp.exe");
-        marked->SetText("\xE2\x80\x8Fgnp.exe\xE2\x80\x8E");
+        for (int i = 0; i < 3; ++i)
+            views[i]->SetText(texts[i]);
     });
     window->Show();
     ASSERT_TRUE(WaitIdle(window));
-    auto inkWidth = [&](int top) {
-        const rgb_color bg = Pixel(window, 398, top + 12);
-        int first = -1, last = -1;
-        for (int x = 0; x < 400; ++x)
-            for (int y = top + 1; y < top + 24; ++y) {
-                rgb_color p = Pixel(window, x, y);
-                if (p.red + p.green + p.blue + 150 < bg.red + bg.green + bg.blue) {
-                    if (first < 0)
-                        first = x;
-                    last = x;
-                }
-            }
-        return first < 0 ? 0 : last - first + 1;
-    };
-    const int a = inkWidth(0), b = inkWidth(40);
-    EXPECT_GT(a, 0);
-    EXPECT_GT(b, a + 8) << "the marks are invisible";
-    EXPECT_EQ(RunLocked(window, [&] { return std::string(marked->Text()); }), "\xE2\x80\x8Fgnp.exe\xE2\x80\x8E");
+    ExpectSameWordAtTheEnd(InkColumns(window, 0), InkColumns(window, 40), InkColumns(window, 80));
+
+    BTextView* rtl = views[2];
+    EXPECT_EQ(RunLocked(window, [&] { return std::string(rtl->Text()); }), texts[2]);
+    // The caret before each stored character of the word, and after the closing control.
+    std::vector<float> x = RunLocked(window, [&] {
+        std::vector<float> xs;
+        for (int32 offset = 3; offset <= 3 + 7 + 3; ++offset)
+            if (offset <= 10 || offset == 13)
+                xs.push_back(rtl->PointAt(offset).x);
+        return xs;
+    });
+    for (size_t i = 1; i < x.size(); ++i)
+        EXPECT_GT(x[i], x[i - 1]) << "caret " << i;
+    // A click lands on the character drawn there: half way into the "n" is offset 4 or 5.
+    const int32 hit = RunLocked(window, [&] {
+        const float mid = (rtl->PointAt(4).x + rtl->PointAt(5).x) / 2;
+        return rtl->OffsetAt(BPoint(mid - 1, rtl->PointAt(4).y + 4));
+    });
+    EXPECT_EQ(hit, 4);
     window->PostMessage(B_QUIT_REQUESTED);
     EXPECT_TRUE(WaitGone(window));
 }

@@ -47,9 +47,13 @@ inline const LayoutInfo& Layout(const BFont& font, const std::string& validText)
 float Width(const BFont& font, const char* text, size_t length);
 void Height(const BFont& font, font_height* height);
 // Sets a layout's text as the kit shows text: a left-to-right paragraph of its own, bidirectional
-// controls shown as marks and, unless keepOffsets (a text view, whose byte offsets must stay those
-// of its text), kept from reordering anything by a hidden terminator after each one that opens a run.
-void SetShownText(PangoLayout* layout, const char* text, size_t length, bool keepOffsets);
+// controls shown as marks and kept from reordering anything by a hidden terminator after each one
+// that opens a run. The terminators are put in, unless the text already carries them (a text view's
+// drawn text, which keeps them inside the control's character so that offsets map to its text).
+enum class Terminators { Add, Present };
+void SetShownText(PangoLayout* layout, const char* text, size_t length, Terminators terminators);
+// The terminator that closes a run opened by the control c at once (PDF or PDI, three bytes).
+const char* BidiTerminator(int32_t c);
 // Characters this thread has handed to pango to lay out or measure so far (layouts found in the cache
 // do not count): what drawing a text costs, for tests that check it follows what is seen.
 uint64_t MeasuredCharacters();

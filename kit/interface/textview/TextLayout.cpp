@@ -66,6 +66,7 @@ void TextLayout::SetFont(const BFont& font)
     fLineHeight = fAscent + std::ceil(FromPango(pango_font_metrics_get_descent(metrics)));
     pango_font_metrics_unref(metrics);
     fCharWidths.clear();
+    fAsciiWidths.fill(-1);
     _ReleaseAll();
 }
 
@@ -112,6 +113,9 @@ void TextLayout::_ReleaseAll()
 
 float TextLayout::_CharWidth(std::string_view character) const
 {
+    const bool ascii = character.size() == 1 && static_cast<unsigned char>(character[0]) < 0x80;
+    if (ascii && fAsciiWidths[size_t(character[0])] >= 0)
+        return fAsciiWidths[size_t(character[0])];
     std::string key(character);
     auto it = fCharWidths.find(key);
     if (it != fCharWidths.end())
@@ -119,11 +123,13 @@ float TextLayout::_CharWidth(std::string_view character) const
     kit::text::PangoGuard guard(kit::text::PangoLock());
     PangoLayout* scratch = pango_layout_new(fContext);
     pango_layout_set_font_description(scratch, fFontDescription);
-    pango_layout_set_text(scratch, key.data(), int(key.size()));
+    kit::text::SetShownText(scratch, key.data(), key.size(), kit::text::Terminators::Present);
     PangoRectangle logical;
     pango_layout_get_extents(scratch, nullptr, &logical);
     g_object_unref(scratch);
     float width = FromPango(logical.width);
+    if (ascii)
+        fAsciiWidths[size_t(character[0])] = width;
     fCharWidths.emplace(std::move(key), width);
     return width;
 }
@@ -154,7 +160,7 @@ void TextLayout::_Build(Paragraph& p) const
         pango_layout_set_wrap(p.layout, PANGO_WRAP_WORD_CHAR);
         pango_layout_set_alignment(p.layout, ToPango(fAlign));
     }
-    kit::text::SetShownText(p.layout, p.display.text.data(), p.display.text.size(), true);
+    kit::text::SetShownText(p.layout, p.display.text.data(), p.display.text.size(), kit::text::Terminators::Present);
     PangoRectangle logical;
     pango_layout_get_extents(p.layout, nullptr, &logical);
     p.width = FromPango(logical.width);
@@ -419,7 +425,7 @@ void TextLayout::Draw(cairo_t* cr, float originX, float originY, BRect visible, 
         int32_t db = p->display.drawn[b];
         PangoLayout* piece = pango_layout_new(fContext);
         pango_layout_set_font_description(piece, fFontDescription);
-        kit::text::SetShownText(piece, p->display.text.data() + da, size_t(db - da), true);
+        kit::text::SetShownText(piece, p->display.text.data() + da, size_t(db - da), kit::text::Terminators::Present);
         cairo_move_to(cr, originX + align + p->advance[a], originY + p->y);
         pango_cairo_show_layout(cr, piece);
         g_object_unref(piece);

@@ -1,5 +1,7 @@
 #include "textview/Utf8.h"
 
+#include "TextEngine.h"
+
 #include <algorithm>
 
 namespace textview {
@@ -38,6 +40,10 @@ DisplayText MakeDisplayText(std::string_view paragraph, bool hidden)
             d.text += kReplacement;
         else
             d.text.append(paragraph.substr(off, length));
+        // A control that opens a bidirectional run is closed at once inside its own character, so
+        // that it reorders nothing while offsets still map one character to one.
+        if (!hidden && kit::utf8::OpensBidiRun(cp))
+            d.text += kit::text::BidiTerminator(cp);
         off += length;
     }
     d.source.push_back(int32_t(paragraph.size()));

@@ -15,6 +15,7 @@
 #include <InterfaceDefs.h>
 #include <Rect.h>
 
+#include <array>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -96,6 +97,9 @@ private:
     float fLineHeight = 12;
     float fAscent = 10;
     std::vector<Paragraph> fParagraphs;
+    // Widths of single characters for long paragraphs: ASCII in a table (most of any long text), the
+    // rest by their bytes; a negative width is not measured yet.
+    mutable std::array<float, 128> fAsciiWidths;
     mutable std::unordered_map<std::string, float> fCharWidths;
 };
 

@@ -32,8 +32,9 @@ struct DisplayText {
     int32_t CountChars() const { return int32_t(source.size()) - 1; }
 };
 
-// Builds the drawn form: invalid bytes become U+FFFD, and with hidden every
-// character becomes the placeholder U+2022 (a bullet).
+// Builds the drawn form: invalid bytes become U+FFFD, a bidirectional control that opens a run
+// carries its terminator (see kit::text::SetShownText), and with hidden every character becomes the
+// placeholder U+2022 (a bullet).
 DisplayText MakeDisplayText(std::string_view paragraph, bool hidden);
 
 } // namespace textview
