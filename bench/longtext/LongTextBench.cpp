@@ -97,7 +97,8 @@ Times MeasureTextView(size_t nameBytes, int notches)
     name.resize(nameBytes);
     std::string text = "Signature  " + name + "\n";
     for (int i = 0; i < 40; ++i)
-        text += "Line " + std::to_string(i) + "   0000  45 00 00 3c 1c 46 40 00  40 06 b1 e6 ac 10 00 0c  E..<.F@.@.......\n";
+        text += "Line " + std::to_string(i) +
+                "   0000  45 00 00 3c 1c 46 40 00  40 06 b1 e6 ac 10 00 0c  E..<.F@.@.......\n";
     auto* window = new BWindow(BRect(50, 50, 709, 569), "long", B_TITLED_WINDOW, B_NOT_RESIZABLE);
     BFont fixed(be_fixed_font);
     fixed.SetSize(12);
@@ -128,6 +129,24 @@ Times MeasureTextView(size_t nameBytes, int notches)
     return t;
 }
 
+// Medians, in ms, of repeat runs of measure with names of bytes and of 60 bytes, taken in turn.
+struct Compared {
+    Times longName, shortName;
+};
+Compared Compare(Times (*measure)(size_t, int), size_t bytes, int repeat)
+{
+    std::vector<double> first, notch, firstBase, notchBase;
+    for (int r = 0; r < repeat; ++r) {
+        Times shortName = measure(60, 10);
+        Times longName = measure(bytes, 10);
+        firstBase.push_back(shortName.firstFrame);
+        notchBase.push_back(shortName.notch);
+        first.push_back(longName.firstFrame);
+        notch.push_back(longName.notch);
+    }
+    return {{Median(first) * 1000, Median(notch) * 1000}, {Median(firstBase) * 1000, Median(notchBase) * 1000}};
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -139,36 +158,20 @@ int main(int argc, char** argv)
     TestApp app;
     printf("%-44s %12s %16s %7s %7s\n", "figure", "value", "baseline", "ratio", "goal");
     for (size_t bytes : {size_t(200 * 1024), size_t(1024 * 1024)}) {
-        std::vector<double> first, notch, firstBase, notchBase;
-        for (int r = 0; r < repeat; ++r) {
-            Times shortNames = Measure(60, 10);
-            Times longNames = Measure(bytes, 10);
-            firstBase.push_back(shortNames.firstFrame);
-            notchBase.push_back(shortNames.notch);
-            first.push_back(longNames.firstFrame);
-            notch.push_back(longNames.notch);
-        }
         const char* size = bytes == 200 * 1024 ? "200 KB" : "1 MB";
-        const double f = Median(first) * 1000, fb = Median(firstBase) * 1000;
-        const double w = Median(notch) * 1000, wb = Median(notchBase) * 1000;
+        const Compared list = Compare(Measure, bytes, repeat);
+        double f = list.longName.firstFrame, fb = list.shortName.firstFrame;
+        double w = list.longName.notch, wb = list.shortName.notch;
         printf("first frame, %-6s names vs 60 B (ms)          %12.3f %16.3f %7.2f %7.2f  %s\n", size, f, fb, f / fb,
                2.0, f / fb <= 2.0 ? "met" : "NOT MET");
         printf("wheel notch, %-6s names vs 60 B (ms)          %12.3f %16.3f %7.2f %7.2f  %s\n", size, w, wb, w / wb,
                2.0, w / wb <= 2.0 ? "met" : "NOT MET");
-    }
-    for (size_t bytes : {size_t(200 * 1024), size_t(1024 * 1024)}) {
-        std::vector<double> first, notch, firstBase, notchBase;
-        for (int r = 0; r < repeat; ++r) {
-            Times shortName = MeasureTextView(60, 10);
-            Times longName = MeasureTextView(bytes, 10);
-            firstBase.push_back(shortName.firstFrame);
-            notchBase.push_back(shortName.notch);
-            first.push_back(longName.firstFrame);
-            notch.push_back(longName.notch);
-        }
-        const char* size = bytes == 200 * 1024 ? "200 KB" : "1 MB";
-        const double f = Median(first) * 1000, fb = Median(firstBase) * 1000;
-        const double w = Median(notch) * 1000, wb = Median(notchBase) * 1000;
+
+        const Compared view = Compare(MeasureTextView, bytes, repeat);
+        f = view.longName.firstFrame;
+        fb = view.shortName.firstFrame;
+        w = view.longName.notch;
+        wb = view.shortName.notch;
         // Setting a text reads all of it once (split into lines, each character's width): the goal
         // is that it never holds the window (100 ms), not that a megabyte costs what 60 bytes do.
         printf("text view shown, %-6s name (ms; goal in ms)   %12.3f %16.3f %7.2f %7.0f  %s\n", size, f, fb, f / fb,

@@ -152,11 +152,10 @@ void SetShownText(PangoLayout* layout, const char* text, size_t length, Terminat
                 const size_t end = shown.size();
                 if (terminators == Terminators::Present) {
                     // The text's own terminator follows the control: shown as it stands, hidden below.
-                    int m = 0;
-                    const int32_t next = off + size_t(n) < length ? utf8::DecodeAt(all, off + size_t(n), &m) : -1;
-                    if (next == (c >= 0x2066 ? 0x2069 : 0x202C)) {
-                        shown.append(text + off + size_t(n), size_t(m));
-                        off += size_t(m);
+                    const std::string_view terminator = BidiTerminator(c);
+                    if (all.substr(off + size_t(n), terminator.size()) == terminator) {
+                        shown.append(terminator);
+                        off += terminator.size();
                     }
                 } else {
                     shown.append(BidiTerminator(c));
