@@ -1,10 +1,5 @@
 #include "FindQuery.h"
 
-#include "AddressText.h"
-
-#include <charconv>
-#include <cstdlib>
-
 namespace alerts {
 
 namespace {
@@ -55,33 +50,13 @@ std::string timeValue(Builder& b, const TimeBound& t)
     return b.param(t.text) + "::timestamptz";
 }
 
-int64_t toInt64(const char* text)
-{
-    int64_t value = 0;
-    if (text != nullptr)
-        std::from_chars(text, text + std::char_traits<char>::length(text), value);
-    return value;
-}
-
 } // namespace
 
 FindStatement findStatement(const FindCriteria& c)
 {
     Builder b;
     std::string& sql = b.statement().sql;
-    // The type as the main list tells it: by the header row the alert has.
-    sql = "SELECT e.sid, e.cid, sig.sig_name,"
-          " CASE WHEN t.cid IS NOT NULL THEN 'TCP' WHEN u.cid IS NOT NULL THEN 'UDP'"
-          " WHEN ic.cid IS NOT NULL THEN 'ICMP' ELSE 'RAW' END,"
-          " ip.ip_src, coalesce(t.tcp_sport, u.udp_sport, 0), ip.ip_dst, coalesce(t.tcp_dport, u.udp_dport, 0),"
-          " e.timestamp, s.hostname"
-          "\nFROM event e"
-          "\nJOIN signature sig ON sig.sig_id = e.signature"
-          "\nLEFT JOIN iphdr ip ON ip.sid = e.sid AND ip.cid = e.cid"
-          "\nLEFT JOIN tcphdr t ON t.sid = e.sid AND t.cid = e.cid"
-          "\nLEFT JOIN udphdr u ON u.sid = e.sid AND u.cid = e.cid"
-          "\nLEFT JOIN icmphdr ic ON ic.sid = e.sid AND ic.cid = e.cid"
-          "\nLEFT JOIN sensor s ON s.sid = e.sid";
+    sql = std::string(kAlertRowSelect) + ", sn.hostname" + kAlertRowJoins + "\nLEFT JOIN sensor sn ON sn.sid = e.sid";
 
     if (c.signature) {
         const SignatureCriterion& sig = *c.signature;
@@ -106,7 +81,7 @@ FindStatement findStatement(const FindCriteria& c)
                 ")");
     }
     if (c.sensor) {
-        std::string host = "s.hostname = " + b.param(c.sensor->hostname);
+        std::string host = "sn.hostname = " + b.param(c.sensor->hostname);
         if (c.sensor->sid)
             b.where("(e.sid = " + b.param(std::to_string(*c.sensor->sid)) + "::int4 OR " + host + ")");
         else
@@ -134,20 +109,6 @@ FindStatement findStatement(const FindCriteria& c)
            "\nLIMIT " +
            b.param(std::to_string(int64_t(c.limit) + 1)) + "::int8";
     return std::move(b.statement());
-}
-
-FindRow findRow(const char* const (&v)[kFindResultColumns])
-{
-    auto text = [&v](int i) { return std::string(v[i] != nullptr ? v[i] : ""); };
-    FindRow row;
-    row.texts = {text(0), text(2),
-                 text(3), dottedQuad(v[4] != nullptr ? v[4] : ""),
-                 text(5), dottedQuad(v[6] != nullptr ? v[6] : ""),
-                 text(7), text(8),
-                 text(9)};
-    row.sid = static_cast<int32_t>(toInt64(v[0]));
-    row.cid = toInt64(v[1]);
-    return row;
 }
 
 } // namespace alerts

@@ -1,6 +1,7 @@
 #include "Session.h"
 
 #include "LibPq.h"
+#include "QueryTicket.h"
 
 #include <sys/socket.h>
 
@@ -126,6 +127,29 @@ QueryOutcome Session::runParams(const char* sql, const std::vector<std::string>&
     if (status != PGRES_TUPLES_OK)
         return failureOf(rows, status);
     return QueryOutcome(std::move(rows));
+}
+
+std::variant<Rows, QueryFailure> Session::runStatement(const Statement& statement, QueryTicket* ticket) const
+{
+    if (!fAttempted)
+        return QueryFailure{FailureKind::NotConnected, {}, {}};
+    if (ticket != nullptr && !ticket->begin(this))
+        return QueryFailure{FailureKind::Cancelled, {}, {}};
+    QueryOutcome outcome = runParams(statement.sql.c_str(), statement.params);
+    if (ticket != nullptr)
+        ticket->end();
+    if (auto* failure = std::get_if<FailureReport>(&outcome)) {
+        const bool cancelled = ticket != nullptr && ticket->cancelled();
+        return QueryFailure{cancelled ? FailureKind::Cancelled : FailureKind::Server,
+                            failure->status.value_or("PGRES_FATAL_ERROR"), failure->message};
+    }
+    return std::get<Rows>(std::move(outcome));
+}
+
+void Session::cancelStatement() const
+{
+    std::lock_guard<std::mutex> lock(fCancelLock);
+    pq::cancel(fCancel);
 }
 
 FailureReport Session::failureOf(const Rows& rows, int status) const

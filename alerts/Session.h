@@ -8,7 +8,9 @@
 #pragma once
 
 #include "FailureReport.h"
+#include "QueryFailure.h"
 #include "Rows.h"
+#include "Statement.h"
 
 #include <atomic>
 #include <cstddef>
@@ -24,6 +26,8 @@ struct pg_conn;
 struct pg_cancel;
 
 namespace alerts {
+
+class QueryTicket;
 
 // What a query gave: its rows, or the report of why there are none.
 using QueryOutcome = std::variant<Rows, FailureReport>;
@@ -73,6 +77,12 @@ public:
     // result; a failure as run gives it. Prints nothing.
     QueryOutcome runParams(const char* sql, const std::vector<std::string>& params) const;
 
+    // Runs one statement of an analyst request like runParams, on behalf of `ticket` (none: nobody can
+    // cancel it), and answers its rows or why there are none: NotConnected before any connection
+    // attempt (nothing is sent), Cancelled when the ticket was cancelled before the statement went out
+    // (nothing is sent) or while it ran (the server was asked to stop it), Server for anything else.
+    std::variant<Rows, QueryFailure> runStatement(const Statement& statement, QueryTicket* ticket = nullptr) const;
+
     // Any thread, for a window that is closing while its thread waits on the server: asks
     // the server to cancel the query in flight (libpq's cancel request) and stops waiting
     // for it at once by shutting the connection's socket down, so that even a server that
@@ -83,6 +93,9 @@ public:
 
 private:
     FailureReport failureOf(const Rows& rows, int status) const;
+    // Any thread (QueryTicket::cancel): asks the server to cancel the statement in flight, if any.
+    friend class QueryTicket;
+    void cancelStatement() const;
 
     struct Finish {
         void operator()(pg_conn* connection) const;
@@ -95,7 +108,7 @@ private:
     bool fAttempted = false;
     // What cancelQueries uses, made when the connection is made; guarded by fCancelLock
     // so that neither is freed or reused while another thread uses them.
-    std::mutex fCancelLock;
+    mutable std::mutex fCancelLock;
     pg_cancel* fCancel = nullptr;
     int fSocket = -1;
     std::atomic<bool> fCancelled{false};

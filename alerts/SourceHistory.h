@@ -7,6 +7,7 @@
 #pragma once
 
 #include "AlertDetails.h"
+#include "Statement.h"
 
 #include <cstdint>
 #include <optional>
@@ -15,11 +16,8 @@
 
 namespace alerts {
 
-// The latest 100 alerts of the source, newest first, with the alert list's nine
-// result columns: sid, cid, sig_name, type label (TCP, UDP, ICMP by the protocol
-// header the alert has, RAW for none), ip_src, source port, ip_dst, destination
-// port (0 where the alert has no ports), timestamp.
-extern const char* const kSourceAlertsSql;
+// The latest 100 alerts of the source, newest first: the alert row (AlertRow.h).
+const std::string& sourceAlertsSql();
 inline constexpr int kSourceAlertsLimit = 100;
 // Its destinations with their alert counts, the largest count first: the address
 // as its unsigned value, the count.
@@ -31,24 +29,16 @@ extern const char* const kSourceSignaturesSql;
 // text that is not four numbers 0 to 255 joined by dots.
 std::optional<std::string> sourceParam(const std::string& dottedQuad);
 
+// The three statements in that order for the parameter.
+std::vector<Statement> sourceStatements(const std::string& param);
+
 // The window's title: "Source A.B.C.D".
 std::string sourceTitle(const std::string& dottedQuad);
-
-// A row of kSourceAlertsSql as the alert list shows it: its sensor and event
-// number (kept for the alert details) and the list's eight texts (SID,
-// description, type, source, port, destination, port, date/time), the two
-// addresses as dotted quads.
-struct SourceAlert {
-    std::string sid;
-    std::string cid;
-    std::vector<std::string> texts;
-};
-SourceAlert sourceAlert(const FieldRow& row);
 
 // A row of the destinations or signatures query as two texts: the dotted quad
 // (destinations) or the signature name (a null name reads as an empty text), and
 // the count.
-std::vector<std::string> destinationTexts(const FieldRow& row);
-std::vector<std::string> signatureTexts(const FieldRow& row);
+std::vector<std::string> destinationTexts(const char* address, const char* count);
+std::vector<std::string> signatureTexts(const char* name, const char* count);
 
 } // namespace alerts

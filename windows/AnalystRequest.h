@@ -1,96 +1,92 @@
-// Requests of the analyst windows (alert details, source history, find) to the main
-// window, and the rows it posts back. Only the main window's thread touches the one
-// connection, so a window that needs data does not query: it posts a request, the
-// main window runs the request's read-only statements with their text parameters
-// (PQexecParams, never a value pasted into SQL) and posts a reply that holds plain
-// copies of the rows; the asking window shows them on its own thread. Nothing of this
-// prints on standard output or standard error.
+// The analyst windows' path to the database. Only the main window's thread touches the one
+// connection, so a window that needs rows does not query: it posts a request to the main window,
+// whose thread runs the request's read-only statements (PQexecParams, never a value pasted into SQL)
+// and posts the answer back. Nothing of this prints on standard output or standard error.
 //
-// Asking (in the analyst window, any thread):
+// A request is one object shared by the asker and the main window, carried by the two messages
+// (BMessage::AddShared), never a raw pointer:
+// - the answer goes to the asker through a BMessenger, so it reaches that window or nobody: a window
+//   that has closed is never answered, and the request is released with the undelivered message;
+// - the asker cancels it (its window closes, or it asks anew) from its own thread: a statement not
+//   yet run is not run, the one running is cancelled on the server, and the main window is free at
+//   once for the next message;
+// - the answer is an owned value: every statement's rows as the server gave them (the lists make
+//   their rows from them: one copy), or the first failure, with its kind.
 //
-//     AnalystRequest request(kWhatIAsk);                 // the asker's own tag
-//     request.AddQuery(alerts::kAlertSql, {sid, cid});   // one or more statements
-//     fPending = request.Post(fMainWindow, this);        // the request's id; 0: not posted
-//
-// Answering (the main window's MessageReceived, for kAnalystRequest):
-//
-//     AnswerAnalystRequest(conn, message);
-//
-// Receiving (the analyst window's MessageReceived, for kAnalystReply):
-//
-//     AnalystReply reply;
-//     if (AnalystReply::Read(*message, &reply) && reply.id == fPending)
-//         ... reply.results[i].rows, or reply.results[i].failure ...
-//
-// Posting to a window that has closed in the meantime fails quietly (the kit's loopers
-// refuse posts once gone), so either side may go first; an asker checks the id, so a
-// late reply meant for an earlier request is ignored.
+// Windows do not use this directly: TAnalystWindow (AnalystWindow.h) holds the protocol.
 #pragma once
 
-#include "AlertDetails.h"
-
-#include <Message.h>
+#include <Messenger.h>
+#include <QueryFailure.h>
+#include <QueryTicket.h>
+#include <Rows.h>
+#include <Statement.h>
 #include <SupportDefs.h>
 
+#include <memory>
 #include <optional>
-#include <string>
 #include <vector>
 
 class BLooper;
+class BMessage;
 namespace alerts {
 class Session;
 }
 
-// The two message codes.
+// The two message codes; each carries the request as the shared field "request".
 enum : uint32 {
     kAnalystRequest = 'anRq',
     kAnalystReply = 'anRp',
 };
 
+// What a request gave: the rows of every statement, in order, or the first failure (then the
+// statements after it were not run and `rows` holds those before it).
+struct AnalystAnswer {
+    std::optional<alerts::QueryFailure> failure;
+    std::vector<alerts::Rows> rows;
+};
+
 class AnalystRequest {
 public:
-    explicit AnalystRequest(int32 kind);
+    AnalystRequest(std::vector<alerts::Statement> statements, BMessenger replyTo);
+    virtual ~AnalystRequest() = default;
 
-    // Appends a statement and the texts of its parameters $1, $2, ...
-    void AddQuery(const char* sql, const std::vector<std::string>& params);
-    // Fields the asker wants back unchanged in the reply (AnalystReply::context).
-    BMessage& Context() { return fContext; }
+    // Posts the request to the main window; false when it is gone.
+    static bool Post(const std::shared_ptr<AnalystRequest>& request, const BMessenger& mainWindow);
+    // The request a kAnalystRequest or kAnalystReply message carries; null for any other message.
+    static std::shared_ptr<AnalystRequest> Of(const BMessage* message);
 
-    // Posts the request to mainWindow, naming replyTo as the looper to answer. Answers
-    // the request's id (unique in the process), or 0 when the main window is gone.
-    int64 Post(BLooper* mainWindow, BLooper* replyTo);
+    // Any thread: the asker no longer wants the answer.
+    void Cancel() { fTicket.cancel(); }
+    bool Cancelled() const { return fTicket.cancelled(); }
+    // Whether the asking window has closed.
+    bool AskerGone() const { return !fReplyTo.IsValid(); }
 
-    // The request as a message, with the id given (for tests and for Post).
-    BMessage Message(int64 id, BLooper* replyTo) const;
+    // The main window's thread: runs the statements on the connection, in order, stopping at the first
+    // failure or once cancelled, and keeps the answer. Derived requests may run statements that depend
+    // on earlier rows.
+    virtual void Run(const alerts::Session& connection);
+    // The main window's thread, after Run: posts the answer to the asker (a closed asker: nobody).
+    void Reply(const std::shared_ptr<AnalystRequest>& self);
+
+    // The asker's thread, once the reply has come: the answer, taken out of the request.
+    AnalystAnswer TakeAnswer() { return std::move(fAnswer); }
+    // What the request asks, and an answer set by a stand-in for the main window (tests).
+    const std::vector<alerts::Statement>& Statements() const { return fStatements; }
+    void SetAnswer(AnalystAnswer answer) { fAnswer = std::move(answer); }
+
+protected:
+    // Runs one statement for this request; false (and the failure kept) when it gave no rows.
+    bool RunStatement(const alerts::Session& connection, const alerts::Statement& statement);
+
+    std::vector<alerts::Statement> fStatements;
+    AnalystAnswer fAnswer;
 
 private:
-    int32 fKind;
-    BMessage fQueries;
-    BMessage fContext;
+    BMessenger fReplyTo;
+    alerts::QueryTicket fTicket;
 };
 
-// The outcome of one statement: its rows, or the failure as the window says it
-// ("PGRES_FATAL_ERROR: ERROR:  relation ..." or "Not connected.").
-struct AnalystResult {
-    std::optional<std::string> failure;
-    alerts::FieldRows rows;
-};
-
-struct AnalystReply {
-    int64 id = 0;
-    int32 kind = 0;
-    BMessage context;
-    std::vector<AnalystResult> results; // one per statement, in the order added
-
-    // Reads a kAnalystReply message; false for any other message.
-    static bool Read(const BMessage& message, AnalystReply* reply);
-    // The reply message for a request message and its results (for tests and the main window).
-    static BMessage Make(const BMessage& request, const std::vector<AnalystResult>& results);
-};
-
-// Runs the statements of a request message on the connection, in order, and answers
-// their outcomes. Before any Connect every statement fails with "Not connected.".
-std::vector<AnalystResult> RunAnalystQueries(const alerts::Session& connection, const BMessage& request);
-
-// The main window's handler: runs the request and posts the reply to its asker.
-void AnswerAnalystRequest(const alerts::Session& connection, const BMessage* request);
+// The main window's handler for kAnalystRequest: runs the request unless its asker has cancelled
+// it or closed, and answers.
+void AnswerAnalystRequest(const alerts::Session& connection, const BMessage* message);

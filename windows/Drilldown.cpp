@@ -23,7 +23,7 @@ bool OpenDrilldown(BLooper* mainWindow, ColumnListView* alertList, ColumnListVie
     const int32 index = message->GetInt32("index", -1);
     if (message->what == kAlertRowInvoked) {
         if (auto* row = dynamic_cast<MainItems*>(alertList->ItemAt(index)))
-            (new TwAlertDetails(mainWindow, row->sensor, row->event))->Show();
+            (new TwAlertDetails(mainWindow, row->key))->Show();
         return true;
     }
     if (message->what == kSourceRowInvoked) {

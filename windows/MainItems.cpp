@@ -10,4 +10,13 @@ MainItems::MainItems(uint32 level, bool superitem, bool expanded, const char* si
         SetColumnContent(column, texts[column], true, false);
 }
 
+MainItems::MainItems(const char* const (&values)[alerts::kAlertRowFields]) : CLVEasyItem(0, false, false, 20.0f)
+{
+    alerts::AlertRowTexts row;
+    alerts::readAlertRow(values, &row);
+    for (size_t column = 0; column < alerts::kAlertListColumnCount; ++column)
+        SetColumnContent(int32(column), row.texts[column], true, false);
+    key = row.key;
+}
+
 MainItems::~MainItems() = default;

@@ -1,42 +1,48 @@
 #include "wAlertDetails.h"
 
 #include "AlertDetails.h"
-#include "AnalystRequest.h"
 #include "LinkView.h"
 
-#include <Looper.h>
 #include <ScrollBar.h>
 #include <ScrollView.h>
 #include <TextView.h>
 
-#include <algorithm>
+#include <string>
 
 namespace {
 
-constexpr rgb_color kPanelGrey = {216, 216, 216, 255};
 constexpr rgb_color kBlack = {0, 0, 0, 0};
 constexpr float kMargin = 8;
 constexpr float kLinkHeight = 16;
 // Links beyond these stay in the text, which lists every reference with its address.
 constexpr size_t kMostLinks = 8;
 
-// The reply's tag: what this window asks for.
-constexpr int32 kAlertDetailsKind = 'aDet';
+alerts::FieldRows FieldRowsOf(const alerts::Rows& rows)
+{
+    alerts::FieldRows out;
+    out.reserve(size_t(rows.count()));
+    for (int row = 0; row < rows.count(); ++row) {
+        alerts::FieldRow& fields = out.emplace_back();
+        fields.reserve(size_t(rows.fields()));
+        for (int field = 0; field < rows.fields(); ++field) {
+            if (rows.isNull(row, field))
+                fields.emplace_back(std::nullopt);
+            else
+                fields.emplace_back(rows.text(row, field));
+        }
+    }
+    return out;
+}
+
+std::string Number(int64_t value) { return std::to_string(value); }
 
 } // namespace
 
-TwAlertDetails::TwAlertDetails(BLooper* mainWindow, int64 sid, int64 cid)
-    : TForm(BRect(140, 90, 740, 650), alerts::alertTitle(std::to_string(sid), std::to_string(cid)).c_str(),
-            B_TITLED_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0, B_CURRENT_WORKSPACE, false),
-      fMain(mainWindow),
-      fSid(std::to_string(sid)),
-      fCid(std::to_string(cid))
+TwAlertDetails::TwAlertDetails(const BMessenger& mainWindow, const alerts::AlertKey& key)
+    : TAnalystWindow(mainWindow, BRect(140, 90, 740, 650),
+                     alerts::alertTitle(Number(key.sensor), Number(key.event)).c_str(), B_TITLED_WINDOW_LOOK),
+      fKey(key)
 {
-    View = new TwAlertDetailsView(this, "wAlertDetailsView");
-    View->SetViewColor(kPanelGrey);
-    View->SetHighColor(kBlack);
-    View->SetFont(be_plain_font, B_FONT_ALL);
-
     BRect frame = Bounds().InsetByCopy(kMargin, kMargin);
     frame.right -= B_V_SCROLL_BAR_WIDTH;
     BRect textRect = frame.OffsetToCopy(0, 0).InsetByCopy(4, 4);
@@ -46,65 +52,35 @@ TwAlertDetails::TwAlertDetails(BLooper* mainWindow, int64 sid, int64 cid)
                               B_WILL_DRAW | B_NAVIGABLE | B_FRAME_EVENTS);
     tvDetails->MakeEditable(false);
     tvDetails->MakeSelectable(true);
-    tvDetails->SetText("Reading the alert from the database.");
     fScroll = new BScrollView("scrollDetails", tvDetails, B_FOLLOW_ALL, 0, false, true);
     View->AddChild(fScroll);
     tvDetails->MakeFocus(true);
 }
 
-TwAlertDetails::~TwAlertDetails() = default;
-
-void TwAlertDetails::FormShow()
+void TwAlertDetails::Start()
 {
-    // Show runs on the thread that opened this window while this window's own thread may already
-    // take the reply: the request and its number are set with the window locked.
-    if (!Lock())
-        return;
-    _Request();
-    Unlock();
+    const std::vector<std::string> key = {Number(fKey.sensor), Number(fKey.event)};
+    Ask({{alerts::kAlertSql, key}, {alerts::kOptionsSql, key}, {alerts::kReferencesSql, key}},
+        "Reading the alert from the database.");
 }
 
-void TwAlertDetails::_Request()
+void TwAlertDetails::ShowStatus(const std::string& text) { tvDetails->SetText(text.c_str()); }
+
+void TwAlertDetails::ShowFailure(const alerts::QueryFailure& failure)
 {
-    if (fPending != 0)
-        return;
-    AnalystRequest request(kAlertDetailsKind);
-    request.AddQuery(alerts::kAlertSql, {fSid, fCid});
-    request.AddQuery(alerts::kOptionsSql, {fSid, fCid});
-    request.AddQuery(alerts::kReferencesSql, {fSid, fCid});
-    fPending = request.Post(fMain, this);
-    if (fPending == 0)
-        tvDetails->SetText("The main window has closed: the alert cannot be read.");
+    ShowStatus("The alert could not be read: " + FailureText(failure) + "\n");
 }
 
-void TwAlertDetails::MessageReceived(BMessage* message)
+void TwAlertDetails::Answered(AnalystAnswer& answer)
 {
-    AnalystReply reply;
-    if (message != nullptr && AnalystReply::Read(*message, &reply)) {
-        if (reply.id == fPending && reply.kind == kAlertDetailsKind)
-            ShowReply(reply);
-        return;
-    }
-    TForm::MessageReceived(message);
-}
-
-void TwAlertDetails::ShowReply(const AnalystReply& reply)
-{
-    fLoaded = true;
-    for (const AnalystResult& result : reply.results) {
-        if (result.failure) {
-            tvDetails->SetText(("The alert could not be read: " + *result.failure + "\n").c_str());
-            return;
-        }
-    }
     alerts::AlertRecord record;
-    if (!reply.results.empty() && !reply.results[0].rows.empty())
-        record.alert = reply.results[0].rows.front();
-    if (reply.results.size() > 1)
-        record.options = reply.results[1].rows;
-    if (reply.results.size() > 2)
-        record.references = reply.results[2].rows;
-    const alerts::AlertDetails details = alerts::formatAlertDetails(fSid, fCid, record);
+    if (!answer.rows.empty() && answer.rows[0].count() > 0)
+        record.alert = std::move(FieldRowsOf(answer.rows[0]).front());
+    if (answer.rows.size() > 1)
+        record.options = FieldRowsOf(answer.rows[1]);
+    if (answer.rows.size() > 2)
+        record.references = FieldRowsOf(answer.rows[2]);
+    const alerts::AlertDetails details = alerts::formatAlertDetails(Number(fKey.sensor), Number(fKey.event), record);
     tvDetails->SetText(details.text.c_str());
 
     for (BStringView* link : links) {

@@ -1,62 +1,41 @@
-// TwAlertDetails: one alert as the analyst reads it: its signature, sensor,
-// headers, payload dump and references, in one read-only, selectable text view
-// (Ctrl-A, Ctrl-C copy it as text), the references also as links opened with the
-// preferred application for "text/html". The text view uses the fixed font
-// throughout, so the payload's hex dump keeps its columns.
-//
-// Like the About window: built hidden, shown by its opener, one more each time,
-// its own thread, closed by its close box or with the application. Its data comes
-// from the main window (AnalystRequest), asked for when it is first shown.
+// TwAlertDetails: one alert as the analyst reads it: its signature, sensor, headers, payload dump and
+// references, in one read-only, selectable text view (Ctrl-A, Ctrl-C copy it as text), the references
+// also as links opened with the preferred application for "text/html". The text view uses the fixed
+// font throughout, so the payload's hex dump keeps its columns. Its rows come from the main window,
+// asked for when it is first shown; messages about them stand in the text view.
 #pragma once
 
-#include "Form.h"
+#include "AnalystWindow.h"
 
-#include <SupportDefs.h>
+#include <AlertRow.h>
 
-#include <string>
 #include <vector>
 
-class BLooper;
 class BScrollView;
 class BStringView;
 class BTextView;
-struct AnalystReply;
 
-class TwAlertDetailsView : public TFormView {
+class TwAlertDetails : public TAnalystWindow {
 public:
-    TwAlertDetailsView(TForm* form, const char* name) : TFormView(form, name) {}
-};
+    // mainWindow answers the window's request; key names the alert.
+    TwAlertDetails(const BMessenger& mainWindow, const alerts::AlertKey& key);
 
-class TwAlertDetails : public TForm {
-public:
-    // mainWindow answers the window's request; sid and cid name the alert.
-    TwAlertDetails(BLooper* mainWindow, int64 sid, int64 cid);
-    ~TwAlertDetails() override;
-    void MessageReceived(BMessage* message) override;
-    void FormShow() override;
+    const alerts::AlertKey& Key() const { return fKey; }
 
-    // Shows the rows of a reply (the main window's answer; tests post their own).
-    void ShowReply(const AnalystReply& reply);
-
-    const std::string& Sensor() const { return fSid; }
-    const std::string& Event() const { return fCid; }
-    // The id of the request this window waits for (0 before it is shown).
-    int64 PendingRequest() const { return fPending; }
-    // Whether the answer to its request has been shown (rows or a failure).
-    bool Loaded() const { return fLoaded; }
+    // Shows an alert's rows as the main window answers them: the alert, its options, its references
+    // (tests hand in their own).
+    void Answered(AnalystAnswer& answer) override;
 
     BTextView* tvDetails = nullptr;
     // One per reference that has an address, in the text's order.
     std::vector<BStringView*> links;
 
-private:
-    // Posts the window's request to the main window (the window locked).
-    void _Request();
+protected:
+    void Start() override;
+    void ShowFailure(const alerts::QueryFailure& failure) override;
+    void ShowStatus(const std::string& text) override;
 
+private:
     BScrollView* fScroll = nullptr;
-    BLooper* fMain;
-    std::string fSid;
-    std::string fCid;
-    int64 fPending = 0;
-    bool fLoaded = false;
+    alerts::AlertKey fKey;
 };

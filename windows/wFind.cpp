@@ -1,7 +1,5 @@
 #include "wFind.h"
 
-#include "AnalystRequest.h"
-#include "FindItem.h"
 #include "FindQuery.h"
 #include "FindStatus.h"
 #include "Layout.h"
@@ -9,13 +7,10 @@
 #include "TCheckBox.h"
 #include "TStringView.h"
 #include "TTextControl.h"
-#include "wAlertDetails.h"
 
-#include <CLVColumn.h>
-#include <CLVContainerView.h>
-#include <CLVEasyItem.h>
 #include <ColumnListView.h>
 #include <Message.h>
+#include <StringView.h>
 
 #include <cstring>
 #include <vector>
@@ -26,50 +21,20 @@ constexpr rgb_color kPanel = {216, 216, 216, 0};
 constexpr rgb_color kControlGrey = {216, 216, 216, 255};
 constexpr rgb_color kBlack = {0, 0, 0, 0};
 constexpr uint32 kControlFlags = B_WILL_DRAW | B_NAVIGABLE;
-constexpr uint32 kListFlags = B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE;
 constexpr uint32 kInitialMode = B_FOLLOW_LEFT | B_FOLLOW_TOP;
-
-// The list's invocation (Enter or a double click on a row).
-constexpr uint32 kOpenDetails = 'fdOp';
-// The tag of the window's requests to the main window.
-constexpr int32 kFindRequestKind = 'find';
-
-// The status line for a failed statement: the main window's text is the status
-// name and the server's whole message, or its own "Not connected.".
-std::string FailureLine(const std::string& failure)
-{
-    if (failure == "Not connected.")
-        return alerts::kFindNotConnectedLine;
-    const size_t colon = failure.find(": ");
-    if (colon == std::string::npos)
-        return alerts::findFailureLine(failure, "");
-    return alerts::findFailureLine(std::string_view(failure).substr(0, colon),
-                                   std::string_view(failure).substr(colon + 2));
-}
 
 } // namespace
 
-TwFind::TwFind(BLooper* mainWindow)
-    : TForm(BRect(120, 110, 919, 669), "Find Alerts", B_DOCUMENT_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0,
-            B_CURRENT_WORKSPACE, false),
-      fMainWindow(mainWindow)
+TwFind::TwFind(const BMessenger& mainWindow)
+    : TAnalystWindow(mainWindow, BRect(120, 110, 919, 669), "Find Alerts", B_DOCUMENT_WINDOW_LOOK)
 {
-    View = new TwFindView(this, "wFindView");
     View->SetViewColor(kPanel);
-    View->SetHighColor(kBlack);
-    View->SetFont(be_plain_font, B_FONT_ALL);
     View->SetFontSize(10);
     _formInit();
     FormCreate();
 }
 
-TwFind::~TwFind()
-{
-    FormDestroy();
-    // The list does not delete its rows, and the window is about to delete the list.
-    if (clvFind != nullptr)
-        EmptyAndRelease(clvFind);
-}
+TwFind::~TwFind() { FormDestroy(); }
 
 void TwFind::_formInit()
 {
@@ -93,23 +58,7 @@ void TwFind::_formInit()
         {tcFindFrom, BRect(260, 62, 520, 82), "tcFindFrom", "From", "", 65},
         {tcFindTo, BRect(530, 62, 780, 82), "tcFindTo", "To", "", 40},
     };
-    auto addField = [&](const Field& f) {
-        auto* control = new TTextControl<TwFind>(f.frame, f.name, f.label, f.text, nullptr, kInitialMode, kControlFlags,
-                                                 this);
-        f.member = control;
-        View->AddChild(control);
-        SetViewVisible(control, true);
-        control->SetFlags(kControlFlags);
-        control->SetViewColor(kPanel);
-        control->SetHighColor(kBlack);
-        control->SetFont(&font10, B_FONT_ALL);
-        control->SetEnabled(true);
-        control->SetLabel(f.label);
-        control->SetResizingMode(B_FOLLOW_NONE);
-        control->SetText(f.text);
-        control->SetDivider(f.divider);
-        AlignTextControl(control, B_ALIGN_LEFT, B_ALIGN_LEFT);
-    };
+    auto addField = [&](const Field& f) { f.member = AddField(this, f.frame, f.name, f.label, f.text, f.divider); };
     for (const Field& f : fieldsBeforeBoxes)
         addField(f);
 
@@ -169,27 +118,8 @@ void TwFind::_formInit()
 void TwFind::FormCreate()
 {
     // The alert list's eight columns, then the sensor's host name.
-    CLVContainerView* container = nullptr;
-    clvFind = new ColumnListView(BRect(10, 122, 773, 514), &container, nullptr, B_FOLLOW_ALL, kListFlags,
-                                 B_SINGLE_SELECTION_LIST, true, true, true, true, B_FANCY_BORDER, be_plain_font);
-    struct Column {
-        const char* label;
-        float width;
-    };
-    const Column columns[] = {{"SID", 25},    {"Description", 170}, {"Type", 40},
-                              {"Source", 90}, {"Port", 40},         {"Destination", 90},
-                              {"Port", 40},   {"Date/Time", 140},   {"Sensor", 90}};
-    for (const Column& c : columns)
-        clvFind->AddColumn(new CLVColumn(c.label, c.width, 0x801, 20));
-    clvFind->SetSortFunction(CLVEasyItem::CompareItems);
-    clvFind->SetInvocationMessage(new BMessage(kOpenDetails));
-    clvFind->SetTarget(this);
-    View->AddChild(container);
-
-    svFindStatus = new TStringView<TwFind>(BRect(10, 532, 789, 550), "svFindStatus", "",
-                                           B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM, B_WILL_DRAW, this);
-    View->AddChild(svFindStatus);
-    SetViewVisible(svFindStatus, true);
+    clvFind = AddAlertList(BRect(10, 122, 773, 514), B_FOLLOW_ALL, 20, {{"Sensor", 90}});
+    svFindStatus = AddStatusLine(BRect(10, 532, 789, 550), "", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM);
     svFindStatus->SetViewColor(kPanel);
     svFindStatus->SetHighColor(kBlack);
     const BFont font10 = PlainFont(10);
@@ -235,69 +165,49 @@ BView* TwFind::fieldView(alerts::FindField field) const
     return tcFindSignature;
 }
 
-void TwFind::_OpenSelected()
-{
-    auto* item = dynamic_cast<FindItem*>(clvFind->ItemAt(clvFind->CurrentSelection()));
-    if (item == nullptr)
-        return;
-    (new TwAlertDetails(fMainWindow, item->sid, item->cid))->Show();
-}
-
-std::string TwFind::statusText() const { return svFindStatus->Text(); }
-
-void TwFind::_ShowStatus(const std::string& text) { svFindStatus->SetText(text.c_str()); }
-
-void TwFind::_EmptyResults() { EmptyAndRelease(clvFind); }
+std::string TwFind::statusText() const { return StatusText(); }
 
 void TwFind::cbFindInvoked()
 {
     auto read = alerts::readFindFields(fields());
     if (const auto* error = std::get_if<alerts::FindError>(&read)) {
-        _ShowStatus(error->text);
+        // A search still under way would overwrite the error when it ends.
+        CancelRequest();
+        ShowStatus(error->text);
         fieldView(error->field)->MakeFocus(true);
         return;
     }
     const auto& criteria = std::get<alerts::FindCriteria>(read);
     fLimit = criteria.limit;
-    _AskMainWindow(alerts::findStatement(criteria));
-}
-
-void TwFind::_AskMainWindow(const alerts::FindStatement& statement)
-{
-    AnalystRequest request(kFindRequestKind);
-    request.AddQuery(statement.sql.c_str(), statement.params);
+    EmptyLists();
     fAsked = system_time();
-    fPending = request.Post(fMainWindow, this);
-    if (fPending == 0)
-        _ShowStatus(alerts::kFindNotConnectedLine); // the main window is gone
+    if (!Ask({alerts::findStatement(criteria)}, "Searching\u2026"))
+        ShowStatus(alerts::kFindNotConnectedLine); // the main window is gone
 }
 
-void TwFind::_Answered(BMessage* message)
+void TwFind::ShowFailure(const alerts::QueryFailure& failure)
 {
-    AnalystReply reply;
-    if (!AnalystReply::Read(*message, &reply) || reply.id != fPending || reply.kind != kFindRequestKind)
-        return;
-    fPending = 0;
+    switch (failure.kind) {
+    case alerts::FailureKind::NotConnected: ShowStatus(alerts::kFindNotConnectedLine); return;
+    case alerts::FailureKind::Server: ShowStatus(alerts::findFailureLine(failure.status, failure.message)); return;
+    case alerts::FailureKind::Cancelled:
+    case alerts::FailureKind::OutOfMemory: break;
+    }
+    TAnalystWindow::ShowFailure(failure);
+}
+
+void TwFind::Answered(AnalystAnswer& answer)
+{
     const double ms = double(system_time() - fAsked) / 1000.0;
-    if (reply.results.empty()) {
-        _ShowStatus(alerts::findFailureLine("PGRES_FATAL_ERROR", ""));
+    EmptyLists();
+    if (answer.rows.empty()) {
+        ShowStatus(alerts::findFailureLine("PGRES_FATAL_ERROR", ""));
         return;
     }
-    const AnalystResult& result = reply.results.front();
-    if (result.failure) {
-        _ShowStatus(FailureLine(*result.failure));
-        return;
-    }
-    _EmptyResults();
-    const int64 shown = alerts::findShownRows(int64(result.rows.size()), fLimit);
-    for (int64 i = 0; i < shown; ++i) {
-        const alerts::FieldRow& fieldRow = result.rows[size_t(i)];
-        const char* values[alerts::kFindResultColumns];
-        for (int c = 0; c < alerts::kFindResultColumns; ++c)
-            values[c] = size_t(c) < fieldRow.size() && fieldRow[size_t(c)] ? fieldRow[size_t(c)]->c_str() : "";
-        clvFind->AddItem(new FindItem(alerts::findRow(values)));
-    }
-    _ShowStatus(alerts::findResultLine(int64(result.rows.size()), fLimit, ms));
+    const alerts::Rows& rows = answer.rows.front();
+    const int64 shown = alerts::findShownRows(rows.count(), fLimit);
+    AddAlertRows(clvFind, rows, 1, size_t(shown));
+    ShowStatus(alerts::findResultLine(rows.count(), fLimit, ms));
     if (shown > 0) {
         clvFind->Select(0);
         clvFind->ScrollToSelection();
@@ -320,17 +230,4 @@ void TwFind::DispatchMessage(BMessage* message, BHandler* target)
         }
     }
     TForm::DispatchMessage(message, target);
-}
-
-void TwFind::MessageReceived(BMessage* message)
-{
-    if (message->what == kOpenDetails) {
-        _OpenSelected();
-        return;
-    }
-    if (message->what == kAnalystReply) {
-        _Answered(message);
-        return;
-    }
-    BWindow::MessageReceived(message);
 }

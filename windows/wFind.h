@@ -7,33 +7,23 @@
 // Touches neither the connection nor the main window's controls.
 #pragma once
 
+#include "AnalystWindow.h"
 #include "FindCriteria.h"
-#include "Form.h"
 
 #include <string>
 
-namespace alerts {
-struct FindStatement;
-}
-
+class BStringView;
 class ColumnListView;
-class FindItem;
 template <class T> class TButton;
 template <class T> class TCheckBox;
 template <class T> class TStringView;
 template <class T> class TTextControl;
 
-class TwFindView : public TFormView {
-public:
-    TwFindView(TForm* form, const char* name) : TFormView(form, name) {}
-};
-
-class TwFind : public TForm {
+class TwFind : public TAnalystWindow {
 public:
     // mainWindow: where search requests go; it answers to this window.
-    explicit TwFind(BLooper* mainWindow);
+    explicit TwFind(const BMessenger& mainWindow);
     ~TwFind() override;
-    void MessageReceived(BMessage* message) override;
     // Enter in a field or a protocol box runs the search, as the default button would.
     void DispatchMessage(BMessage* message, BHandler* target) override;
 
@@ -65,17 +55,15 @@ public:
     TTextControl<TwFind>* tcFindLimit = nullptr;
     TButton<TwFind>* cbFind = nullptr;
     ColumnListView* clvFind = nullptr;
-    TStringView<TwFind>* svFindStatus = nullptr;
+    BStringView* svFindStatus = nullptr;
+
+    // Shows the search's rows (tests hand in their own).
+    void Answered(AnalystAnswer& answer) override;
+
+protected:
+    void ShowFailure(const alerts::QueryFailure& failure) override;
 
 private:
-    void _ShowStatus(const std::string& text);
-    void _EmptyResults();
-    void _OpenSelected();
-    void _AskMainWindow(const alerts::FindStatement& statement);
-    void _Answered(BMessage* message);
-
-    BLooper* fMainWindow;
     int32 fLimit = alerts::kDefaultFindLimit; // of the search under way
-    int64 fPending = 0;                       // the request under way; a late answer to an earlier one is dropped
     bigtime_t fAsked = 0;                     // when it was posted
 };

@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <string>
+#include <vector>
 
 namespace alerts::pq {
 
@@ -34,6 +35,9 @@ struct Api {
     decltype(&PQexecParams) execParams = nullptr;
     decltype(&PQgetisnull) getisnull = nullptr;
     decltype(&PQresultErrorMessage) resultErrorMessage = nullptr;
+    decltype(&PQmakeEmptyPGresult) makeEmptyPGresult = nullptr;
+    decltype(&PQsetResultAttrs) setResultAttrs = nullptr;
+    decltype(&PQsetvalue) setvalue = nullptr;
     bool loaded = false;
     std::string error; // why loading failed, as a libpq error message (ends in a newline)
 };
@@ -79,6 +83,9 @@ Api loadApi()
     ok = resolve(library, "PQexecParams", &a.execParams, &a.error) && ok;
     ok = resolve(library, "PQgetisnull", &a.getisnull, &a.error) && ok;
     ok = resolve(library, "PQresultErrorMessage", &a.resultErrorMessage, &a.error) && ok;
+    ok = resolve(library, "PQmakeEmptyPGresult", &a.makeEmptyPGresult, &a.error) && ok;
+    ok = resolve(library, "PQsetResultAttrs", &a.setResultAttrs, &a.error) && ok;
+    ok = resolve(library, "PQsetvalue", &a.setvalue, &a.error) && ok;
     a.loaded = ok;
     return a;
 }
@@ -224,6 +231,36 @@ bool getisnull(const PGresult* result, int row, int field)
 const char* resultErrorMessage(const PGresult* result)
 {
     return result != nullptr ? api().resultErrorMessage(result) : "";
+}
+
+PGresult* makeTextResult(int fields)
+{
+    const Api& a = api();
+    if (!a.loaded)
+        return nullptr;
+    PGresult* result = a.makeEmptyPGresult(nullptr, PGRES_TUPLES_OK);
+    if (result == nullptr)
+        return nullptr;
+    std::vector<std::string> names;
+    std::vector<PGresAttDesc> attributes(size_t(fields < 0 ? 0 : fields));
+    names.reserve(attributes.size());
+    for (size_t i = 0; i < attributes.size(); ++i) {
+        names.push_back(std::to_string(i + 1));
+        attributes[i].name = names.back().data();
+        attributes[i].typid = 25; // text
+        attributes[i].typlen = -1;
+        attributes[i].atttypmod = -1;
+    }
+    if (a.setResultAttrs(result, fields, attributes.data()) == 0) {
+        a.clear(result);
+        return nullptr;
+    }
+    return result;
+}
+
+bool setvalue(PGresult* result, int row, int field, const char* value, int length)
+{
+    return result != nullptr && api().setvalue(result, row, field, const_cast<char*>(value), length) != 0;
 }
 
 } // namespace alerts::pq

@@ -44,5 +44,9 @@ PGresult* getResult(PGconn* connection);
 PGresult* execParams(PGconn* connection, const char* sql, int count, const char* const* values);
 bool getisnull(const PGresult* result, int row, int field);
 const char* resultErrorMessage(const PGresult* result);
+// A result made here rather than by a server (null when libpq is missing or memory is short): text
+// fields named "1", "2", ..., filled with setvalue (a null value: a null field).
+PGresult* makeTextResult(int fields);
+bool setvalue(PGresult* result, int row, int field, const char* value, int length);
 
 } // namespace alerts::pq

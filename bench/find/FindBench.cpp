@@ -21,6 +21,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -192,14 +193,13 @@ int main(int argc, char** argv)
                 Result r(run(conn, built.sql, built.params));
                 check(conn, r, s.name);
                 rows = PQntuples(r.get());
-                std::vector<alerts::FindRow> shown;
                 int64_t n = alerts::findShownRows(rows, criteria.limit);
-                shown.reserve(static_cast<size_t>(n));
+                std::unique_ptr<alerts::AlertRowTexts[]> shown(new alerts::AlertRowTexts[size_t(n)]);
                 for (int row = 0; row < n; ++row) {
-                    const char* v[alerts::kFindResultColumns];
-                    for (int f = 0; f < alerts::kFindResultColumns; ++f)
+                    const char* v[alerts::kAlertRowFields];
+                    for (int f = 0; f < int(alerts::kAlertRowFields); ++f)
                         v[f] = PQgetvalue(r.get(), row, f);
-                    shown.push_back(alerts::findRow(v));
+                    alerts::readAlertRow(v, &shown[size_t(row)]);
                 }
                 std::string line = alerts::findResultLine(rows, criteria.limit, bench::NowMs() - t0);
                 program.push_back(bench::NowMs() - t0);

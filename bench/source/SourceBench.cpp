@@ -1,6 +1,6 @@
 // The Source window's data for the most frequent source on the bench's alerts: its three
-// statements run as the main window runs them for the window (RunAnalystQueries on the
-// session), and the rows packed into the reply and read back as the window reads them.
+// statements run as the main window runs them for the window (AnalystRequest::Run on the
+// session); the window takes the rows as they came.
 // The goal: within half a second.
 //
 // Usage: bench_source [--csv FILE] [--repeat N]   (the server from libpq's environment)
@@ -47,20 +47,14 @@ int main(int argc, char** argv)
 
     std::vector<double> times;
     for (int i = 0; i < repeat; ++i) {
-        AnalystRequest request(0);
-        request.AddQuery(alerts::kSourceAlertsSql, {param});
-        request.AddQuery(alerts::kSourceDestinationsSql, {param});
-        request.AddQuery(alerts::kSourceSignaturesSql, {param});
+        AnalystRequest request(alerts::sourceStatements(param), BMessenger());
         const double start = bench::NowMs();
-        BMessage message = request.Message(1, nullptr);
-        AnalystReply reply;
-        AnalystReply::Read(AnalystReply::Make(message, RunAnalystQueries(session, message)), &reply);
+        request.Run(session);
+        AnalystAnswer answer = request.TakeAnswer();
         times.push_back(bench::NowMs() - start);
-        for (const AnalystResult& r : reply.results) {
-            if (r.failure) {
-                std::fprintf(stderr, "bench_source: %s\n", r.failure->c_str());
-                return 1;
-            }
+        if (answer.failure) {
+            std::fprintf(stderr, "bench_source: %s\n", answer.failure->message.c_str());
+            return 1;
         }
     }
     bench::Table table(csv);

@@ -13,6 +13,8 @@ struct Registry {
     std::mutex lock;
     std::unordered_set<const BLooper*> live;
     std::unordered_map<thread_id, BLooper*> byThread;
+    std::unordered_map<int64, BLooper*> byToken;
+    int64 nextToken = 1;
 };
 
 Registry& TheRegistry()
@@ -177,6 +179,8 @@ BLooper::BLooper(const char* name, int32, int32) : BHandler(name), fCore(std::ma
     Registry& r = TheRegistry();
     std::lock_guard<std::mutex> l(r.lock);
     r.live.insert(this);
+    fCore->token = r.nextToken++;
+    r.byToken[fCore->token] = this;
 }
 
 BLooper::~BLooper()
@@ -201,6 +205,7 @@ void BLooper::_Unregister()
     Registry& r = TheRegistry();
     std::lock_guard<std::mutex> l(r.lock);
     r.live.erase(this);
+    r.byToken.erase(fCore->token);
     for (auto it = r.byThread.begin(); it != r.byThread.end();)
         it = it->second == this ? r.byThread.erase(it) : std::next(it);
 }
@@ -266,6 +271,11 @@ KIT_LOOKED_UP_FIRST status_t BLooper::_Post(kit::QueuedMessage entry)
     std::lock_guard<std::mutex> l(r.lock);
     if (r.live.count(this) == 0)
         return B_BAD_PORT_ID;
+    return _PostLocked(std::move(entry));
+}
+
+status_t BLooper::_PostLocked(kit::QueuedMessage entry)
+{
     if (entry.target != nullptr && entry.target->Looper() != this)
         return B_MISMATCHED_VALUES;
     {
@@ -277,6 +287,30 @@ KIT_LOOKED_UP_FIRST status_t BLooper::_Post(kit::QueuedMessage entry)
     fCore->queueCond.notify_all();
     _Woken();
     return B_OK;
+}
+
+status_t BLooper::_PostToToken(int64 token, kit::QueuedMessage entry)
+{
+    Registry& r = TheRegistry();
+    std::lock_guard<std::mutex> l(r.lock);
+    auto it = r.byToken.find(token);
+    if (it == r.byToken.end())
+        return B_BAD_PORT_ID;
+    return it->second->_PostLocked(std::move(entry));
+}
+
+int64 BLooper::_TokenOf(const BLooper* looper)
+{
+    Registry& r = TheRegistry();
+    std::lock_guard<std::mutex> l(r.lock);
+    return r.live.count(looper) != 0 ? looper->fCore->token : 0;
+}
+
+bool BLooper::_IsLiveToken(int64 token)
+{
+    Registry& r = TheRegistry();
+    std::lock_guard<std::mutex> l(r.lock);
+    return r.byToken.count(token) != 0;
 }
 
 bool BLooper::_NextEntry(bigtime_t deadline, kit::QueuedMessage* entry)

@@ -102,9 +102,17 @@ protected:
 
 private:
     friend class BApplication;
+    friend class BMessenger;
     friend struct kit::LooperCore;
     static void _ThreadMain(BLooper* looper);
     status_t _Post(kit::QueuedMessage entry);
+    // _Post with the table of live loopers already locked by the caller.
+    status_t _PostLocked(kit::QueuedMessage entry);
+    // Posts to the live looper whose core has this token; B_BAD_PORT_ID when there is none.
+    static status_t _PostToToken(int64 token, kit::QueuedMessage entry);
+    static bool _IsLiveToken(int64 token);
+    // The token of a live looper, 0 for one that is gone (or never was).
+    static int64 _TokenOf(const BLooper* looper);
     bool _NextEntry(bigtime_t deadline, kit::QueuedMessage* entry);
     void _Dispatch(kit::QueuedMessage entry);
 

@@ -44,6 +44,23 @@ status_t BMessage::_Add(const char* name, type_code type, Value value)
     return B_OK;
 }
 
+status_t BMessage::_AddShared(const char* name, std::shared_ptr<const void> object, const std::type_info& type)
+{
+    if (object == nullptr)
+        return B_BAD_VALUE;
+    return _Add(name, B_SHARED_TYPE, Shared{std::move(object), &type});
+}
+
+std::shared_ptr<const void> BMessage::_FindShared(const char* name, int32 index, const std::type_info& type) const
+{
+    status_t error;
+    const Value* v = _Find(name, B_SHARED_TYPE, index, &error);
+    const Shared* shared = v != nullptr ? std::get_if<Shared>(v) : nullptr;
+    if (shared == nullptr || *shared->type != type)
+        return nullptr;
+    return shared->object;
+}
+
 status_t BMessage::_Replace(const char* name, type_code type, int32 index, Value value)
 {
     Field* f = _Field(name);

@@ -23,6 +23,7 @@
 
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <variant>
 #include <vector>
 
@@ -56,6 +57,13 @@ public:
     status_t AddPointer(const char* name, const void* value);
     status_t AddMessage(const char* name, const BMessage* value);
     status_t AddData(const char* name, type_code type, const void* data, ssize_t numBytes);
+    // Kit extension for messages within the process: a field (B_SHARED_TYPE) that shares ownership of
+    // an object of type T. Copies of the message share the object, which is released with the last of
+    // them, so an object posted to a looper that is gone, or left in a queue at its end, is never lost.
+    template <class T> status_t AddShared(const char* name, std::shared_ptr<T> object)
+    {
+        return _AddShared(name, std::shared_ptr<const void>(std::move(object)), typeid(T));
+    }
 
     // Finding fails with B_NAME_NOT_FOUND (no such field), B_BAD_TYPE (other type) or B_BAD_INDEX, and then
     // leaves *value untouched.
@@ -95,6 +103,11 @@ public:
         return FindData(name, type, 0, data, numBytes);
     }
     status_t FindData(const char* name, type_code type, int32 index, const void** data, ssize_t* numBytes) const;
+    // The object of a B_SHARED_TYPE field when it was added as exactly a T; null otherwise.
+    template <class T> std::shared_ptr<T> FindShared(const char* name, int32 index = 0) const
+    {
+        return std::static_pointer_cast<T>(std::const_pointer_cast<void>(_FindShared(name, index, typeid(T))));
+    }
 
     // The value or the default when it cannot be found.
     int32 GetInt32(const char* name, int32 defaultValue) const;
@@ -159,8 +172,12 @@ private:
     struct Data {
         std::vector<uint8> bytes;
     };
+    struct Shared {
+        std::shared_ptr<const void> object;
+        const std::type_info* type;
+    };
     using Value = std::variant<int8, int16, int32, int64, float, double, bool, std::string, BPoint, BRect, const void*,
-                               std::shared_ptr<const BMessage>, Data>;
+                               std::shared_ptr<const BMessage>, Data, Shared>;
     struct Field {
         std::string name;
         type_code type;
@@ -168,6 +185,8 @@ private:
     };
 
     status_t _Add(const char* name, type_code type, Value value);
+    status_t _AddShared(const char* name, std::shared_ptr<const void> object, const std::type_info& type);
+    std::shared_ptr<const void> _FindShared(const char* name, int32 index, const std::type_info& type) const;
     status_t _Replace(const char* name, type_code type, int32 index, Value value);
     const Value* _Find(const char* name, type_code type, int32 index, status_t* error) const;
     const Field* _Field(const char* name) const;

@@ -74,6 +74,7 @@ enum : type_code {
     B_POINTER_TYPE = B_FOURCC('P', 'N', 'T', 'R'),
     B_MESSAGE_TYPE = B_FOURCC('M', 'S', 'G', 'G'),
     B_RAW_TYPE = B_FOURCC('R', 'A', 'W', 'T'),
+    B_SHARED_TYPE = B_FOURCC('S', 'H', 'R', 'D'), // the kit's own: an object shared with the message
 };
 
 // Microseconds since an arbitrary fixed point (steady clock).

@@ -1,6 +1,7 @@
 // The alert details' and the source history's queries on the real server, with their
 // parameters, and the texts made of what they return.
 #include <AlertDetails.h>
+#include <AlertRow.h>
 #include <SnortDb.h>
 #include <SourceHistory.h>
 
@@ -18,6 +19,31 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 
 namespace {
+
+const char* Text(const FieldRow& row, size_t i) { return i < row.size() && row[i] ? row[i]->c_str() : nullptr; }
+
+// A row of an alert statement as the list shows it, and its key.
+void Listed(const FieldRow& row, AlertRowTexts* out)
+{
+    const char* values[kAlertRowFields];
+    for (size_t i = 0; i < kAlertRowFields; ++i)
+        values[i] = Text(row, i) != nullptr ? Text(row, i) : "";
+    readAlertRow(values, out);
+}
+
+std::vector<std::string> ListTexts(const FieldRow& row)
+{
+    AlertRowTexts listed;
+    Listed(row, &listed);
+    return {std::begin(listed.texts), std::end(listed.texts)};
+}
+
+AlertKey KeyOf(const FieldRow& row)
+{
+    AlertRowTexts listed;
+    Listed(row, &listed);
+    return listed.key;
+}
 
 struct ResultDeleter {
     void operator()(PGresult* r) const { PQclear(r); }
@@ -185,7 +211,7 @@ TEST_F(AlertDetailsDbTest, ParametersAreValuesNeverSql)
     bool ok = true;
     Run(kAlertSql, {"1; DELETE FROM event", "1"}, &ok);
     EXPECT_FALSE(ok);
-    Run(kSourceAlertsSql, {"0) OR (1=1"}, &ok);
+    Run(sourceAlertsSql().c_str(), {"0) OR (1=1"}, &ok);
     EXPECT_FALSE(ok);
     EXPECT_EQ(db.Value("SELECT count(*) FROM event"), "1");
 }
@@ -252,8 +278,8 @@ TEST_F(AlertDetailsDbTest, FindsASourceInBothStorageForms)
     const std::string param = *sourceParam("192.168.1.1");
 
     std::vector<std::vector<std::string>> alerts;
-    for (const FieldRow& row : Run(kSourceAlertsSql, {param}))
-        alerts.push_back(sourceAlert(row).texts);
+    for (const FieldRow& row : Run(sourceAlertsSql().c_str(), {param}))
+        alerts.push_back(ListTexts(row));
     EXPECT_THAT(alerts, ElementsAre(ElementsAre("1", "SCAN nmap XMAS", "ICMP", "192.168.1.1", "0", "192.168.1.2", "0",
                                                 "2026-03-01 12:00:00+00"),
                                     ElementsAre("1", "SCAN nmap XMAS", "UDP", "192.168.1.1", "5353", "10.0.0.2", "53",
@@ -262,23 +288,23 @@ TEST_F(AlertDetailsDbTest, FindsASourceInBothStorageForms)
                                                 "1024", "10.0.0.2", "80", "2026-03-01 10:00:00+00"),
                                     ElementsAre("1", "SCAN nmap XMAS", "TCP", "192.168.1.1", "1024", "192.168.1.2",
                                                 "80", "2026-03-01 09:00:00+00")));
-    EXPECT_EQ(sourceAlert(Run(kSourceAlertsSql, {param})[0]).cid, "3");
+    EXPECT_EQ(KeyOf(Run(sourceAlertsSql().c_str(), {param})[0]).event, 3);
 
     // 192.168.1.2 was stored in both forms too: one destination with both alerts.
     std::vector<std::vector<std::string>> destinations;
     for (const FieldRow& row : Run(kSourceDestinationsSql, {param}))
-        destinations.push_back(destinationTexts(row));
+        destinations.push_back(destinationTexts(Text(row, 0), Text(row, 1)));
     EXPECT_THAT(destinations, ElementsAre(ElementsAre("10.0.0.2", "2"), ElementsAre("192.168.1.2", "2")));
 
     std::vector<std::vector<std::string>> signatures;
     for (const FieldRow& row : Run(kSourceSignaturesSql, {param}))
-        signatures.push_back(signatureTexts(row));
+        signatures.push_back(signatureTexts(Text(row, 0), Text(row, 1)));
     EXPECT_THAT(signatures, ElementsAre(ElementsAre("SCAN nmap XMAS", "3"),
                                         ElementsAre("WEB-IIS .asp chunked Transfer-Encoding", "1")));
 
     // A low address (below 2^31) has one stored form; the other source has its own alert.
-    EXPECT_EQ(Run(kSourceAlertsSql, {*sourceParam("10.0.0.9")}).size(), 1u);
-    EXPECT_TRUE(Run(kSourceAlertsSql, {*sourceParam("10.0.0.8")}).empty());
+    EXPECT_EQ(Run(sourceAlertsSql().c_str(), {*sourceParam("10.0.0.9")}).size(), 1u);
+    EXPECT_TRUE(Run(sourceAlertsSql().c_str(), {*sourceParam("10.0.0.8")}).empty());
 }
 
 TEST_F(AlertDetailsDbTest, ShowsASourcesLatestHundred)
@@ -289,11 +315,11 @@ TEST_F(AlertDetailsDbTest, ShowsASourcesLatestHundred)
                 "INSERT INTO iphdr (sid, cid, ip_src, ip_dst, ip_proto)"
                 " SELECT 1, n, CASE WHEN n % 2 = 0 THEN 3232235777 ELSE -1062731519 END, 167772162, 255"
                 " FROM generate_series(1, 150) n;"));
-    const FieldRows rows = Run(kSourceAlertsSql, {*sourceParam("192.168.1.1")});
+    const FieldRows rows = Run(sourceAlertsSql().c_str(), {*sourceParam("192.168.1.1")});
     ASSERT_EQ(rows.size(), static_cast<std::size_t>(kSourceAlertsLimit));
-    EXPECT_EQ(sourceAlert(rows.front()).cid, "150");
-    EXPECT_EQ(sourceAlert(rows.back()).cid, "51");
-    EXPECT_EQ(sourceAlert(rows.front()).texts[2], "RAW");
+    EXPECT_EQ(KeyOf(rows.front()).event, 150);
+    EXPECT_EQ(KeyOf(rows.back()).event, 51);
+    EXPECT_EQ(ListTexts(rows.front())[2], "RAW");
     EXPECT_THAT(Run(kSourceDestinationsSql, {*sourceParam("192.168.1.1")}),
                 ElementsAre(ElementsAre("167772162", "150")));
 }

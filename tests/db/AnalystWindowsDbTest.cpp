@@ -3,6 +3,7 @@
 // back; invoking rows of the two lists opens the details and the source windows
 // with what the database holds. Nothing of it is printed.
 #include "AnalystRequest.h"
+#include "AnalystWindow.h"
 #include "Form1Fixture.h"
 #include "MainItems.h"
 #include "OutputCapture.h"
@@ -18,6 +19,10 @@
 #include <TextView.h>
 
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
+
+#include <chrono>
+#include <thread>
 
 using namespace kit::headless;
 using namespace form1test;
@@ -26,10 +31,12 @@ namespace {
 
 class AnalystWindows : public Form1Db {
 protected:
-    std::vector<AnalystResult> Ask(AnalystRequest& request)
+    // Runs the statements as the main window runs a request, on its thread.
+    AnalystAnswer Ask(std::vector<alerts::Statement> statements)
     {
-        BMessage message = request.Message(1, nullptr);
-        return Run([&] { return RunAnalystQueries(conn, message); });
+        AnalystRequest request(std::move(statements), BMessenger());
+        Run([&] { request.Run(conn); });
+        return request.TakeAnswer();
     }
 
     BPoint RowMiddle(BWindow* window, ColumnListView* list, int32 index)
@@ -53,49 +60,98 @@ protected:
         }
         return nullptr;
     }
+
+    // Waits until the main window's backend is in that state ("active", "idle") and waits on a lock
+    // or not; false when it never is.
+    bool WaitBackend(const std::string& state, bool onLock)
+    {
+        const std::string pid = std::to_string(PQbackendPID(conn.handle()));
+        const std::string query = "SELECT count(*) FROM pg_stat_activity WHERE pid = " + pid + " AND state = '" +
+                                  state + "' AND (wait_event_type = 'Lock') IS " + (onLock ? "TRUE" : "NOT TRUE");
+        for (int i = 0; i < 3000; ++i) {
+            if (db->Value(query) == "1")
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
 };
 
 TEST_F(AnalystWindows, RequestBeforeConnectSaysNotConnected)
 {
-    AnalystRequest request(1);
-    request.AddQuery("SELECT 1", {});
-    std::vector<AnalystResult> results = Ask(request);
-    ASSERT_EQ(results.size(), 1u);
-    EXPECT_EQ(results[0].failure, "Not connected.");
+    AnalystAnswer answer = Ask({{"SELECT 1", {}}});
+    ASSERT_TRUE(answer.failure);
+    EXPECT_EQ(answer.failure->kind, alerts::FailureKind::NotConnected);
+    EXPECT_TRUE(answer.rows.empty());
 }
 
 TEST_F(AnalystWindows, RequestRunsWithParametersKeepsNullsAndPrintsNothing)
 {
     Connect();
     OutputCapture capture;
-    AnalystRequest request(1);
-    request.AddQuery("SELECT $1::text, NULL::text, ''::text", {"it's; DROP TABLE event; --"});
-    // A value that is no number is refused by the server, never read as SQL.
-    request.AddQuery("SELECT count(*) FROM event WHERE sid = $1", {"1 OR 1=1"});
-    request.AddQuery("SELECT * FROM no_such_table", {});
-    std::vector<AnalystResult> results = Ask(request);
+    AnalystAnswer ok = Ask({{"SELECT $1::text, NULL::text, ''::text", {"it's; DROP TABLE event; --"}}});
+    // A value that is no number is refused by the server, never read as SQL; the statements after
+    // the first failure are not run.
+    AnalystAnswer refused = Ask({{"SELECT 1", {}},
+                                 {"SELECT count(*) FROM event WHERE sid = $1", {"1 OR 1=1"}},
+                                 {"SELECT * FROM no_such_table", {}}});
+    AnalystAnswer missing = Ask({{"SELECT * FROM no_such_table", {}}});
     capture.Stop();
     EXPECT_EQ(capture.Out(), "");
     EXPECT_EQ(capture.Err(), "");
-    ASSERT_EQ(results.size(), 3u);
-    ASSERT_FALSE(results[0].failure);
-    ASSERT_EQ(results[0].rows.size(), 1u);
-    EXPECT_EQ(results[0].rows[0], (alerts::FieldRow{"it's; DROP TABLE event; --", std::nullopt, ""}));
-    ASSERT_TRUE(results[1].failure);
-    EXPECT_TRUE(results[1].failure->starts_with("PGRES_FATAL_ERROR: ERROR:  invalid input syntax"))
-        << *results[1].failure;
-    ASSERT_TRUE(results[2].failure);
-    EXPECT_EQ(*results[2].failure, "PGRES_FATAL_ERROR: ERROR:  relation \"no_such_table\" does not exist");
-    EXPECT_TRUE(db->Exec("SELECT 1 FROM event LIMIT 1")) << "the event table is still there";
 
-    // The reply carries the same rows, nulls included.
-    BMessage message = request.Message(7, nullptr);
-    AnalystReply reply;
-    ASSERT_TRUE(AnalystReply::Read(AnalystReply::Make(message, results), &reply));
-    EXPECT_EQ(reply.id, 7);
-    ASSERT_EQ(reply.results.size(), 3u);
-    EXPECT_EQ(reply.results[0].rows, results[0].rows);
-    EXPECT_EQ(reply.results[2].failure, results[2].failure);
+    ASSERT_FALSE(ok.failure);
+    ASSERT_EQ(ok.rows.size(), 1u);
+    ASSERT_EQ(ok.rows[0].count(), 1);
+    EXPECT_STREQ(ok.rows[0].text(0, 0), "it's; DROP TABLE event; --");
+    EXPECT_TRUE(ok.rows[0].isNull(0, 1));
+    EXPECT_FALSE(ok.rows[0].isNull(0, 2));
+
+    ASSERT_TRUE(refused.failure);
+    EXPECT_EQ(refused.failure->kind, alerts::FailureKind::Server);
+    EXPECT_EQ(refused.failure->status, "PGRES_FATAL_ERROR");
+    EXPECT_TRUE(refused.failure->message.starts_with("ERROR:  invalid input syntax")) << refused.failure->message;
+    EXPECT_EQ(refused.rows.size(), 1u) << "the rows of the statement before it";
+    ASSERT_TRUE(missing.failure);
+    EXPECT_EQ(missing.failure->message, "ERROR:  relation \"no_such_table\" does not exist");
+    EXPECT_EQ(TAnalystWindow::FailureText(*missing.failure),
+              "PGRES_FATAL_ERROR: ERROR:  relation \"no_such_table\" does not exist");
+    EXPECT_TRUE(db->Exec("SELECT 1 FROM event LIMIT 1")) << "the event table is still there";
+}
+
+// A window closed while its statement waits on the server: the statement is cancelled there and the
+// main window is free at once; when the server would have answered, nobody is answered (the window
+// has been freed). The address sanitizer build is where answering a freed window would show.
+TEST_F(AnalystWindows, ClosingAWindowWhoseStatementWaitsCancelsItAndNobodyIsAnswered)
+{
+    ASSERT_TRUE(db->AddSensor(1));
+    ASSERT_TRUE(db->AddAlert({.sid = 1, .cid = 7}));
+    Connect();
+    testdb::SnortDb locker;
+    ASSERT_TRUE(locker.Exec("BEGIN; LOCK TABLE event IN ACCESS EXCLUSIVE MODE"));
+
+    auto* details = new TwAlertDetails(form, {1, 7});
+    details->Show();
+    ASSERT_TRUE(WaitBackend("active", true)) << "the window's statement never waited on the lock";
+    EXPECT_EQ(RunLocked(details, [&] { return std::string(details->tvDetails->Text()); }),
+              "Reading the alert from the database.");
+    CloseBox(details);
+    ASSERT_TRUE(WaitGone(details));
+    ASSERT_TRUE(WaitBackend("idle", false)) << "the statement still waits on the server";
+    // Free while the lock is still held: the next request runs.
+    EXPECT_TRUE(Ask({{"SELECT 1", {}}}).rows.size() == 1);
+
+    ASSERT_TRUE(locker.Exec("COMMIT"));
+    // A window that closes before its request was even run: it is never run.
+    auto* source = new TwSource(form, "10.0.0.1");
+    RunLockedVoid(form, [&] {
+        source->Show();
+        source->PostMessage(B_QUIT_REQUESTED);
+    });
+    ASSERT_TRUE(WaitGone(source));
+    EXPECT_TRUE(WaitIdle(form));
+    EXPECT_TRUE(IsAlive(form));
+    EXPECT_EQ(Ask({{"SELECT count(*) FROM event", {}}}).rows.at(0).text(0, 0), std::string("1"));
 }
 
 TEST_F(AnalystWindows, DoubleClickOpensTheAlertAndADeletedOneSaysSo)
@@ -158,7 +214,8 @@ TEST_F(AnalystWindows, TopDetectionsRowOpensItsSourceAndItsAlertsOpenDetails)
               "4 alerts, 2 destinations, 2 signatures.");
 
     // Its alert list is invocable into details, as the main list is.
-    const int64 event = RunLocked(source, [&] { return static_cast<MainItems*>(source->clvAlerts->ItemAt(0))->event; });
+    const int64 event = RunLocked(source,
+                                  [&] { return static_cast<MainItems*>(source->clvAlerts->ItemAt(0))->key.event; });
     EXPECT_GE(event, 1);
     EXPECT_LE(event, 4);
     DoubleClick(source, RowMiddle(source, source->clvAlerts, 0));

@@ -1,6 +1,7 @@
 // Cancelling the query in flight from another thread, as the application does when the main window is
 // closed during a Refresh: the query ends within a bound even when the server's backend has stopped
 // (SIGSTOP), it fails as any failed query does, and later queries fail without being sent.
+#include "QueryTicket.h"
 #include "Session.h"
 
 #include <gtest/gtest.h>
@@ -102,4 +103,45 @@ TEST(Cancel, WithoutAQueryInFlightOrAConnectionNothingHappens)
     session.cancelQueries();
     ASSERT_FALSE(session.open(Host().c_str(), "snort").has_value());
     EXPECT_TRUE(std::holds_alternative<alerts::Rows>(session.run(std::string("SELECT 1"))));
+}
+
+// A request's statement cancelled through its ticket, as an analyst window does when it closes: the
+// server stops that statement and the connection goes on; a cancelled ticket sends nothing more, and
+// the cancel of a ticket whose statement is not running touches nothing.
+TEST(Cancel, ATicketCancelsItsOwnStatementOnlyAndTheConnectionGoesOn)
+{
+    Client locker, watcher;
+    alerts::Session session;
+    ASSERT_FALSE(session.open(Host().c_str(), "snort").has_value());
+    const int backend = PQbackendPID(session.handle());
+    ASSERT_TRUE(locker.Exec("BEGIN"));
+    ASSERT_TRUE(locker.Exec("LOCK TABLE event IN ACCESS EXCLUSIVE MODE"));
+
+    alerts::QueryTicket mine, other;
+    auto outcome = std::async(std::launch::async, [&] {
+        return session.runStatement({"SELECT count(*) FROM event", {}}, &mine);
+    });
+    const std::string waiting = "SELECT count(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock' AND pid = " +
+                                std::to_string(backend);
+    auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (watcher.Value(waiting) != "1" && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_EQ(watcher.Value(waiting), "1") << "the statement never waited on the lock";
+    other.cancel();
+    EXPECT_EQ(outcome.wait_for(200ms), std::future_status::timeout) << "another ticket's cancel stopped it";
+    mine.cancel();
+    ASSERT_EQ(outcome.wait_for(20s), std::future_status::ready) << "the statement still waits";
+    auto result = outcome.get();
+    ASSERT_TRUE(std::holds_alternative<alerts::QueryFailure>(result));
+    EXPECT_EQ(std::get<alerts::QueryFailure>(result).kind, alerts::FailureKind::Cancelled);
+
+    // Nothing more of the cancelled ticket is sent; the connection serves the next one.
+    auto again = session.runStatement({"SELECT 1", {}}, &mine);
+    ASSERT_TRUE(std::holds_alternative<alerts::QueryFailure>(again));
+    EXPECT_EQ(std::get<alerts::QueryFailure>(again).kind, alerts::FailureKind::Cancelled);
+    ASSERT_TRUE(locker.Exec("ROLLBACK"));
+    alerts::QueryTicket next;
+    auto rows = session.runStatement({"SELECT $1::int + 1", {"41"}}, &next);
+    ASSERT_TRUE(std::holds_alternative<alerts::Rows>(rows));
+    EXPECT_STREQ(std::get<alerts::Rows>(rows).text(0, 0), "42");
 }

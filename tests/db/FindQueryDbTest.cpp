@@ -39,7 +39,10 @@ protected:
     }
 
     // Runs the search of the fields; the rows' keys, newest first.
-    Keys find(const FindFields& fields, std::vector<FindRow>* rows = nullptr)
+    // A found row's texts as the list shows them (the host name last).
+    using Texts = std::vector<std::string>;
+
+    Keys find(const FindFields& fields, std::vector<Texts>* rows = nullptr)
     {
         auto read = readFindFields(fields);
         if (auto* e = std::get_if<FindError>(&read)) {
@@ -58,13 +61,16 @@ protected:
         } else {
             EXPECT_EQ(PQnfields(r), kFindResultColumns);
             for (int row = 0; row < PQntuples(r); ++row) {
-                const char* v[kFindResultColumns];
-                for (int f = 0; f < kFindResultColumns; ++f)
+                const char* v[kAlertRowFields];
+                for (int f = 0; f < int(kAlertRowFields); ++f)
                     v[f] = PQgetvalue(r, row, f);
-                FindRow found = findRow(v);
-                keys.push_back(std::to_string(found.sid) + ":" + std::to_string(found.cid));
-                if (rows)
-                    rows->push_back(found);
+                AlertRowTexts found;
+                readAlertRow(v, &found);
+                keys.push_back(std::to_string(found.key.sensor) + ":" + std::to_string(found.key.event));
+                if (rows) {
+                    Texts& texts = rows->emplace_back(std::begin(found.texts), std::end(found.texts));
+                    texts.push_back(PQgetvalue(r, row, kFindHostColumn));
+                }
             }
         }
         PQclear(r);
@@ -185,17 +191,17 @@ TEST_F(FindQueryDb, ProtocolBoxesSelectWhatTheMainListsBoxesSelect)
     }
 
     // The rows carry the main list's texts, and the sensor's host name.
-    std::vector<FindRow> rows;
+    std::vector<Texts> rows;
     find(boxes(true, true, true, true), &rows);
     ASSERT_EQ(rows.size(), 8u);
-    EXPECT_EQ(rows[6].texts, (std::array<std::string, 9>{"1", "WEB-IIS cmd.exe access", "TCP", "192.168.1.1", "40001",
-                                                         "10.0.0.1", "8080", "2026-01-01 12:02:00+00", "dmz-1"}));
-    EXPECT_EQ(rows[2].texts, (std::array<std::string, 9>{"2", "spp_portscan: PORTSCAN DETECTED", "RAW", "0.0.0.0", "0",
-                                                         "0.0.0.0", "0", "2026-01-01 12:06:00+00", "core-2"}));
-    EXPECT_EQ(rows[3].texts[2], "ICMP");
-    EXPECT_EQ(rows[4].texts[2], "UDP");
-    EXPECT_EQ(rows[1].texts[2], "RAW");
-    EXPECT_EQ(rows[1].texts[3], "192.168.2.0");
+    EXPECT_EQ(rows[6], (Texts{"1", "WEB-IIS cmd.exe access", "TCP", "192.168.1.1", "40001", "10.0.0.1", "8080",
+                              "2026-01-01 12:02:00+00", "dmz-1"}));
+    EXPECT_EQ(rows[2], (Texts{"2", "spp_portscan: PORTSCAN DETECTED", "RAW", "0.0.0.0", "0", "0.0.0.0", "0",
+                              "2026-01-01 12:06:00+00", "core-2"}));
+    EXPECT_EQ(rows[3][2], "ICMP");
+    EXPECT_EQ(rows[4][2], "UDP");
+    EXPECT_EQ(rows[1][2], "RAW");
+    EXPECT_EQ(rows[1][3], "192.168.2.0");
 }
 
 TEST_F(FindQueryDb, TheLimitAndThereAreMore)
@@ -237,10 +243,10 @@ TEST_F(FindQueryDb, TimesAreReadInTheSessionsTimeZone)
     EXPECT_EQ(find(at13), Keys{}); // 13:00 UTC is after the alert
     ASSERT_TRUE(db.Exec("SET TimeZone = 'Europe/Berlin'"));
     EXPECT_EQ(find(at13), Keys{"1:1"}); // 13:00 in Berlin is 12:00 UTC
-    std::vector<FindRow> rows;
+    std::vector<Texts> rows;
     find(at13, &rows);
     ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0].texts[7], "2026-01-01 13:00:00+01"); // shown in the session's zone as the main list does
+    EXPECT_EQ(rows[0][7], "2026-01-01 13:00:00+01"); // shown in the session's zone as the main list does
 
     // 02:30 does not exist on the day Berlin moves its clocks on: the server decides what it
     // means, and the search takes the server's reading.
@@ -266,4 +272,16 @@ TEST_F(FindQueryDb, AClockTimeIsOfTodayInTheSessionsZone)
     std::string midnight = db.Value("SELECT count(*) FROM event WHERE timestamp >= current_date::timestamptz");
     EXPECT_EQ(midnight, "1");
     ASSERT_TRUE(db.Exec("RESET TimeZone"));
+}
+
+TEST_F(FindQueryDb, AnAlertWhoseSignatureRowIsMissingIsFoundAndNamedByItsNumber)
+{
+    addMixedAlerts(db);
+    ASSERT_TRUE(db.AddAlert({.cid = 9, .sigId = 77, .timestamp = "2026-01-01 12:09:00+00"}));
+    std::vector<Texts> rows;
+    EXPECT_EQ(find({}, &rows).front(), "1:9") << "an empty search restricts nothing";
+    EXPECT_EQ(rows.front()[1], "unknown signature 77");
+    EXPECT_EQ(find({.sensor = "dmz-1"}).front(), "1:9");
+    // A criterion on the signature cannot hold for it.
+    EXPECT_EQ(find({.signature = "unknown"}), Keys{});
 }

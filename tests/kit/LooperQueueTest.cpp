@@ -1,6 +1,7 @@
 // The looper's queue: kit requests (signals, calls) are typed entries, released when their looper
 // dies with them still queued (the sanitizer build's leak check sees to "nothing leaks").
 #include <Looper.h>
+#include <Messenger.h>
 
 #include "HeadlessDisplay.h"
 #include "LooperCore.h"
@@ -10,6 +11,7 @@
 #include <future>
 #include <memory>
 #include <thread>
+#include <vector>
 
 using namespace kit::headless;
 
@@ -27,8 +29,7 @@ class StoppingLooper : public BLooper {
 public:
     StoppingLooper(std::promise<void>* entered, std::shared_future<void> go)
         : BLooper("stopping"), fEntered(entered), fGo(std::move(go))
-    {
-    }
+    {}
     void MessageReceived(BMessage* message) override
     {
         if (message->what != 'STOP')
@@ -94,4 +95,46 @@ TEST(LooperQueue, ARunningLooperAnswersRequestsInOrder)
     EXPECT_TRUE(WaitLooperIdle(looper));
     ASSERT_TRUE(looper->Lock());
     looper->Quit();
+}
+
+// A messenger reaches its own looper or nobody: once that looper is gone, sending fails, even to a
+// new looper made at the very address of the old one; a shared object in a message that cannot be
+// delivered goes with the message.
+TEST(Messenger, ReachesItsLooperOrNobodyAndSharedObjectsGoWithTheirMessage)
+{
+    auto* first = new BLooper("first");
+    BMessenger toFirst(first);
+    EXPECT_TRUE(toFirst.IsValid());
+    auto object = std::make_shared<int>(7);
+    BMessage message('SHRD');
+    ASSERT_EQ(message.AddShared("object", object), B_OK);
+    EXPECT_EQ(message.FindShared<int>("object"), object);
+    EXPECT_EQ(message.FindShared<long>("object"), nullptr) << "only as the type it was added as";
+    ASSERT_EQ(toFirst.SendMessage(&message), B_OK);
+    EXPECT_EQ(object.use_count(), 3) << "the message and the queued copy share it";
+    ASSERT_TRUE(first->Lock());
+    first->Quit(); // never ran: deleted with its queue
+    message.MakeEmpty();
+    EXPECT_EQ(object.use_count(), 1);
+
+    EXPECT_FALSE(toFirst.IsValid());
+    EXPECT_EQ(toFirst.SendMessage('GONE'), B_BAD_PORT_ID);
+    // Loopers made until one takes the freed address (the allocator usually gives it back at once).
+    std::vector<BLooper*> made;
+    BLooper* same = nullptr;
+    for (int i = 0; i < 64 && same == nullptr; ++i) {
+        made.push_back(new BLooper("next"));
+        if (made.back() == first)
+            same = made.back();
+    }
+    if (same != nullptr) {
+        EXPECT_EQ(toFirst.SendMessage('GONE'), B_BAD_PORT_ID) << "a new looper at the old address";
+        EXPECT_EQ(Queued(same), 0u);
+    }
+    EXPECT_NE(BMessenger(made.back()), toFirst);
+    for (BLooper* looper : made) {
+        ASSERT_TRUE(looper->Lock());
+        looper->Quit();
+    }
+    EXPECT_EQ(BMessenger().SendMessage('NONE'), B_BAD_VALUE);
 }

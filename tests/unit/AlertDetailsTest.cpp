@@ -153,12 +153,6 @@ TEST(SourceHistory, TakesTheAddressAsItsUnsignedValue)
 
 TEST(SourceHistory, ShowsRowsAsTheAlertListDoes)
 {
-    const SourceAlert a = sourceAlert(
-        {"1", "7", "SCAN nmap XMAS", "TCP", "-1062731519", "1025", "167772161", "80", "2026-03-01 10:15:00+00"});
-    EXPECT_EQ(a.sid, "1");
-    EXPECT_EQ(a.cid, "7");
-    EXPECT_EQ(a.texts, (std::vector<std::string>{"1", "SCAN nmap XMAS", "TCP", "192.168.1.1", "1025", "10.0.0.1", "80",
-                                                 "2026-03-01 10:15:00+00"}));
-    EXPECT_EQ(destinationTexts({"3232235777", "12"}), (std::vector<std::string>{"192.168.1.1", "12"}));
-    EXPECT_EQ(signatureTexts({std::nullopt, "3"}), (std::vector<std::string>{"", "3"}));
+    EXPECT_EQ(destinationTexts("3232235777", "12"), (std::vector<std::string>{"192.168.1.1", "12"}));
+    EXPECT_EQ(signatureTexts(nullptr, "3"), (std::vector<std::string>{"", "3"}));
 }

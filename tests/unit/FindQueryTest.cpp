@@ -84,24 +84,35 @@ TEST(FindQuery, RuleNumbersAndNetworkEdges)
     EXPECT_EQ(st.params, (std::vector<std::string>{"2003", "4294967295", "4294967295", "-1", "-1", "1001"}));
 }
 
-TEST(FindQuery, ResultRowsCarryTheListTexts)
+TEST(AlertRow, ResultRowsCarryTheListTextsAndTheKey)
 {
-    const char* tcp[kFindResultColumns] = {"2",           "918", "WEB-IIS cmd.exe access", "TCP",  "3232235777", "1025",
-                                           "-1062731519", "80",  "2026-03-01 10:15:00+00", "dmz-1"};
-    FindRow row = findRow(tcp);
-    EXPECT_EQ(row.texts, (std::array<std::string, 9>{"2", "WEB-IIS cmd.exe access", "TCP", "192.168.1.1", "1025",
-                                                     "192.168.1.1", "80", "2026-03-01 10:15:00+00", "dmz-1"}));
-    EXPECT_EQ(row.sid, 2);
-    EXPECT_EQ(row.cid, 918);
-
-    // No IP header and no sensor row: nulls are empty texts.
-    const char* raw[kFindResultColumns] = {"1", "5000000000", "spp_portscan",           "RAW", "", "0",
-                                           "",  "0",          "2026-03-01 10:15:00+00", ""};
-    row = findRow(raw);
-    EXPECT_EQ(row.texts[3], "0.0.0.0");
-    EXPECT_EQ(row.texts[5], "0.0.0.0");
-    EXPECT_EQ(row.texts[8], "");
-    EXPECT_EQ(row.cid, 5000000000);
+    struct Case {
+        const char* name;
+        const char* values[kAlertRowFields];
+        std::vector<std::string> texts;
+        AlertKey key;
+    };
+    const Case cases[] = {
+        {"tcp, the destination in the signed form",
+         {"2", "918", "WEB-IIS cmd.exe access", "TCP", "3232235777", "1025", "-1062731519", "80",
+          "2026-03-01 10:15:00+00"},
+         {"2", "WEB-IIS cmd.exe access", "TCP", "192.168.1.1", "1025", "192.168.1.1", "80", "2026-03-01 10:15:00+00"},
+         {2, 918}},
+        {"no IP header: nulls are empty texts, an event number past 32 bits",
+         {"1", "5000000000", "spp_portscan", "RAW", "", "0", "", "0", "2026-03-01 10:15:00+00"},
+         {"1", "spp_portscan", "RAW", "0.0.0.0", "0", "0.0.0.0", "0", "2026-03-01 10:15:00+00"},
+         {1, 5000000000}},
+        {"fields the result lacks",
+         {"3", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+         {"3", "", "", "0.0.0.0", "", "0.0.0.0", "", ""},
+         {3, 0}},
+    };
+    for (const Case& c : cases) {
+        AlertRowTexts row;
+        readAlertRow(c.values, &row);
+        EXPECT_EQ(std::vector<std::string>(std::begin(row.texts), std::end(row.texts)), c.texts) << c.name;
+        EXPECT_EQ(row.key, c.key) << c.name;
+    }
 }
 
 TEST(FindStatus, Lines)

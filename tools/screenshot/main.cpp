@@ -302,7 +302,7 @@ int main(int argc, char** argv)
     // The first alert's details: a double click on its row.
     const std::string alertTitle = RunLocked(form, [form] {
         auto* row = static_cast<MainItems*>(form->clvAlerts->ItemAt(0));
-        return "Alert " + std::to_string(row->sensor) + ":" + std::to_string(row->event);
+        return "Alert " + std::to_string(row->key.sensor) + ":" + std::to_string(row->key.event);
     });
     DoubleClick(form, s.RowMiddle(form->clvAlerts, 0));
     auto* details = s.WaitLoaded<TwAlertDetails>(alertTitle);

@@ -55,6 +55,9 @@ struct QueuedMessage {
 };
 
 struct LooperCore {
+    // The looper's identity for messengers: unique in the process, never reused.
+    int64 token = 0;
+
     // Queue.
     std::mutex queueLock;
     std::condition_variable queueCond;

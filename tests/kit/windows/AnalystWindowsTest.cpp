@@ -46,8 +46,7 @@ protected:
             for (int64 event : {42, 43}) {
                 auto* row = new MainItems(0, false, false, "3", "WEB-IIS cmd.exe access", "TCP", "10.0.0.1", "1024",
                                           "10.0.0.2", "80", "2026-01-01 12:00:00+00");
-                row->sensor = 3;
-                row->event = event;
+                row->key = {3, event};
                 main->clvAlerts->AddItem(row);
             }
             main->clvTop->AddItem(new DemoItem(0, false, false, "10.0.0.1", "2"));
@@ -75,22 +74,21 @@ protected:
         return nullptr;
     }
 
-    // A reply as the main window would post it for an alert with two references.
-    static AnalystReply Reply()
+    // An answer as the main window would give it for an alert with two references.
+    static AnalystAnswer Reply()
     {
-        alerts::FieldRow alert(alerts::kAlertColumns);
+        std::vector<std::optional<std::string>> alert(alerts::kAlertColumns);
         alert[alerts::kAlertSid] = "3";
         alert[alerts::kAlertCid] = "42";
         alert[alerts::kAlertTimestamp] = "2026-01-01 12:00:00+00";
         alert[alerts::kSigName] = "WEB-IIS cmd.exe access";
-        AnalystReply reply;
-        reply.results.push_back({std::nullopt, {alert}});
-        reply.results.push_back({std::nullopt, {}});
-        reply.results.push_back({std::nullopt,
-                                 {{"cve", "2000-0884", std::nullopt},
-                                  {"bugtraq", "1806", std::nullopt},
-                                  {"local", "note 7", std::nullopt}}});
-        return reply;
+        AnalystAnswer answer;
+        answer.rows.push_back(alerts::Rows::fromTexts(int(alerts::kAlertColumns), {alert}));
+        answer.rows.push_back(alerts::Rows::fromTexts(4, {}));
+        answer.rows.push_back(alerts::Rows::fromTexts(3, {{"cve", "2000-0884", std::nullopt},
+                                                          {"bugtraq", "1806", std::nullopt},
+                                                          {"local", "note 7", std::nullopt}}));
+        return answer;
     }
 
     TestApp app;
@@ -130,7 +128,10 @@ TEST_F(AnalystWindowsKit, TextIsReadOnlyAndCopiesWhole)
     DoubleClick(main, RowMiddle(main, main->clvAlerts, 0));
     auto* details = Opened<TwAlertDetails>("Alert 3:42");
     ASSERT_NE(details, nullptr);
-    RunLockedVoid(details, [&] { details->ShowReply(Reply()); });
+    RunLockedVoid(details, [&] {
+        AnalystAnswer answer = Reply();
+        details->Answered(answer);
+    });
     const std::string text = RunLocked(details, [&] { return std::string(details->tvDetails->Text()); });
     EXPECT_NE(text.find("WEB-IIS cmd.exe access"), std::string::npos) << text;
     EXPECT_FALSE(RunLocked(details, [&] { return details->tvDetails->IsEditable(); }));
@@ -159,10 +160,13 @@ TEST_F(AnalystWindowsKit, ReferencesAreLinksLaunchedThroughTheRoster)
     ASSERT_EQ(chmod(opener.c_str(), 0755), 0);
     setenv("BRISVANE_OPENER", opener.c_str(), 1);
 
-    auto* details = new TwAlertDetails(main, 3, 42);
+    auto* details = new TwAlertDetails(main, {3, 42});
     details->Show();
     ASSERT_TRUE(WaitIdle(details));
-    RunLockedVoid(details, [&] { details->ShowReply(Reply()); });
+    RunLockedVoid(details, [&] {
+        AnalystAnswer answer = Reply();
+        details->Answered(answer);
+    });
     // The local system has no address: it stays plain text, so two links.
     ASSERT_EQ(RunLocked(details, [&] { return details->links.size(); }), 2u);
     for (BStringView* link : RunLocked(details, [&] { return details->links; })) {
@@ -216,7 +220,7 @@ TEST(AnalystWindowsQuit, QuitClosesTheAnalystWindowsWithTheApplication)
     BWindow* details = nullptr;
     BWindow* source = nullptr;
     RunLockedVoid(form, [&] {
-        details = new TwAlertDetails(form, 1, 1);
+        details = new TwAlertDetails(form, {1, 1});
         details->Show();
         source = new TwSource(form, "10.0.0.1");
         source->Show();

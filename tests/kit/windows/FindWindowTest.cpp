@@ -6,9 +6,9 @@
 // at the one place where it could go.
 #include "AnalystRequest.h"
 #include "FindCriteria.h"
-#include "FindItem.h"
 #include "FindQuery.h"
 #include "Form1.h"
+#include "MainItems.h"
 #include "TButton.h"
 #include "TCheckBox.h"
 #include "TMenu.h"
@@ -39,56 +39,93 @@ using namespace kit::headless;
 
 namespace {
 
-// Plays the main window: counts the requests, keeps the last one and answers it.
+// What the stand-in main window answers: rows of the search's columns (nullopt: a null), or a failure.
+struct Answer {
+    std::optional<alerts::QueryFailure> failure;
+    std::vector<std::vector<std::optional<std::string>>> rows;
+};
+
+// Plays the main window: counts the requests, keeps the last one and answers it, unless told to
+// hold the requests (then Release answers them, in order).
 class FakeMain : public BLooper {
 public:
     FakeMain() : BLooper("fake main window") {}
 
     void MessageReceived(BMessage* message) override
     {
-        if (message->what != kAnalystRequest) {
+        std::shared_ptr<AnalystRequest> request = AnalystRequest::Of(message);
+        if (message->what != kAnalystRequest || request == nullptr) {
             BLooper::MessageReceived(message);
             return;
         }
         std::lock_guard<std::mutex> lock(fLock);
         ++fRequests;
-        fLast = *message;
-        BMessage reply = AnalystReply::Make(*message, {fAnswer});
-        static_cast<BLooper*>(message->GetPointer("reply-to"))->PostMessage(&reply);
+        fLast = request;
+        if (fHold)
+            fHeld.push_back(request);
+        else
+            Reply(request);
     }
 
-    void Answer(AnalystResult answer)
+    void Answer(Answer answer)
     {
         std::lock_guard<std::mutex> lock(fLock);
         fAnswer = std::move(answer);
+    }
+    void Hold()
+    {
+        std::lock_guard<std::mutex> lock(fLock);
+        fHold = true;
+    }
+    // Answers the requests held, cancelled or not, as a late server would.
+    void Release()
+    {
+        std::lock_guard<std::mutex> lock(fLock);
+        fHold = false;
+        for (const auto& request : fHeld)
+            Reply(request);
+        fHeld.clear();
     }
     int Requests()
     {
         std::lock_guard<std::mutex> lock(fLock);
         return fRequests;
     }
-    BMessage Last()
+    std::shared_ptr<AnalystRequest> Last()
     {
         std::lock_guard<std::mutex> lock(fLock);
         return fLast;
     }
 
 private:
+    void Reply(const std::shared_ptr<AnalystRequest>& request)
+    {
+        AnalystAnswer answer;
+        answer.failure = fAnswer.failure;
+        if (!fAnswer.failure)
+            answer.rows.push_back(alerts::Rows::fromTexts(alerts::kFindResultColumns, fAnswer.rows));
+        request->SetAnswer(std::move(answer));
+        request->Reply(request);
+    }
+
     std::mutex fLock;
     int fRequests = 0;
-    BMessage fLast;
-    AnalystResult fAnswer;
+    bool fHold = false;
+    std::vector<std::shared_ptr<AnalystRequest>> fHeld;
+    std::shared_ptr<AnalystRequest> fLast;
+    ::Answer fAnswer;
 };
 
 // One result row as the statement answers it (ten columns).
-alerts::FieldRow Row(int sid, int cid, const char* name, const char* type, const char* when, const char* host = "dmz-1")
+std::vector<std::optional<std::string>> Row(int sid, int cid, const char* name, const char* type, const char* when,
+                                            const char* host = "dmz-1")
 {
     return {std::to_string(sid), std::to_string(cid), name, type, "167772161", "1024", "3232235777", "80", when, host};
 }
 
-AnalystResult Rows(int count)
+Answer Rows(int count)
 {
-    AnalystResult r;
+    Answer r;
     for (int i = 0; i < count; ++i)
         r.rows.push_back(Row(1, 100 - i, "WEB-IIS cmd.exe access", "TCP",
                              ("2026-03-01 10:" + std::to_string(50 - i) + ":00").c_str()));
@@ -109,12 +146,13 @@ std::vector<BWindow*> FindWindows()
     return out;
 }
 
-// Waits for the window to show its answer (the status line changes from `before`).
-bool WaitStatusChange(TwFind* find, const std::string& before)
+// Waits for the window to show its answer (the status line changes from `before` and no search is
+// under way), or with `waiting` only for the search to have been asked.
+bool WaitStatusChange(TwFind* find, const std::string& before, bool waiting = false)
 {
     for (int i = 0; i < 1000; ++i) {
         WaitIdle(find);
-        if (RunLocked(find, [&] { return find->statusText(); }) != before)
+        if (RunLocked(find, [&] { return find->statusText() != before && (waiting || !find->Waiting()); }))
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
@@ -147,12 +185,12 @@ protected:
         ASSERT_TRUE(WaitIdle(find));
     }
 
-    // Presses Enter and waits for the status line to change.
-    void Search()
+    // Presses Enter and waits for the answer to be shown (or, `waiting`, for the search to be asked).
+    void Search(bool waiting = false)
     {
         RunLockedVoid(find, [&] { find->svFindStatus->SetText(""); });
         Key(find, B_ENTER);
-        ASSERT_TRUE(WaitStatusChange(find, ""));
+        ASSERT_TRUE(WaitStatusChange(find, "", waiting));
     }
 
     TestApp app;
@@ -256,17 +294,8 @@ TEST_F(FindWindow, WhatTheRequestCarries)
     fields.port = "80";
     const auto statement = alerts::findStatement(std::get<alerts::FindCriteria>(alerts::readFindFields(fields)));
     // One statement, its values as parameters only, none in the statement's text.
-    const BMessage request = fake->Last();
-    BMessage query;
-    ASSERT_EQ(request.FindMessage("query", 0, &query), B_OK) << "the request's layout changed";
-    EXPECT_NE(request.FindMessage("query", 1, &query), B_OK) << "more than one statement";
-    request.FindMessage("query", 0, &query);
-    EXPECT_EQ(std::string(query.GetString("sql", "")), statement.sql);
-    std::vector<std::string> params;
-    const char* param = nullptr;
-    for (int32 i = 0; query.FindString("param", i, &param) == B_OK; ++i)
-        params.push_back(param);
-    EXPECT_EQ(params, statement.params);
+    ASSERT_NE(fake->Last(), nullptr);
+    EXPECT_EQ(fake->Last()->Statements(), std::vector<alerts::Statement>{statement});
     EXPECT_EQ(statement.sql.find("cmd.exe"), std::string::npos);
     EXPECT_EQ(statement.sql.find("10.0.0.0"), std::string::npos);
 }
@@ -282,10 +311,9 @@ TEST_F(FindWindow, ResultsTakeTheFocusWithTheFirstRowSelectedAndCtrlCCopiesIt)
         EXPECT_EQ(find->CurrentFocus(), find->clvFind);
         EXPECT_EQ(find->clvFind->CurrentSelection(0), 0);
         EXPECT_EQ(find->clvFind->CurrentSelection(1), -1);
-        auto* first = dynamic_cast<FindItem*>(find->clvFind->ItemAt(0));
+        auto* first = dynamic_cast<MainItems*>(find->clvFind->ItemAt(0));
         ASSERT_NE(first, nullptr);
-        EXPECT_EQ(first->sid, 1);
-        EXPECT_EQ(first->cid, 100);
+        EXPECT_EQ(first->key, (alerts::AlertKey{1, 100}));
     });
     be_clipboard->Clear();
     Key(find, "c", B_COMMAND_KEY | B_CONTROL_KEY);
@@ -398,20 +426,61 @@ TEST_F(FindWindow, BadInputNamesTheFieldFocusesItAndSendsNothing)
 
 TEST_F(FindWindow, AFailedQuerySaysItsStatusAndTheFirstLine)
 {
-    AnalystResult failed;
-    failed.failure = "PGRES_FATAL_ERROR: ERROR:  canceling statement due to statement timeout\n"
-                     "CONTEXT:  while scanning\n";
+    Answer failed;
+    failed.failure = alerts::QueryFailure{alerts::FailureKind::Server, "PGRES_FATAL_ERROR",
+                                          "ERROR:  canceling statement due to statement timeout\n"
+                                          "CONTEXT:  while scanning\n"};
     fake->Answer(failed);
     Search();
     EXPECT_EQ(RunLocked(find, [&] { return find->statusText(); }),
               "PGRES_FATAL_ERROR: ERROR:  canceling statement due to statement timeout");
     EXPECT_EQ(Focus(find), Field(find->tcFindSignature));
 
-    AnalystResult notConnected;
-    notConnected.failure = "Not connected.";
+    Answer notConnected;
+    notConnected.failure = alerts::QueryFailure{alerts::FailureKind::NotConnected, {}, {}};
     fake->Answer(notConnected);
     Search();
     EXPECT_EQ(RunLocked(find, [&] { return find->statusText(); }), "Not connected: press Connect in the main window.");
+}
+
+// A search under way says so and shows nothing of the last one; a new search or a field error
+// cancels it, and its answer, however late, is never shown.
+TEST_F(FindWindow, ASearchUnderWayIsReplacedOrCancelledAndItsLateAnswerDropped)
+{
+    fake->Answer(Rows(3));
+    Search();
+    ASSERT_EQ(RunLocked(find, [&] { return find->clvFind->CountItems(); }), 3);
+    // The results took the focus; Enter in a field searches.
+    auto inField = [&] { RunLockedVoid(find, [&] { find->tcFindSignature->TextView()->MakeFocus(true); }); };
+
+    fake->Hold();
+    inField();
+    Search(true);
+    RunLockedVoid(find, [&] {
+        EXPECT_EQ(find->statusText(), "Searching\u2026");
+        EXPECT_EQ(find->clvFind->CountItems(), 0) << "the last search's rows stay up";
+        EXPECT_TRUE(find->Waiting());
+    });
+    const auto first = fake->Last();
+    inField();
+    Search(true);
+    const auto second = fake->Last();
+    ASSERT_NE(first, second);
+    EXPECT_TRUE(first->Cancelled()) << "pressing Find again cancels the search under way";
+    EXPECT_FALSE(second->Cancelled());
+
+    // A field error while the second waits: it is cancelled too, and the error stays.
+    RunLockedVoid(find, [&] { find->tcFindPort->SetText("port eighty"); });
+    Search();
+    const std::string error = RunLocked(find, [&] { return find->statusText(); });
+    EXPECT_TRUE(second->Cancelled());
+    EXPECT_FALSE(RunLocked(find, [&] { return find->Waiting(); }));
+    fake->Release();
+    ASSERT_TRUE(WaitIdle(find));
+    RunLockedVoid(find, [&] {
+        EXPECT_EQ(find->statusText(), error);
+        EXPECT_EQ(find->clvFind->CountItems(), 0);
+    });
 }
 
 // With the real main window.

@@ -1,0 +1,17 @@
+// One read-only statement and the texts of its parameters $1, $2, ..., as whoever holds the
+// connection runs it (PQexecParams: the values travel apart from the text, never pasted into it).
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace alerts {
+
+struct Statement {
+    std::string sql;
+    std::vector<std::string> params; // $1, $2, ... as texts; none is null
+
+    bool operator==(const Statement&) const = default;
+};
+
+} // namespace alerts
