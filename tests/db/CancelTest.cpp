@@ -45,6 +45,17 @@ struct Client {
     }
 };
 
+// Whether the backend comes to wait on a lock (within a generous bound).
+bool WaitsOnALock(Client& watcher, int backend)
+{
+    const std::string waiting = "SELECT count(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock' AND pid = " +
+                                std::to_string(backend);
+    auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (watcher.Value(waiting) != "1" && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(10ms);
+    return watcher.Value(waiting) == "1";
+}
+
 // Continues a stopped backend on every exit path, so that a failing test leaves the server working.
 struct Stopped {
     int pid;
@@ -68,12 +79,7 @@ TEST(Cancel, AQueryHeldByAStoppedBackendEndsAndLaterQueriesFailUnsent)
     ASSERT_TRUE(locker.Exec("LOCK TABLE event IN ACCESS EXCLUSIVE MODE"));
     auto outcome = std::async(std::launch::async,
                               [&] { return session.run(std::string("SELECT count(*) FROM event")); });
-    const std::string waiting = "SELECT count(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock' AND pid = " +
-                                std::to_string(backend);
-    auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (watcher.Value(waiting) != "1" && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(10ms);
-    ASSERT_EQ(watcher.Value(waiting), "1") << "the query never waited on the lock";
+    ASSERT_TRUE(WaitsOnALock(watcher, backend)) << "the query never waited on the lock";
     {
         Stopped stopped(backend);
         session.cancelQueries();
@@ -121,12 +127,7 @@ TEST(Cancel, ATicketCancelsItsOwnStatementOnlyAndTheConnectionGoesOn)
     auto outcome = std::async(std::launch::async, [&] {
         return session.runStatement({"SELECT count(*) FROM event", {}}, &mine);
     });
-    const std::string waiting = "SELECT count(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock' AND pid = " +
-                                std::to_string(backend);
-    auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (watcher.Value(waiting) != "1" && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(10ms);
-    ASSERT_EQ(watcher.Value(waiting), "1") << "the statement never waited on the lock";
+    ASSERT_TRUE(WaitsOnALock(watcher, backend)) << "the statement never waited on the lock";
     other.cancel();
     EXPECT_EQ(outcome.wait_for(200ms), std::future_status::timeout) << "another ticket's cancel stopped it";
     mine.cancel();

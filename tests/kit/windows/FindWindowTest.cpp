@@ -461,9 +461,11 @@ TEST_F(FindWindow, ASearchUnderWayIsReplacedOrCancelledAndItsLateAnswerDropped)
         EXPECT_EQ(find->clvFind->CountItems(), 0) << "the last search's rows stay up";
         EXPECT_TRUE(find->Waiting());
     });
+    ASSERT_TRUE(WaitLooperIdle(fake)); // it holds the request
     const auto first = fake->Last();
     inField();
     Search(true);
+    ASSERT_TRUE(WaitLooperIdle(fake));
     const auto second = fake->Last();
     ASSERT_NE(first, second);
     EXPECT_TRUE(first->Cancelled()) << "pressing Find again cancels the search under way";
