@@ -98,6 +98,8 @@ void TwAlertDetails::Answered(AnalystAnswer& answer)
     const BRect bounds = Bounds();
     fScroll->MoveTo(kMargin, kMargin);
     fScroll->ResizeTo(bounds.Width() - 2 * kMargin, bounds.Height() - 2 * kMargin - strip);
+    // The text keeps its margins inside the view's new bounds, so its end can be scrolled to.
+    tvDetails->SetTextRect(tvDetails->Bounds().InsetByCopy(4, 4));
     float top = bounds.bottom - kMargin - strip + 4;
     for (const alerts::Reference* reference : linked) {
         auto* link = new LinkView(BRect(kMargin, top, bounds.right - kMargin, top + kLinkHeight - 2), "link",

@@ -112,14 +112,15 @@ void BTextView::_UpdateScrollBars()
     // Scroll bars targeting the view cover the text plus the margins around the text rectangle.
     BRect b = Bounds();
     if (BScrollBar* bar = ScrollBar(B_VERTICAL)) {
-        float total = fTextRect.top + _Layout().Height() + (b.Height() - fTextRect.bottom);
+        // A text rectangle reaching past the bounds (the view shrank) leaves no margin, never less.
+        float total = fTextRect.top + _Layout().Height() + std::max(0.0f, b.Height() - fTextRect.bottom);
         float extra = std::max(0.0f, total - b.Height() - 1);
         bar->SetRange(0, extra);
         bar->SetProportion(total > 0 ? std::min(1.0f, (b.Height() + 1) / total) : 1.0f);
         bar->SetSteps(LineHeight(), std::max(LineHeight(), b.Height() - LineHeight()));
     }
     if (BScrollBar* bar = ScrollBar(B_HORIZONTAL)) {
-        float total = fTextRect.left + _Layout().Width() + (b.Width() - fTextRect.right);
+        float total = fTextRect.left + _Layout().Width() + std::max(0.0f, b.Width() - fTextRect.right);
         float extra = std::max(0.0f, total - b.Width() - 1);
         bar->SetRange(0, extra);
         bar->SetProportion(total > 0 ? std::min(1.0f, (b.Width() + 1) / total) : 1.0f);
@@ -726,7 +727,8 @@ void BTextView::MessageReceived(BMessage* message)
             float dy = 0;
             message->FindFloat("be:wheel_delta_y", &dy);
             BRect b = Bounds();
-            float total = fTextRect.top + _Layout().Height() + (b.Height() - fTextRect.bottom);
+            // A text rectangle reaching past the bounds (the view shrank) leaves no margin, never less.
+        float total = fTextRect.top + _Layout().Height() + std::max(0.0f, b.Height() - fTextRect.bottom);
             float top = std::clamp(b.top + dy * 3 * LineHeight(), 0.0f, std::max(0.0f, total - b.Height() - 1));
             if (top != b.top)
                 ScrollTo(BPoint(b.left, std::floor(top)));

@@ -16,6 +16,7 @@
 #include <Clipboard.h>
 #include <ColumnListView.h>
 #include <HeadlessDisplay.h>
+#include <ScrollBar.h>
 #include <StringView.h>
 #include <TextView.h>
 
@@ -75,9 +76,13 @@ protected:
     }
 
     // An answer as the main window would give it for an alert with two references.
-    static AnalystAnswer Reply()
+    static AnalystAnswer Reply(const std::string& payload = {})
     {
         std::vector<std::optional<std::string>> alert(alerts::kAlertColumns);
+        if (!payload.empty()) {
+            alert[alerts::kPayload] = payload;
+            alert[alerts::kSensorEncoding] = "0"; // hex
+        }
         alert[alerts::kAlertSid] = "3";
         alert[alerts::kAlertCid] = "42";
         alert[alerts::kAlertTimestamp] = "2026-01-01 12:00:00+00";
@@ -197,6 +202,41 @@ TEST_F(AnalystWindowsKit, ReferencesAreLinksLaunchedThroughTheRoster)
     std::remove(log.c_str());
     std::remove(opener.c_str());
     rmdir(dir);
+}
+
+// The links stand below the text; the whole text, the references at its end, can still be scrolled
+// into view, with one link and with the most.
+TEST_F(AnalystWindowsKit, TheEndOfTheTextCanBeScrolledToWithTheLinksBelowIt)
+{
+    for (int references : {1, 8}) {
+        auto* details = new TwAlertDetails(main, {3, 42});
+        details->Show();
+        ASSERT_TRUE(WaitIdle(details));
+        // A payload whose dump is longer than the window.
+        AnalystAnswer answer = Reply(std::string(1600, 'a'));
+        std::vector<std::vector<std::optional<std::string>>> rows;
+        for (int i = 0; i < references; ++i)
+            rows.push_back({"cve", "2000-08" + std::to_string(10 + i), std::nullopt});
+        answer.rows[2] = alerts::Rows::fromTexts(3, rows);
+        RunLockedVoid(details, [&] {
+            details->Answered(answer);
+            ASSERT_EQ(details->links.size(), size_t(references));
+            BTextView* text = details->tvDetails;
+            BScrollBar* bar = text->ScrollBar(B_VERTICAL);
+            ASSERT_NE(bar, nullptr);
+            float low = 0, high = 0;
+            bar->GetRange(&low, &high);
+            ASSERT_GT(high, 0) << "the text fits: nothing to scroll";
+            bar->SetValue(high);
+            const float lastLineBottom = text->TextRect().top + text->TextHeight(0, text->CountLines() - 1);
+            EXPECT_GE(text->Bounds().bottom + 1, lastLineBottom) << references << " links";
+            // The view stands above the links.
+            const BRect view = text->ConvertToScreen(text->Bounds());
+            EXPECT_LT(view.bottom, details->links.front()->ConvertToScreen(details->links.front()->Bounds()).top);
+        });
+        details->PostMessage(B_QUIT_REQUESTED);
+        ASSERT_TRUE(WaitGone(details));
+    }
 }
 
 TEST_F(AnalystWindowsKit, DoubleClickOnTopDetectionsOpensTheSource)
