@@ -195,3 +195,21 @@ TEST(BidiText, ATextViewDrawsTheValueInItsStoredOrder)
     window->PostMessage(B_QUIT_REQUESTED);
     EXPECT_TRUE(WaitGone(window));
 }
+
+TEST(BidiText, ZZProbe)
+{
+    TestApp app;
+    const BFont font(be_plain_font);
+    kit::text::PangoGuard guard(kit::text::PangoLock());
+    const float ab = kit::text::Layout(font, std::string("ab")).width;
+    const char* cases[] = {"a\tb", "a\nb", "a\rb", "a\x1b" "b", "a\x7f" "b", "a\xc2\x80" "b", "a\xc2\x85" "b", "a\xc2\x9f" "b", "a\xe2\x80\xa8" "b", "a\xe2\x80\xa9" "b", "a\x0b" "b", "a\x0c" "b", "a\x01" "b", "a\xd8\x9c" "b", "a\xe2\x80\x8f" "b"};
+    for (const char* c : cases) {
+        const auto& info = kit::text::Layout(font, std::string(c));
+        printf("%-10s w=%.1f (ab %.1f) lines=%d\n", testing::PrintToString(std::string(c)).c_str(), info.width, ab, pango_layout_get_line_count(info.layout));
+    }
+    // RLM reorder check
+    std::string t = "x\xe2\x80\x8f" "12 34 56";
+    const auto& info = kit::text::Layout(font, t);
+    std::string lo = pango_layout_get_text(info.layout);
+    printf("x@%.1f 1@%.1f 5@%.1f\n", XOf(info, lo.find('x')), XOf(info, lo.find('1')), XOf(info, lo.find('5')));
+}
