@@ -122,8 +122,23 @@ thread_local uint64_t tMeasured = 0;
 // mark (ALM, LRM, RLM), which opens nothing but has a direction of its own, is put inside an
 // invisible isolate, so that the text around it sees a neutral character. The text is drawn in the
 // order it is stored in. A text view's drawn text carries those terminators and isolates already.
-// In a label (one line of text from anywhere) a tab is shown as a mark too, as every other control.
+// In a label (one line of text from anywhere) a tab is shown as a mark too, as every other control,
+// and a paragraph separator as its picture (SeparatorPicture).
 const char* BidiTerminator(int32_t c) { return c >= 0x2066 ? "\xE2\x81\xA9" : "\xE2\x80\xAC"; }
+
+const char* SeparatorPicture(int32_t c)
+{
+    switch (c) {
+    case '\n': return "\xE2\x90\x8A"; // ␊
+    case '\r': return "\xE2\x90\x8D"; // ␍
+    case 0x1C: return "\xE2\x90\x9C"; // ␜
+    case 0x1D: return "\xE2\x90\x9D"; // ␝
+    case 0x1E: return "\xE2\x90\x9E"; // ␞
+    case 0x85: return "\xE2\x90\xA4"; // ␤
+    case 0x2029: return "\xC2\xB6";   // ¶
+    }
+    return nullptr;
+}
 
 namespace {
 
@@ -136,11 +151,12 @@ bool NeedsShowing(std::string_view all, Terminators terminators)
 {
     for (size_t at = 0; at < all.size(); ++at) {
         const char b = all[at];
-        if (b == '\t' && terminators == Terminators::Add)
+        if ((b == '\t' || b == '\n' || b == '\r' || (b >= 0x1C && b <= 0x1E)) && terminators == Terminators::Add)
             return true;
-        if (b == '\xE2' || b == '\xD8') {
+        if (b == '\xE2' || b == '\xD8' || b == '\xC2') {
             int n;
-            if (utf8::IsBidiControl(utf8::DecodeAt(all, at, &n)))
+            const int32_t c = utf8::DecodeAt(all, at, &n);
+            if (utf8::IsBidiControl(c) || (terminators == Terminators::Add && SeparatorPicture(c) != nullptr))
                 return true;
         }
     }
@@ -202,6 +218,11 @@ void SetShownText(PangoLayout* layout, const char* text, size_t length, Terminat
             shown.push_back('\t');
             ShowRange(attrs, start, shown.size(), PANGO_SHOW_SPACES);
             off += 1;
+            continue;
+        }
+        if (terminators == Terminators::Add && SeparatorPicture(c) != nullptr) {
+            shown.append(SeparatorPicture(c));
+            off += size_t(n);
             continue;
         }
         if (utf8::IsBidiMark(c) && terminators == Terminators::Add) {

@@ -296,30 +296,37 @@ TEST(BidiText, EveryBidirectionalControlLeavesTheStoredOrder)
     window->Show();
     ASSERT_TRUE(WaitIdle(window));
     const BFont font(be_plain_font);
-    for (const auto& control : kEveryControl) {
-        SCOPED_TRACE(control.name);
-        const std::string text = std::string("x") + control.utf8 + "12 34 56";
-        {
-            kit::text::PangoGuard guard(kit::text::PangoLock());
-            const kit::text::LayoutInfo& info = kit::text::Layout(font, text);
-            const std::string laidOut = pango_layout_get_text(info.layout);
-            const int x = int(laidOut.find('x')), one = int(laidOut.find('1')), three = int(laidOut.find('3')),
-                      five = int(laidOut.find('5'));
-            EXPECT_LT(XOf(info, x), XOf(info, one));
-            EXPECT_LT(XOf(info, one), XOf(info, three));
-            EXPECT_LT(XOf(info, three), XOf(info, five));
-            EXPECT_GT(info.width, kit::text::Layout(font, std::string("x12 34 56")).width + 4) << "invisible";
+    // After a paragraph separator inside the line too (it ends every run and isolate before it).
+    for (const char* before : {"", "a\r", "a\xC2\x85", "a\xE2\x80\xA9", "a\x1e", "a\n"}) {
+        for (const auto& control : kEveryControl) {
+            SCOPED_TRACE(std::string(control.name) + " after " + testing::PrintToString(std::string(before)));
+            const std::string text = std::string(before) + "x" + control.utf8 + "12 34 56";
+            {
+                kit::text::PangoGuard guard(kit::text::PangoLock());
+                const kit::text::LayoutInfo& info = kit::text::Layout(font, text);
+                const std::string laidOut = pango_layout_get_text(info.layout);
+                const int x = int(laidOut.find('x')), one = int(laidOut.find('1')), three = int(laidOut.find('3')),
+                          five = int(laidOut.find('5'));
+                EXPECT_LT(XOf(info, x), XOf(info, one));
+                EXPECT_LT(XOf(info, one), XOf(info, three));
+                EXPECT_LT(XOf(info, three), XOf(info, five));
+                EXPECT_GT(info.width, kit::text::Layout(font, std::string(before) + "x12 34 56").width + 4)
+                    << "invisible";
+            }
+            if (std::string(before).find('\n') != std::string::npos)
+                continue;                              // a text view's own line break
+            const size_t at = std::strlen(before) + 1; // the control's offset
+            const std::vector<float> carets = RunLocked(window, [&] {
+                view->SetText(text.c_str());
+                std::vector<float> xs;
+                for (int32 offset = int32(at) - 1; offset <= int32(text.size()); ++offset)
+                    if (offset <= int32(at) || offset >= int32(at + std::strlen(control.utf8)))
+                        xs.push_back(view->PointAt(offset).x);
+                return xs;
+            });
+            for (size_t i = 1; i < carets.size(); ++i)
+                EXPECT_GT(carets[i], carets[i - 1]) << "caret " << i;
         }
-        const std::vector<float> carets = RunLocked(window, [&] {
-            view->SetText(text.c_str());
-            std::vector<float> xs;
-            for (int32 offset = 0; offset <= int32(text.size()); ++offset)
-                if (offset <= 1 || offset >= int32(1 + std::strlen(control.utf8)))
-                    xs.push_back(view->PointAt(offset).x);
-            return xs;
-        });
-        for (size_t i = 1; i < carets.size(); ++i)
-            EXPECT_GT(carets[i], carets[i - 1]) << "caret " << i;
     }
     window->PostMessage(B_QUIT_REQUESTED);
     EXPECT_TRUE(WaitGone(window));

@@ -54,6 +54,11 @@ void Height(const BFont& font, font_height* height);
 // so that offsets map to its text).
 enum class Terminators { Add, Present };
 void SetShownText(PangoLayout* layout, const char* text, size_t length, Terminators terminators);
+// The visible picture drawn for a character that bidirectional text takes as a paragraph separator
+// (newline, carriage return, U+001C to U+001E, U+0085, U+2029: "␊", "␍", ..., "¶"), or null. Drawn
+// as itself such a character would end every embedding and isolate before it and let the marks
+// after it reorder again; as a picture it is a neutral character of its line.
+const char* SeparatorPicture(int32_t c);
 // The terminator that closes a run opened by the control c at once (PDF or PDI, three bytes).
 const char* BidiTerminator(int32_t c);
 // Characters this thread has handed to pango to lay out or measure so far (layouts found in the cache

@@ -38,6 +38,8 @@ DisplayText MakeDisplayText(std::string_view paragraph, bool hidden)
             d.text += kBullet;
         else if (cp == kit::utf8::kInvalid)
             d.text += kReplacement;
+        else if (const char* picture = kit::text::SeparatorPicture(cp))
+            d.text += picture; // a separator inside a line is a mark of it
         else if (kit::utf8::IsBidiMark(cp))
             // A mark is put inside an isolate of its own, within its character, so that the text
             // around it sees a neutral character (see kit::text::SetShownText).
