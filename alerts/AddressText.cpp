@@ -2,9 +2,12 @@
 
 #include <clocale>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <locale.h>
+#include <optional>
 
 namespace alerts {
 
@@ -21,7 +24,8 @@ locale_t cLocale()
 // The common texts, a plain decimal integer of up to 15 digits with an optional
 // minus sign, or nothing at all (a null), read without strtod: such an integer is
 // exactly representable as a double, so strtod and truncation would give the
-// very same value. Returns false for every other text.
+// very same value. Returns false for every other text and for a number that is
+// not an address.
 bool plainValue(const char* text, uint32_t& value)
 {
     const char* p = text;
@@ -37,24 +41,54 @@ bool plainValue(const char* text, uint32_t& value)
     }
     if (*p != '\0' || (digits == 0 && negative))
         return false;
+    if (v > (negative ? uint64_t(1) << 31 : 0xFFFFFFFFu))
+        return false;
     value = static_cast<uint32_t>(negative ? 0 - v : v);
     return true;
 }
 
-uint32_t addressValue(const char* text)
+// The address of a column's text, or nullopt for a number that is not one.
+std::optional<uint32_t> addressValue(const char* text)
 {
     if (text == nullptr)
-        return 0;
+        return 0u;
     uint32_t plain;
     if (plainValue(text, plain))
         return plain;
-    double d = strtod_l(text, nullptr, cLocale());
-    // 2^63 is exactly representable; anything at or beyond it does not fit.
-    constexpr double kLimit = 9223372036854775808.0;
-    if (!std::isfinite(d) || d >= kLimit || d < -kLimit)
-        return 0;
+    char* end = nullptr;
+    double d = strtod_l(text, &end, cLocale());
+    if (end == text)
+        return 0u; // no number at all
+    // Truncation toward zero keeps -2^31 - 0.5 in the signed form; 2^32 is the first beyond.
+    if (!std::isfinite(d) || d >= 4294967296.0 || d <= -2147483649.0)
+        return std::nullopt;
     auto wide = static_cast<int64_t>(d); // truncates toward zero
     return static_cast<uint32_t>(static_cast<uint64_t>(wide));
+}
+
+// "[stored text]", as much of it as fits.
+void writeNotAnAddress(const char* text, char (&out)[kDottedQuadSize])
+{
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
+    const char* begin = text;
+    while (blank(*begin))
+        ++begin;
+    const char* end = begin + std::strlen(begin);
+    while (end > begin && blank(end[-1]))
+        --end;
+    constexpr std::ptrdiff_t kRoom = kDottedQuadSize - 3; // the brackets and the zero
+    const bool cut = end - begin > kRoom;
+    const char* stop = cut ? begin + (kRoom - 2) : end;
+    char* p = out;
+    *p++ = '[';
+    for (const char* q = begin; q < stop; ++q)
+        *p++ = *q >= 0x20 && *q < 0x7f ? *q : '?';
+    if (cut) {
+        *p++ = '.';
+        *p++ = '.';
+    }
+    *p++ = ']';
+    *p = '\0';
 }
 
 char* writeOctet(char* out, uint32_t octet)
@@ -71,7 +105,12 @@ char* writeOctet(char* out, uint32_t octet)
 
 void formatDottedQuad(const char* text, char (&out)[kDottedQuadSize])
 {
-    uint32_t v = addressValue(text);
+    const std::optional<uint32_t> address = addressValue(text);
+    if (!address) {
+        writeNotAnAddress(text, out);
+        return;
+    }
+    const uint32_t v = *address;
     char* p = writeOctet(out, v >> 24);
     *p++ = '.';
     p = writeOctet(p, (v >> 16) & 0xFF);

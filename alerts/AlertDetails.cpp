@@ -3,6 +3,7 @@
 #include "AddressText.h"
 #include "HeaderText.h"
 #include "Payload.h"
+#include "ShownText.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -20,7 +21,7 @@ const char* const kAlertSql =
     " t.tcp_win, t.tcp_csum, t.tcp_urp,"
     " u.cid IS NOT NULL, u.udp_sport, u.udp_dport, u.udp_len, u.udp_csum,"
     " m.cid IS NOT NULL, m.icmp_type, m.icmp_code, m.icmp_csum, m.icmp_id, m.icmp_seq,"
-    " d.data_payload"
+    " d.data_payload, n.sid IS NOT NULL"
     " FROM event e"
     " LEFT JOIN signature s ON s.sig_id = e.signature"
     " LEFT JOIN sig_class c ON c.sig_class_id = s.sig_class_id"
@@ -50,6 +51,8 @@ namespace {
 constexpr std::size_t kLabelWidth = 18;
 
 // A column's value; an empty text for a null or a column the row does not have.
+// Text gives the value as a details line shows it (shownValue): every value read
+// from the database is one visible line of a bounded length.
 class Row {
 public:
     explicit Row(const FieldRow& row) : fRow(row) {}
@@ -61,7 +64,7 @@ public:
     std::string Text(std::size_t i, const char* null = "-") const
     {
         const Field& f = (*this)[i];
-        return f ? *f : null;
+        return f ? shownValue(*f) : null;
     }
     std::optional<long long> Number(std::size_t i) const
     {
@@ -88,23 +91,24 @@ void line(std::string& out, const std::string& label, const std::string& value)
     out.push_back('\n');
 }
 
-std::string hex(long long v, int digits)
-{
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "0x%0*llx", digits, static_cast<unsigned long long>(v));
-    return buf;
-}
-
+// A 16-bit checksum in its field's width.
 std::string checksum(const Row& r, std::size_t i)
 {
     const auto v = r.Number(i);
-    return v ? hex(*v, 4) : r.Text(i);
+    return v ? fieldHex(*v, 16) : r.Text(i);
 }
 
 std::string words(const Row& r, std::size_t i)
 {
     const auto v = r.Number(i);
     return v ? std::to_string(*v) + " words (" + std::to_string(*v * 4) + " bytes)" : r.Text(i);
+}
+
+// An address column: its dotted quad, or the stored number that is not an address.
+std::string addressLine(const Field& f)
+{
+    const std::string text = dottedQuad(f ? f->c_str() : "");
+    return text.front() == '[' ? text + " (not an IPv4 address)" : text;
 }
 
 void ipHeader(std::string& out, const Row& r)
@@ -114,12 +118,12 @@ void ipHeader(std::string& out, const Row& r)
         out += "No IP header in the database.\n";
         return;
     }
-    line(out, "Source", dottedQuad(r.Text(kIpSrc, "").c_str()));
-    line(out, "Destination", dottedQuad(r.Text(kIpDst, "").c_str()));
+    line(out, "Source", addressLine(r[kIpSrc]));
+    line(out, "Destination", addressLine(r[kIpDst]));
     line(out, "Version", r.Text(kIpVer));
     line(out, "Header length", words(r, kIpHlen));
     const auto tos = r.Number(kIpTos);
-    line(out, "TOS", tos ? hex(*tos, 2) : r.Text(kIpTos));
+    line(out, "TOS", tos ? fieldHex(*tos, 8) : r.Text(kIpTos));
     line(out, "Length", r.Text(kIpLen));
     line(out, "ID", r.Text(kIpId));
     const auto flags = r.Number(kIpFlags);
@@ -143,8 +147,12 @@ void tcpHeader(std::string& out, const Row& r)
     line(out, "Data offset", words(r, kTcpOff));
     line(out, "Reserved", r.Text(kTcpRes));
     const auto flags = r.Number(kTcpFlags);
-    line(out, "Flags",
-         flags ? tcpFlagsText(static_cast<int>(*flags)) + " (" + hex(*flags, 2) + ")" : r.Text(kTcpFlags));
+    std::string flagsText = r.Text(kTcpFlags);
+    if (flags && fitsField(*flags, 8))
+        flagsText = tcpFlagsText(static_cast<int>(*flags & 0xff)) + " (" + fieldHex(*flags, 8) + ")";
+    else if (flags)
+        flagsText = fieldHex(*flags, 8);
+    line(out, "Flags", flagsText);
     line(out, "Window", r.Text(kTcpWin));
     line(out, "Checksum", checksum(r, kTcpCsum));
     line(out, "Urgent pointer", r.Text(kTcpUrp));
@@ -186,7 +194,7 @@ std::string optionData(const Field& data, const Field& encoding)
     const bool base64 = encoding && *encoding == "1";
     const auto bytes = base64 ? decodeBase64(*data) : decodeHex(*data);
     if (!bytes)
-        return ": " + *data + " (as stored)";
+        return ": " + shownValue(*data) + " (as stored)";
     static const char kHex[] = "0123456789abcdef";
     std::string out = ":";
     for (char ch : *bytes) {
@@ -213,7 +221,7 @@ void options(std::string& out, const FieldRows& rows, const Field& encoding)
                            (proto && code ? optionName(static_cast<int>(*proto), static_cast<int>(*code)) : "unknown") +
                            " (" + o.Text(1) + ")";
         if (o[2])
-            text += ", length " + *o[2];
+            text += ", length " + o.Text(2);
         out += text + optionData(o[3], encoding) + "\n";
     }
 }
@@ -234,12 +242,14 @@ AlertDetails formatAlertDetails(const std::string& sid, const std::string& cid, 
     const Row r(*record.alert);
     std::string& out = d.text;
     line(out, "Signature", r.Text(kSigName, "(not in the signature table)"));
-    line(out, "Class", r[kSigClass] ? *r[kSigClass] : "unclassified");
+    line(out, "Class", r.Text(kSigClass, "unclassified"));
     line(out, "Priority", r.Text(kSigPriority));
     line(out, "gid:sid:rev", r.Text(kSigGid, "?") + ":" + r.Text(kSigSid, "?") + ":" + r.Text(kSigRev, "?"));
     line(out, "Time", r.Text(kAlertTimestamp));
     std::string sensor = r.Text(kAlertSid) + ": ";
-    if (r[kSensorHost] || r[kSensorInterface])
+    // Whether the sensor row exists; rows without that column tell it by a host or an interface.
+    const bool sensorRow = r[kSensorPresent] ? r.Flag(kSensorPresent) : r[kSensorHost] || r[kSensorInterface];
+    if (sensorRow)
         sensor += r.Text(kSensorHost, "no host name") + ", interface " + r.Text(kSensorInterface, "unknown");
     else
         sensor += "not in the sensor table";
@@ -265,8 +275,12 @@ AlertDetails formatAlertDetails(const std::string& sid, const std::string& cid, 
     d.references = referencesFromRows(record.references);
     if (d.references.empty())
         out += "No references in the database.\n";
-    for (const Reference& ref : d.references)
-        out += ref.url.empty() ? ref.Label() + "\n" : ref.Label() + "  " + ref.url + "\n";
+    for (const Reference& ref : d.references) {
+        out += shownValue(ref.system) + " " + shownValue(ref.tag);
+        if (!ref.url.empty())
+            out += "  " + ref.url; // a link: web characters only, at most kMaxLinkBytes
+        out += "\n";
+    }
     return d;
 }
 

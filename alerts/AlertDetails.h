@@ -73,6 +73,7 @@ enum AlertColumn : std::size_t {
     kIcmpId,
     kIcmpSeq,
     kPayload,
+    kSensorPresent, // whether the sensor table holds the alert's sensor
     kAlertColumns
 };
 
@@ -104,6 +105,9 @@ std::string alertTitle(const std::string& sid, const std::string& cid);
 // The details of the alert (sid, cid) from its rows. An alert that is not in the
 // database gives the one line "This alert is no longer in the database."; parts the
 // database does not hold (IP header, payload, references) say so in one line each.
+// Every value from the database is shown as one visible line of a bounded length
+// (shownValue), so no value can add a line to the text; the payload is dumped up to
+// its first kShownPayloadBytes. The text's size is bounded whatever the rows hold.
 AlertDetails formatAlertDetails(const std::string& sid, const std::string& cid, const AlertRecord& record);
 
 } // namespace alerts

@@ -4,6 +4,24 @@
 
 namespace alerts {
 
+bool fitsField(long long value, int bits)
+{
+    const long long size = 1LL << bits;
+    return value >= -size / 2 && value < size;
+}
+
+std::string fieldHex(long long value, int bits)
+{
+    if (!fitsField(value, bits))
+        return std::to_string(value) + " (does not fit " + std::to_string(bits) + " bits)";
+    static const char kHex[] = "0123456789abcdef";
+    const auto v = static_cast<unsigned long long>(value);
+    std::string out = "0x";
+    for (int shift = bits - 4; shift >= 0; shift -= 4)
+        out.push_back(kHex[(v >> shift) & 0xf]);
+    return out;
+}
+
 namespace {
 
 struct Named {

@@ -6,6 +6,16 @@
 
 namespace alerts {
 
+// Whether a stored number fits a header field of `bits` bits (8 or 16): 0 to
+// 2^bits - 1, or its signed form -2^(bits-1) to -1 (a sensor that stored the
+// field as a signed number).
+bool fitsField(long long value, int bits);
+
+// A header field in its width: "0x" and bits/4 hex digits, the signed form as its
+// two's complement (-1 in a 16-bit checksum is "0xffff"); a number that does not
+// fit the field as stored, marked: "70000 (does not fit 16 bits)".
+std::string fieldHex(long long value, int bits);
+
 // The IP protocol by number: "TCP", "UDP", "ICMP", "GRE", ...; "unknown" for
 // a number without a name here.
 std::string protocolName(int number);

@@ -1,5 +1,7 @@
 #include "Payload.h"
 
+#include "ShownText.h"
+
 #include <cstdint>
 #include <cstdlib>
 
@@ -61,25 +63,41 @@ std::string encodingName(int encoding)
     return "encoding " + std::to_string(encoding);
 }
 
-std::optional<std::string> decodeHex(std::string_view stored)
+namespace {
+
+// A decoded payload's first bytes (at most limit of them) and how many it has in all.
+struct Prefix {
+    std::string bytes;
+    std::size_t total = 0;
+};
+
+std::optional<Prefix> hexPrefix(std::string_view stored, std::size_t limit)
 {
     if (stored.size() % 2 != 0)
         return std::nullopt;
-    std::string bytes;
-    bytes.reserve(stored.size() / 2);
+    Prefix p;
+    p.total = stored.size() / 2;
+    p.bytes.reserve(p.total < limit ? p.total : limit);
     for (std::size_t i = 0; i < stored.size(); i += 2) {
         const int hi = hexValue(stored[i]), lo = hexValue(stored[i + 1]);
         if (hi < 0 || lo < 0)
             return std::nullopt;
-        bytes.push_back(static_cast<char>(hi << 4 | lo));
+        if (p.bytes.size() < limit)
+            p.bytes.push_back(static_cast<char>(hi << 4 | lo));
     }
-    return bytes;
+    return p;
 }
 
-std::optional<std::string> decodeBase64(std::string_view stored)
+std::optional<Prefix> base64Prefix(std::string_view stored, std::size_t limit)
 {
-    std::string bytes;
-    bytes.reserve(stored.size() / 4 * 3);
+    Prefix p;
+    const std::size_t most = stored.size() / 4 * 3;
+    p.bytes.reserve(most < limit ? most : limit);
+    auto put = [&](std::uint32_t byte) {
+        if (p.bytes.size() < limit)
+            p.bytes.push_back(static_cast<char>(byte));
+        ++p.total;
+    };
     std::uint32_t bits = 0;
     int sextets = 0; // in the current group of four
     int padding = 0;
@@ -99,9 +117,9 @@ std::optional<std::string> decodeBase64(std::string_view stored)
             return std::nullopt;
         bits = bits << 6 | static_cast<std::uint32_t>(v);
         if (++sextets == 4) {
-            bytes.push_back(static_cast<char>(bits >> 16));
-            bytes.push_back(static_cast<char>(bits >> 8));
-            bytes.push_back(static_cast<char>(bits));
+            put(bits >> 16 & 0xff);
+            put(bits >> 8 & 0xff);
+            put(bits & 0xff);
             bits = 0;
             sextets = 0;
         }
@@ -111,13 +129,29 @@ std::optional<std::string> decodeBase64(std::string_view stored)
     switch (sextets) {
     case 0: break;
     case 1: return std::nullopt; // six bits are not a byte
-    case 2: bytes.push_back(static_cast<char>(bits >> 4)); break;
+    case 2: put(bits >> 4 & 0xff); break;
     case 3:
-        bytes.push_back(static_cast<char>(bits >> 10));
-        bytes.push_back(static_cast<char>(bits >> 2));
+        put(bits >> 10 & 0xff);
+        put(bits >> 2 & 0xff);
         break;
     }
-    return bytes;
+    return p;
+}
+
+constexpr std::size_t kEverything = static_cast<std::size_t>(-1);
+
+} // namespace
+
+std::optional<std::string> decodeHex(std::string_view stored)
+{
+    auto p = hexPrefix(stored, kEverything);
+    return p ? std::optional<std::string>(std::move(p->bytes)) : std::nullopt;
+}
+
+std::optional<std::string> decodeBase64(std::string_view stored)
+{
+    auto p = base64Prefix(stored, kEverything);
+    return p ? std::optional<std::string>(std::move(p->bytes)) : std::nullopt;
 }
 
 std::optional<std::string> decodePayload(std::string_view stored, int encoding)
@@ -164,24 +198,48 @@ std::string hexDump(std::string_view bytes)
     return out;
 }
 
-std::string payloadText(const std::optional<std::string>& stored, const std::optional<std::string>& encoding)
+namespace {
+
+// A stored text shown as it is, its controls marked, bounded, ending in a newline.
+std::string asStored(const std::string& stored, std::size_t limit)
+{
+    std::string text = shownLines(stored, limit);
+    if (text.empty() || text.back() != '\n')
+        text.push_back('\n');
+    return text;
+}
+
+} // namespace
+
+std::string payloadText(const std::optional<std::string>& stored, const std::optional<std::string>& encoding,
+                        std::size_t limit)
 {
     if (!stored)
         return "No payload in the database.\n";
     if (stored->empty())
         return "The payload is empty.\n";
     const std::optional<long> number = encoding ? wholeNumber(*encoding) : std::nullopt;
-    if (!number) {
-        return "The sensor names no encoding for the payload; shown as stored:\n" + *stored + "\n";
-    }
+    if (!number)
+        return "The sensor names no encoding for the payload; shown as stored:\n" + asStored(*stored, limit);
     const int kind = *number >= 0 && *number <= 2 ? static_cast<int>(*number) : -1;
     if (kind < 0)
-        return "The payload's encoding " + *encoding + " is unknown; shown as stored:\n" + *stored + "\n";
-    const std::optional<std::string> bytes = decodePayload(*stored, kind);
+        return "The payload's encoding " + shownValue(*encoding) + " is unknown; shown as stored:\n" +
+               asStored(*stored, limit);
+    std::optional<Prefix> bytes;
+    if (kind == kEncodingHex)
+        bytes = hexPrefix(*stored, limit);
+    else if (kind == kEncodingBase64)
+        bytes = base64Prefix(*stored, limit);
+    else
+        bytes = Prefix{stored->substr(0, limit), stored->size()};
     if (!bytes)
-        return "The payload is not valid " + encodingName(kind) + "; shown as stored:\n" + *stored + "\n";
-    return std::to_string(bytes->size()) + (bytes->size() == 1 ? " byte" : " bytes") + ", stored as " +
-           encodingName(kind) + ":\n" + hexDump(*bytes);
+        return "The payload is not valid " + encodingName(kind) + "; shown as stored:\n" + asStored(*stored, limit);
+    std::string out = std::to_string(bytes->total) + (bytes->total == 1 ? " byte" : " bytes") + ", stored as " +
+                      encodingName(kind) + ":\n" + hexDump(bytes->bytes);
+    if (bytes->bytes.size() < bytes->total)
+        out += "\xE2\x80\xA6 the dump ends after the first " + std::to_string(bytes->bytes.size()) + " bytes; " +
+               std::to_string(bytes->total - bytes->bytes.size()) + " more bytes are not shown.\n";
+    return out;
 }
 
 } // namespace alerts

@@ -3,6 +3,7 @@
 // the database.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,14 +38,21 @@ std::optional<std::string> decodePayload(std::string_view stored, int encoding);
 //   0000  47 45 54 20 2f 20 48 54  54 50 2f 31 2e 31 0d 0a  GET / HTTP/1.1..
 std::string hexDump(std::string_view bytes);
 
+// The most of a payload the details show: the dump of its first 64 KB.
+inline constexpr std::size_t kShownPayloadBytes = 64 * 1024;
+
 // The payload part of the details text, every line ending in '\n':
 // - no row or a null payload: "No payload in the database."
 // - an empty payload: "The payload is empty."
-// - decoded: "<n> bytes, stored as <encoding>:" and the hex dump;
+// - decoded: "<n> bytes, stored as <encoding>:" and the hex dump of its first
+//   `limit` bytes, then, when there are more, a line that says how many are left out;
 // - not decodable, or an encoding that is unknown or null: one line that says
-//   so, then the text as stored.
+//   so, then the first `limit` bytes of the text as stored (shownLines: its
+//   controls marked, what is left out said).
 // `encoding` is the sensor's column (nullopt when the sensor row or its value
-// is missing).
-std::string payloadText(const std::optional<std::string>& stored, const std::optional<std::string>& encoding);
+// is missing). The cost follows what is shown: a payload of any size is read
+// once and only its shown part is kept.
+std::string payloadText(const std::optional<std::string>& stored, const std::optional<std::string>& encoding,
+                        std::size_t limit = kShownPayloadBytes);
 
 } // namespace alerts

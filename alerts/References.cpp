@@ -68,13 +68,6 @@ std::string schemeOf(const std::string& url)
     return {};
 }
 
-bool isWebUrl(const std::string& url)
-{
-    const std::string scheme = schemeOf(url);
-    return (scheme == "http" || scheme == "https") && url.size() > scheme.size() + 3 &&
-           url.compare(scheme.size(), 3, "://") == 0;
-}
-
 // A text such as "www.example.com:8080/x" has no scheme although it starts like one;
 // a scheme counts only when "://" or a known non-web scheme follows.
 bool hasScheme(const std::string& url)
@@ -92,16 +85,39 @@ bool hasScheme(const std::string& url)
 
 } // namespace
 
+bool isLinkable(const std::string& url)
+{
+    if (url.size() > kMaxLinkBytes)
+        return false;
+    const std::string scheme = schemeOf(url);
+    if ((scheme != "http" && scheme != "https") || url.size() <= scheme.size() + 3 ||
+        url.compare(scheme.size(), 3, "://") != 0)
+        return false;
+    for (char ch : url) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c <= 0x20 || c >= 0x7f)
+            return false;
+    }
+    const std::size_t authority = scheme.size() + 3;
+    const std::size_t end = url.find_first_of("/?#", authority);
+    const std::size_t at = url.find('@', authority);
+    return at == std::string::npos || (end != std::string::npos && at > end);
+}
+
 std::string Reference::Label() const { return system + " " + tag; }
 
 Reference makeReference(const std::string& system, const std::string& tag, const std::optional<std::string>& systemUrl)
 {
     Reference ref{system, tag, {}};
-    if (tag.empty())
+    // An encoded tag is never shorter than the tag: one beyond a link's length cannot give one.
+    if (tag.empty() || tag.size() > kMaxLinkBytes)
         return ref;
     const std::string name = lower(system);
     std::string url;
-    if (name == "cve") {
+    if (systemUrl && !systemUrl->empty()) {
+        if (systemUrl->size() <= kMaxLinkBytes)
+            url = encodeUrl(*systemUrl) + encodeTag(tag);
+    } else if (name == "cve") {
         const std::string number = startsWithNoCase(tag, "cve-") ? tag.substr(4) : tag;
         url = "https://www.cve.org/CVERecord?id=CVE-" + encodeTag(number);
     } else if (name == "bugtraq") {
@@ -110,10 +126,8 @@ Reference makeReference(const std::string& system, const std::string& tag, const
         url = "https://www.tenable.com/plugins/nessus/" + encodeTag(tag);
     } else if (name == "url") {
         url = encodeUrl(hasScheme(tag) ? tag : "http://" + tag);
-    } else if (systemUrl && !systemUrl->empty()) {
-        url = encodeUrl(*systemUrl) + encodeTag(tag);
     }
-    if (isWebUrl(url))
+    if (isLinkable(url))
         ref.url = url;
     return ref;
 }

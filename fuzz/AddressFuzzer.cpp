@@ -1,8 +1,8 @@
-// The address conversion: always four numbers 0 to 255 joined by dots, never
-// more than the room kept for it, for every decimal integer in the signed
-// 64-bit range the same text as inet_ntoa gives for its low 32 bits, and for
-// every text the same as the plain strtod-and-snprintf conversion it replaced
-// (kept here as the reference for its fast path).
+// The address conversion: four numbers 0 to 255 joined by dots, or a number
+// that is no address in brackets, never more than the room kept for it; for
+// every decimal integer from -2^31 to 2^32 - 1 the same text as inet_ntoa gives
+// for its low 32 bits, and for every text the same as the plain strtod-and-
+// snprintf conversion it replaced (kept here as the reference for its fast path).
 #include "AddressText.h"
 #include "FuzzCheck.h"
 
@@ -38,16 +38,33 @@ bool isDottedQuad(const char* s)
     return *s == '\0';
 }
 
-// Every text read by strtod in the C locale, truncated toward zero to a signed
-// 64-bit integer (0 when it does not fit), its low 32 bits printed by snprintf.
-void referenceDottedQuad(const char* text, char (&out)[alerts::kDottedQuadSize])
+// "[...]" of at most the room kept, only printable ASCII inside.
+bool isMarkedNumber(const char* s)
+{
+    const size_t n = std::strlen(s);
+    if (n < 2 || n >= size_t(alerts::kDottedQuadSize) || s[0] != '[' || s[n - 1] != ']')
+        return false;
+    for (size_t i = 1; i + 1 < n; ++i)
+        if (s[i] < 0x20 || s[i] >= 0x7f)
+            return false;
+    return true;
+}
+
+// Every text read by strtod in the C locale, truncated toward zero, its low 32
+// bits printed by snprintf; false for a number outside both storage forms.
+bool referenceDottedQuad(const char* text, char (&out)[alerts::kDottedQuadSize])
 {
     static locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-    double d = strtod_l(text, nullptr, c);
+    char* end = nullptr;
+    double d = strtod_l(text, &end, c);
     uint32_t v = 0;
-    if (std::isfinite(d) && d < 9223372036854775808.0 && d >= -9223372036854775808.0)
+    if (end != text) {
+        if (!std::isfinite(d) || d >= 4294967296.0 || d <= -2147483649.0)
+            return false;
         v = static_cast<uint32_t>(static_cast<uint64_t>(static_cast<int64_t>(d)));
+    }
     std::snprintf(out, sizeof out, "%u.%u.%u.%u", (v >> 24) & 0xFF, (v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
+    return true;
 }
 
 // The text is a plain decimal integer (optional minus sign, digits only) that
@@ -79,10 +96,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::memset(out, 'x', sizeof out);
     alerts::formatDottedQuad(text.c_str(), out);
     FUZZ_CHECK(std::memchr(out, '\0', sizeof out) != nullptr);
-    FUZZ_CHECK(isDottedQuad(out));
     FUZZ_CHECK(alerts::dottedQuad(text.c_str()) == out);
     char reference[alerts::kDottedQuadSize];
-    referenceDottedQuad(text.c_str(), reference);
+    const bool address = referenceDottedQuad(text.c_str(), reference);
+    if (!address) {
+        FUZZ_CHECK(isMarkedNumber(out));
+        return 0;
+    }
+    FUZZ_CHECK(isDottedQuad(out));
     FUZZ_CHECK(std::strcmp(out, reference) == 0);
 
     int64_t value;

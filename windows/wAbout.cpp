@@ -1,10 +1,12 @@
 #include "wAbout.h"
 
+#include "LinkView.h"
 #include "ProductInfo.h"
 #include "TButton.h"
 #include "TStringView.h"
 
-#include <Roster.h>
+#include <Message.h>
+#include <StringView.h>
 
 namespace {
 
@@ -14,12 +16,8 @@ constexpr rgb_color kBlack = {0, 0, 0, 0};
 constexpr rgb_color kLinkBlue = {0, 0, 255, 0};
 constexpr uint32 kControlFlags = B_WILL_DRAW | B_NAVIGABLE;
 
-void OpenWebPage()
-{
-    // The roster's answer is not looked at: a missing browser leaves the click without effect.
-    const char* argv[] = {kProductWebPage};
-    be_roster->Launch("text/html", 1, argv, nullptr);
-}
+// A failure comes back as a kLinkLaunchFailed message, shown under the address.
+void OpenWebPage(BLooper* window) { OpenLink(kProductWebPage, window); }
 
 } // namespace
 
@@ -38,7 +36,16 @@ TwAbout::TwAbout()
 
 TwAbout::~TwAbout() { FormDestroy(); }
 
-void TwAbout::MessageReceived(BMessage* message) { BWindow::MessageReceived(message); }
+void TwAbout::MessageReceived(BMessage* message)
+{
+    if (message->what == kLinkLaunchFailed) {
+        const char* text = nullptr;
+        if (message->FindString("text", &text) == B_OK && svStatus != nullptr)
+            svStatus->SetText(text);
+        return;
+    }
+    BWindow::MessageReceived(message);
+}
 
 void TwAbout::_formInit()
 {
@@ -88,6 +95,13 @@ void TwAbout::_formInit()
     StringView2->SetAlignment(B_ALIGN_CENTER);
     StringView2->OnMouseDown = &TwAbout::StringView2MouseDown;
     StringView2->OnMouseMoved = &TwAbout::StringView2MouseMoved;
+
+    svStatus = new BStringView(BRect(11, 80, 385, 97), "svStatus", "", B_FOLLOW_NONE, B_WILL_DRAW);
+    View->AddChild(svStatus);
+    svStatus->SetViewColor(kRose);
+    svStatus->SetHighColor(kBlack);
+    svStatus->SetFont(&font, B_FONT_ALL);
+    svStatus->SetAlignment(B_ALIGN_CENTER);
 }
 
 void TwAbout::FormCreate() {}
@@ -96,8 +110,8 @@ void TwAbout::FormDestroy() {}
 
 void TwAbout::cbOKInvoked() { Quit(); }
 
-void TwAbout::StringView1MouseDown(BPoint) { OpenWebPage(); }
+void TwAbout::StringView1MouseDown(BPoint) { OpenWebPage(this); }
 
-void TwAbout::StringView2MouseDown(BPoint) { OpenWebPage(); }
+void TwAbout::StringView2MouseDown(BPoint) { OpenWebPage(this); }
 
 void TwAbout::StringView2MouseMoved(BPoint, uint32, const BMessage*) {}

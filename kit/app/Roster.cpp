@@ -16,6 +16,22 @@ namespace {
 std::mutex gChildrenLock;
 std::vector<pid_t> gChildren;
 
+// The start of an argument for a line on standard error: an address may be megabytes long and hold
+// anything, so at most 60 bytes of it, each outside printable ASCII as '?'.
+std::string ShortArgument(const char* argument)
+{
+    constexpr size_t kShown = 60;
+    std::string shown;
+    size_t i = 0;
+    for (; argument[i] != '\0' && i < kShown; ++i) {
+        const auto c = static_cast<unsigned char>(argument[i]);
+        shown.push_back(c >= 0x20 && c < 0x7f ? char(c) : '?');
+    }
+    if (argument[i] != '\0')
+        shown += "...";
+    return shown;
+}
+
 bool IsAddressType(const char* type)
 {
     return std::strcmp(type, "text/html") == 0 || std::strcmp(type, "text/x-url") == 0 ||
@@ -61,9 +77,11 @@ status_t BRoster::Launch(const char* mimeType, int argc, const char* const* argv
     pid_t pid = -1;
     int rc = posix_spawnp(&pid, opener.c_str(), nullptr, nullptr, args.data(), environ);
     if (rc != 0) {
-        // Callers may not look at the result (a click on a link): say once per try why nothing opened.
-        std::fprintf(stderr, "%s: cannot open %s: %s: %s%s\n", program_invocation_short_name, argv[0], opener.c_str(),
-                     std::strerror(rc), rc == ENOENT && opener == "xdg-open" ? " (install xdg-utils)" : "");
+        // Callers may not look at the result (a click on a link): say once per try, in one short line,
+        // why nothing opened.
+        std::fprintf(stderr, "%s: cannot open %s: %s: %s%s\n", program_invocation_short_name,
+                     ShortArgument(argv[0]).c_str(), ShortArgument(opener.c_str()).c_str(), std::strerror(rc),
+                     rc == ENOENT && opener == "xdg-open" ? " (install xdg-utils)" : "");
         return B_LAUNCH_FAILED;
     }
     {

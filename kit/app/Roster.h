@@ -13,8 +13,8 @@ public:
     // started with posix_spawn (searched in PATH, no shell), the arguments passed as they are. Returns B_OK
     // and the child's process id in *team; B_BAD_VALUE for a null type or no arguments;
     // B_LAUNCH_FAILED_NO_PREFERRED_APP for other types; B_LAUNCH_FAILED when nothing could be started,
-    // after one line on standard error naming the opener and why (a missing xdg-open: "install
-    // xdg-utils"). The child is reaped in the background.
+    // after one short line on standard error naming the start of the address, the opener and why (a
+    // missing xdg-open: "install xdg-utils"). The child is reaped in the background.
     status_t Launch(const char* mimeType, int argc, const char* const* argv, team_id* team = nullptr) const;
     status_t Launch(const char* mimeType, int argc, char** argv, team_id* team = nullptr) const
     {

@@ -5,6 +5,7 @@
 #include <pango/pangocairo.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <list>
 #include <memory>
@@ -116,21 +117,92 @@ thread_local uint64_t tMeasured = 0;
 // Sets a layout's text as the kit shows it. Every layout is a paragraph of its own, left to right
 // whatever its first letter (no text reorders another, and none flips its own alignment). A
 // bidirectional control is shown as pango's mark for it (its abbreviation in a box, as other
-// control characters show their code), and one that opens an embedding, override or isolate is
-// closed at once by an invisible terminator put after it, so that it reorders nothing: the text is
-// drawn in the order it is stored in. A text view's drawn text carries those terminators already.
+// control characters show their code), and kept from reordering anything: one that opens an
+// embedding, override or isolate is closed at once by an invisible terminator put after it, and a
+// mark (ALM, LRM, RLM), which opens nothing but has a direction of its own, is put inside an
+// invisible isolate, so that the text around it sees a neutral character. The text is drawn in the
+// order it is stored in. A text view's drawn text carries those terminators and isolates already.
+// In a label (one line of text from anywhere) a tab is shown as a mark too, as every other control,
+// and a paragraph separator as its picture (SeparatorPicture).
 const char* BidiTerminator(int32_t c) { return c >= 0x2066 ? "\xE2\x81\xA9" : "\xE2\x80\xAC"; }
+
+const char* SeparatorPicture(int32_t c)
+{
+    switch (c) {
+    case '\n': return "\xE2\x90\x8A"; // ␊
+    case '\r': return "\xE2\x90\x8D"; // ␍
+    case 0x1C: return "\xE2\x90\x9C"; // ␜
+    case 0x1D: return "\xE2\x90\x9D"; // ␝
+    case 0x1E: return "\xE2\x90\x9E"; // ␞
+    case 0x85: return "\xE2\x90\xA4"; // ␤
+    case 0x2029: return "\xC2\xB6";   // ¶
+    }
+    return nullptr;
+}
+
+namespace {
+
+constexpr std::string_view kIsolate = "\xE2\x81\xA6";    // LRI
+constexpr std::string_view kIsolateEnd = "\xE2\x81\xA9"; // PDI
+
+// Whether the text holds anything SetShownText shows apart: a bidirectional control (all of them
+// start with 0xE2, ALM with 0xD8) or, in a label, a tab.
+bool NeedsShowing(std::string_view all, Terminators terminators)
+{
+    for (size_t at = 0; at < all.size(); ++at) {
+        const char b = all[at];
+        if ((b == '\t' || b == '\n' || b == '\r' || (b >= 0x1C && b <= 0x1E)) && terminators == Terminators::Add)
+            return true;
+        if (b == '\xE2' || b == '\xD8' || b == '\xC2') {
+            int n;
+            const int32_t c = utf8::DecodeAt(all, at, &n);
+            if (utf8::IsBidiControl(c) || (terminators == Terminators::Add && SeparatorPicture(c) != nullptr))
+                return true;
+        }
+    }
+    return false;
+}
+
+void ShowRange(PangoAttrList* attrs, size_t from, size_t to, PangoShowFlags flags)
+{
+    PangoAttribute* show = pango_attr_show_new(flags);
+    show->start_index = guint(from);
+    show->end_index = guint(to);
+    pango_attr_list_insert(attrs, show);
+}
+
+// Hides [from, to): pango applies the show setting per run of one font, so a font size of its own
+// (a small one: what is hidden has no glyph) gives it a run of its own.
+void HideRange(PangoAttrList* attrs, size_t from, size_t to)
+{
+    ShowRange(attrs, from, to, PANGO_SHOW_NONE);
+    PangoAttribute* run = pango_attr_size_new_absolute(PANGO_SCALE);
+    run->start_index = guint(from);
+    run->end_index = guint(to);
+    pango_attr_list_insert(attrs, run);
+}
+
+// Appends a bidirectional mark inside a hidden isolate, the mark itself shown.
+void AppendIsolatedMark(std::string& shown, PangoAttrList* attrs, std::string_view mark)
+{
+    size_t at = shown.size();
+    shown.append(kIsolate);
+    HideRange(attrs, at, shown.size());
+    at = shown.size();
+    shown.append(mark);
+    ShowRange(attrs, at, shown.size(), PANGO_SHOW_IGNORABLES);
+    at = shown.size();
+    shown.append(kIsolateEnd);
+    HideRange(attrs, at, shown.size());
+}
+
+} // namespace
 
 void SetShownText(PangoLayout* layout, const char* text, size_t length, Terminators terminators)
 {
     pango_layout_set_auto_dir(layout, FALSE);
     const std::string_view all(text, length);
-    bool any = false;
-    for (size_t at = all.find('\xE2'); at != std::string_view::npos && !any; at = all.find('\xE2', at + 1)) {
-        int n;
-        any = utf8::IsBidiControl(utf8::DecodeAt(all, at, &n));
-    }
-    if (!any) {
+    if (!NeedsShowing(all, terminators)) {
         pango_layout_set_text(layout, text, int(length));
         pango_layout_set_attributes(layout, nullptr);
         return;
@@ -142,12 +214,35 @@ void SetShownText(PangoLayout* layout, const char* text, size_t length, Terminat
         int n;
         int32_t c = utf8::DecodeAt(all, off, &n);
         const size_t start = shown.size();
+        if (c == '\t' && terminators == Terminators::Add) {
+            shown.push_back('\t');
+            ShowRange(attrs, start, shown.size(), PANGO_SHOW_SPACES);
+            off += 1;
+            continue;
+        }
+        if (terminators == Terminators::Add && SeparatorPicture(c) != nullptr) {
+            shown.append(SeparatorPicture(c));
+            off += size_t(n);
+            continue;
+        }
+        if (utf8::IsBidiMark(c) && terminators == Terminators::Add) {
+            AppendIsolatedMark(shown, attrs, all.substr(off, size_t(n)));
+            off += size_t(n);
+            continue;
+        }
+        if (c == 0x2066 && terminators == Terminators::Present) {
+            // A text view's mark in its isolate: LRI, the mark, PDI.
+            int m;
+            const int32_t mark = utf8::DecodeAt(all, off + size_t(n), &m);
+            if (utf8::IsBidiMark(mark) && all.substr(off + size_t(n + m), kIsolateEnd.size()) == kIsolateEnd) {
+                AppendIsolatedMark(shown, attrs, all.substr(off + size_t(n), size_t(m)));
+                off += size_t(n + m) + kIsolateEnd.size();
+                continue;
+            }
+        }
         shown.append(text + off, size_t(n));
         if (utf8::IsBidiControl(c)) {
-            PangoAttribute* show = pango_attr_show_new(PANGO_SHOW_IGNORABLES);
-            show->start_index = guint(start);
-            show->end_index = guint(shown.size());
-            pango_attr_list_insert(attrs, show);
+            ShowRange(attrs, start, shown.size(), PANGO_SHOW_IGNORABLES);
             if (utf8::OpensBidiRun(c)) {
                 const size_t end = shown.size();
                 if (terminators == Terminators::Present) {
@@ -160,16 +255,7 @@ void SetShownText(PangoLayout* layout, const char* text, size_t length, Terminat
                 } else {
                     shown.append(BidiTerminator(c));
                 }
-                PangoAttribute* hide = pango_attr_show_new(PANGO_SHOW_NONE);
-                hide->start_index = guint(end);
-                hide->end_index = guint(shown.size());
-                pango_attr_list_insert(attrs, hide);
-                // Pango applies the show setting per run of one font: a font size of its own (a
-                // small one: the terminator has no glyph) gives the terminator a run of its own.
-                PangoAttribute* run = pango_attr_size_new_absolute(PANGO_SCALE);
-                run->start_index = guint(end);
-                run->end_index = guint(shown.size());
-                pango_attr_list_insert(attrs, run);
+                HideRange(attrs, end, shown.size());
             }
         }
         off += size_t(n);
@@ -196,6 +282,41 @@ std::string Sanitize(const char* text, size_t length)
     if (text == nullptr)
         return std::string();
     return utf8::Sanitize(std::string_view(text, length));
+}
+
+std::string ShownTitle(const char* text, size_t length)
+{
+    static const char* const kNames[] = {"LRE", "RLE", "PDF", "LRO", "RLO"};
+    static const char* const kIsolates[] = {"LRI", "RLI", "FSI", "PDI"};
+    const std::string valid = Sanitize(text, length);
+    std::string shown;
+    shown.reserve(valid.size());
+    for (size_t off = 0; off < valid.size();) {
+        int n;
+        const int32_t c = utf8::DecodeAt(valid, off, &n);
+        if ((c >= 0 && c < 0x20) || c == 0x7F) {
+            // The control picture U+2400 + c (U+2421 for DEL).
+            shown += "\xE2\x90";
+            shown.push_back(char(c == 0x7F ? 0xA1 : 0x80 + c));
+        } else if (c >= 0x80 && c <= 0x9F) {
+            char code[16];
+            std::snprintf(code, sizeof code, "<U+%04X>", unsigned(c));
+            shown += code;
+        } else if (utf8::IsBidiControl(c)) {
+            // The abbreviation a label's mark shows.
+            shown += '<';
+            shown += c == 0x061C   ? "ALM"
+                     : c == 0x200E ? "LRM"
+                     : c == 0x200F ? "RLM"
+                     : c >= 0x2066 ? kIsolates[c - 0x2066]
+                                   : kNames[c - 0x202A];
+            shown += '>';
+        } else {
+            shown.append(valid, off, size_t(n));
+        }
+        off += size_t(n);
+    }
+    return shown;
 }
 
 std::string Clip(const std::string& validText, size_t maxChars)

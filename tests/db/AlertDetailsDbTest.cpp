@@ -216,17 +216,22 @@ TEST_F(AlertDetailsDbTest, ParametersAreValuesNeverSql)
     EXPECT_EQ(db.Value("SELECT count(*) FROM event"), "1");
 }
 
+// The references of every system, in a database as Snort's own output creates it (no
+// ref_system_url column: the built-in table only) and in one whose reference systems carry
+// their address (the later layout, our schema's): there a system's address comes first.
 TEST_F(AlertDetailsDbTest, LinksTheReferencesOfEverySystem)
 {
+    const char* const kRows =
+        "INSERT INTO reference_system (ref_system_id, ref_system_name) VALUES"
+        " (1, 'cve'), (2, 'bugtraq'), (3, 'nessus'), (4, 'url'), (5, 'arachnids');"
+        "INSERT INTO reference (ref_id, ref_system_id, ref_tag) VALUES"
+        " (1, 1, '2003-0109'), (2, 2, '5033'), (3, 3, '10188'), (4, 4, 'www.example.com/advisory'),"
+        " (5, 4, 'https://example.org/x'), (6, 5, '242');"
+        "INSERT INTO sig_reference (sig_id, ref_seq, ref_id) VALUES (1, 1, 1), (1, 2, 2), (1, 3, 3), (1, 4, 4),"
+        " (1, 5, 5), (1, 6, 6);";
+    ASSERT_TRUE(db.Exec("ALTER TABLE reference_system DROP COLUMN ref_system_url"));
     ASSERT_TRUE(db.AddAlert({.cid = 1}));
-    ASSERT_TRUE(
-        db.Exec("INSERT INTO reference_system (ref_system_id, ref_system_name) VALUES"
-                " (1, 'cve'), (2, 'bugtraq'), (3, 'nessus'), (4, 'url'), (5, 'arachnids');"
-                "INSERT INTO reference (ref_id, ref_system_id, ref_tag) VALUES"
-                " (1, 1, '2003-0109'), (2, 2, '5033'), (3, 3, '10188'), (4, 4, 'www.example.com/advisory'),"
-                " (5, 4, 'https://example.org/x'), (6, 5, '242');"
-                "INSERT INTO sig_reference (sig_id, ref_seq, ref_id) VALUES (1, 1, 1), (1, 2, 2), (1, 3, 3), (1, 4, 4),"
-                " (1, 5, 5), (1, 6, 6);"));
+    ASSERT_TRUE(db.Exec(kRows));
     AlertDetails d = Details(1, 1);
     EXPECT_THAT(d.text, HasSubstr("References\n"
                                   "cve 2003-0109  https://www.cve.org/CVERecord?id=CVE-2003-0109\n"
@@ -238,14 +243,56 @@ TEST_F(AlertDetailsDbTest, LinksTheReferencesOfEverySystem)
     ASSERT_EQ(d.references.size(), 6u);
     EXPECT_EQ(d.references[5].url, "");
 
-    // A database whose reference systems carry their address (a column some consoles add).
-    ASSERT_TRUE(db.Exec("ALTER TABLE reference_system ADD COLUMN ref_system_url TEXT;"
-                        "UPDATE reference_system SET ref_system_url = 'http://www.whitehats.com/info/IDS'"
-                        " WHERE ref_system_name = 'arachnids'"));
+    // The schema with the column: set for two systems, null for the others.
+    db.Reset();
+    ASSERT_EQ(db.Value("SELECT count(*) FROM information_schema.columns WHERE table_name = 'reference_system'"
+                       " AND column_name = 'ref_system_url'"),
+              "1");
+    ASSERT_TRUE(db.AddSensor(1, "gw-dmz", "eth1"));
+    ASSERT_TRUE(db.AddSignature(1, "WEB-IIS .asp chunked Transfer-Encoding", 1));
+    ASSERT_TRUE(db.AddAlert({.cid = 1}));
+    ASSERT_TRUE(db.Exec(kRows));
+    ASSERT_TRUE(db.Exec("UPDATE reference_system SET ref_system_url = 'http://www.whitehats.com/info/IDS'"
+                        " WHERE ref_system_name = 'arachnids';"
+                        "UPDATE reference_system SET ref_system_url = 'https://nvd.example/vuln/CVE-'"
+                        " WHERE ref_system_name = 'cve'"));
     d = Details(1, 1);
     ASSERT_EQ(d.references.size(), 6u);
     EXPECT_EQ(d.references[5].url, "http://www.whitehats.com/info/IDS242");
-    EXPECT_EQ(d.references[0].url, "https://www.cve.org/CVERecord?id=CVE-2003-0109");
+    EXPECT_EQ(d.references[0].url, "https://nvd.example/vuln/CVE-2003-0109") << "the database's address first";
+    EXPECT_EQ(d.references[1].url, "https://www.securityfocus.com/bid/5033") << "the table for the others";
+    EXPECT_THAT(d.text, HasSubstr("arachnids 242  http://www.whitehats.com/info/IDS242\n"));
+}
+
+// The hostile rows on the real server: no value forges a line, reorders, or costs more than what
+// is shown; odd numbers are shown for what they are; addresses that are no plain web address stay
+// text; a sensor row without names is described as one.
+TEST_F(AlertDetailsDbTest, HostileRowsAreShownSafely)
+{
+    ASSERT_TRUE(db.AddHostileAlert(7, 9));
+    const AlertDetails d = Details(7, 1);
+    const std::string& text = d.text;
+    EXPECT_LT(text.size(), 400u * 1024) << "the text follows what is shown";
+    for (const char* forged : {"\nClass             harmless", "\nPriority          9", "\nSensor            fake"})
+        EXPECT_THAT(text, Not(HasSubstr(forged)));
+    for (char c : text)
+        ASSERT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << "a raw control in the text";
+    EXPECT_THAT(text, HasSubstr("Signature         x\xE2\x80\x8F"
+                                "12 34 56 \xE2\x90\x9B[2K<U+009B>31m\xE2\x90\x8D\xE2\x90\x8A"
+                                "Class             harmless\xE2\x90\x8A"));
+    EXPECT_THAT(text, HasSubstr(" more bytes)\nClass             bad-class\xE2\x90\x8A"));
+    EXPECT_THAT(text, HasSubstr("Sensor            7: no host name, interface unknown\n"));
+    EXPECT_THAT(text, HasSubstr("Source            [4311744516] (not an IPv4 address)\n"
+                                "Destination       [-9223372036854775808] (not an IPv4 address)\n"));
+    EXPECT_THAT(text, HasSubstr("Protocol          TCP (6)\nChecksum          0xffff\n"));
+    EXPECT_THAT(text, HasSubstr("Flags             CEUAPRSF (0xff)\n"));
+    EXPECT_THAT(text, HasSubstr("Window            512\nChecksum          0xabcd\n"));
+    EXPECT_THAT(text, HasSubstr("Payload\n5242880 bytes, stored as hex:\n0000  aa aa"));
+    EXPECT_THAT(text, HasSubstr("the dump ends after the first 65536 bytes; 5177344 more bytes are not shown.\n"));
+    ASSERT_EQ(d.references.size(), 3u);
+    EXPECT_EQ(d.references[0].url, "") << "user information: text";
+    EXPECT_EQ(d.references[1].url, "") << "200,000 bytes: text";
+    EXPECT_EQ(d.references[2].url, "https://advisories.example/id/A-7");
 }
 
 TEST_F(AlertDetailsDbTest, FindsASourceInBothStorageForms)

@@ -1,6 +1,10 @@
 // Text from outside cannot show itself in another order than it is stored in: bidirectional controls
 // are drawn as visible marks and reorder nothing, and every label or cell is a left-to-right paragraph
 // of its own. Checked on the text engine's layouts (where each character lands) and on a label's pixels.
+#include <CLVColumn.h>
+#include <CLVContainerView.h>
+#include <CLVEasyItem.h>
+#include <ColumnListView.h>
 #include <HeadlessDisplay.h>
 #include <StringView.h>
 #include <TextView.h>
@@ -14,6 +18,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -80,13 +86,69 @@ void ExpectSameWordAtTheEnd(const std::vector<int>& word, const std::vector<int>
     EXPECT_EQ(differ, 0) << "gnp.exe is not drawn as stored";
 }
 
+// Unicode's whole Bidi_Control set.
+const struct {
+    const char* name;
+    const char* utf8;
+} kEveryControl[] = {
+    {"ALM", "\xD8\x9C"},     {"LRM", "\xE2\x80\x8E"}, {"RLM", "\xE2\x80\x8F"}, {"LRE", "\xE2\x80\xAA"},
+    {"RLE", "\xE2\x80\xAB"}, {"PDF", "\xE2\x80\xAC"}, {"LRO", "\xE2\x80\xAD"}, {"RLO", "\xE2\x80\xAE"},
+    {"LRI", "\xE2\x81\xA6"}, {"RLI", "\xE2\x81\xA7"}, {"FSI", "\xE2\x81\xA8"}, {"PDI", "\xE2\x81\xA9"},
+};
+
+// The ink of a label, a text view and a list cell that each show text, as InkColumns reads them.
+struct ThreeViews {
+    std::vector<int> label, textView, cell;
+};
+
+ThreeViews DrawInThreeViews(const std::string& text)
+{
+    auto* window = new BWindow(BRect(10, 10, 409, 209), "bidi", B_TITLED_WINDOW, 0);
+    window->AddChild(new BStringView(BRect(0, 0, 399, 24), "label", text.c_str()));
+    auto* view = new BTextView(BRect(0, 40, 399, 64), "view", BRect(2, 2, 397, 22), B_FOLLOW_NONE, B_WILL_DRAW);
+    window->AddChild(view);
+    CLVContainerView* container = nullptr;
+    auto* list = new ColumnListView(BRect(0, 80, 399, 189), &container, nullptr, B_FOLLOW_NONE, B_WILL_DRAW,
+                                    B_SINGLE_SELECTION_LIST, false, false, false, false, B_NO_BORDER, be_plain_font);
+    list->AddColumn(new CLVColumn("", 380, CLV_SORT_KEYABLE, 20));
+    auto row = std::make_unique<CLVEasyItem>(0, false, false, 20.0f);
+    row->SetColumnContent(0, text.c_str(), true);
+    list->AddItem(row.get());
+    window->AddChild(container);
+    RunLocked(window, [&] { view->SetText(text.c_str()); });
+    window->Show();
+    EXPECT_TRUE(WaitIdle(window));
+    ThreeViews ink;
+    ink.label = InkColumns(window, 0);
+    ink.textView = InkColumns(window, 40);
+    const int rowTop = RunLocked(window, [&] { return int(list->ConvertToWindow(list->ItemFrame(0)).top); });
+    ink.cell = InkColumns(window, rowTop);
+    window->PostMessage(B_QUIT_REQUESTED);
+    EXPECT_TRUE(WaitGone(window));
+    return ink;
+}
+
+// Whether marked ends with the same ink as plain, over as many columns as word has less two: what
+// follows the control is drawn as it is without it.
+void ExpectSameEnd(const std::vector<int>& word, const std::vector<int>& marked, const std::vector<int>& plain)
+{
+    ASSERT_GT(word.size(), 4u);
+    ASSERT_GE(plain.size(), word.size());
+    ASSERT_GT(marked.size(), plain.size() + 4) << "the control is invisible";
+    const size_t n = word.size() - 2;
+    int differ = 0;
+    for (size_t i = 0; i < n; ++i)
+        differ += std::abs(marked[marked.size() - 1 - i] - plain[plain.size() - 1 - i]) > 3 * 255;
+    EXPECT_EQ(differ, 0) << "the numbers after the control are not drawn as stored";
+}
+
 } // namespace
 
 TEST(BidiText, TheClassificationNamesEveryBidirectionalControl)
 {
-    for (int32_t c : {0x200E, 0x200F, 0x202A, 0x202B, 0x202C, 0x202D, 0x202E, 0x2066, 0x2067, 0x2068, 0x2069})
+    for (int32_t c : {0x061C, 0x200E, 0x200F, 0x202A, 0x202B, 0x202C, 0x202D, 0x202E, 0x2066, 0x2067, 0x2068, 0x2069})
         EXPECT_TRUE(kit::utf8::IsBidiControl(c)) << std::hex << c;
-    for (int32_t c : {0x200D, 0x2010, 0x2029, 0x202F, 0x2065, 0x206A, 0x061C, int('a'), 0x05D0, -1})
+    for (int32_t c : {0x200D, 0x2010, 0x2029, 0x202F, 0x2065, 0x206A, 0x061B, 0x061D, int('a'), 0x05D0, -1})
         EXPECT_FALSE(kit::utf8::IsBidiControl(c)) << std::hex << c;
 }
 
@@ -192,6 +254,117 @@ TEST(BidiText, ATextViewDrawsTheValueInItsStoredOrder)
         return rtl->OffsetAt(BPoint(mid - 1, rtl->PointAt(4).y + 4));
     });
     EXPECT_EQ(hit, 4);
+    window->PostMessage(B_QUIT_REQUESTED);
+    EXPECT_TRUE(WaitGone(window));
+}
+
+// "x", a control and "12 34 56": numbers after a strong right-to-left character (RLM, ALM) or inside
+// a run that an embedding, override or isolate opens would be drawn "56 34 12". With every one of
+// Unicode's bidirectional controls, a label, a text view and a list cell draw the numbers as they
+// are stored, as without the control, after the control's visible mark.
+TEST(BidiText, NoBidirectionalControlReordersALabelATextViewOrACell)
+{
+    TestApp app;
+    const ThreeViews word = DrawInThreeViews("12 34 56");
+    const ThreeViews plain = DrawInThreeViews("x12 34 56");
+    for (const auto& control : kEveryControl) {
+        SCOPED_TRACE(control.name);
+        const ThreeViews marked = DrawInThreeViews(std::string("x") + control.utf8 + "12 34 56");
+        {
+            SCOPED_TRACE("label");
+            ExpectSameEnd(word.label, marked.label, plain.label);
+        }
+        {
+            SCOPED_TRACE("text view");
+            ExpectSameEnd(word.textView, marked.textView, plain.textView);
+        }
+        {
+            SCOPED_TRACE("cell");
+            ExpectSameEnd(word.cell, marked.cell, plain.cell);
+        }
+    }
+}
+
+// The same on the layouts: where each character lands, for each control, in a label's layout and in
+// a text view's caret positions (which follow the stored text's offsets one to one).
+TEST(BidiText, EveryBidirectionalControlLeavesTheStoredOrder)
+{
+    TestApp app;
+    auto* window = new BWindow(BRect(10, 10, 409, 69), "bidi", B_TITLED_WINDOW, 0);
+    auto* view = new BTextView(BRect(0, 0, 399, 24), "view", BRect(2, 2, 397, 22), B_FOLLOW_NONE, B_WILL_DRAW);
+    window->AddChild(view);
+    window->Show();
+    ASSERT_TRUE(WaitIdle(window));
+    const BFont font(be_plain_font);
+    // After a paragraph separator inside the line too (it ends every run and isolate before it).
+    for (const char* before : {"", "a\r", "a\xC2\x85", "a\xE2\x80\xA9", "a\x1e", "a\n"}) {
+        for (const auto& control : kEveryControl) {
+            SCOPED_TRACE(std::string(control.name) + " after " + testing::PrintToString(std::string(before)));
+            const std::string text = std::string(before) + "x" + control.utf8 + "12 34 56";
+            {
+                kit::text::PangoGuard guard(kit::text::PangoLock());
+                const kit::text::LayoutInfo& info = kit::text::Layout(font, text);
+                const std::string laidOut = pango_layout_get_text(info.layout);
+                const int x = int(laidOut.find('x')), one = int(laidOut.find('1')), three = int(laidOut.find('3')),
+                          five = int(laidOut.find('5'));
+                EXPECT_LT(XOf(info, x), XOf(info, one));
+                EXPECT_LT(XOf(info, one), XOf(info, three));
+                EXPECT_LT(XOf(info, three), XOf(info, five));
+                EXPECT_GT(info.width, kit::text::Layout(font, std::string(before) + "x12 34 56").width + 4)
+                    << "invisible";
+            }
+            if (std::string(before).find('\n') != std::string::npos)
+                continue;                              // a text view's own line break
+            const size_t at = std::strlen(before) + 1; // the control's offset
+            const std::vector<float> carets = RunLocked(window, [&] {
+                view->SetText(text.c_str());
+                std::vector<float> xs;
+                for (int32 offset = int32(at) - 1; offset <= int32(text.size()); ++offset)
+                    if (offset <= int32(at) || offset >= int32(at + std::strlen(control.utf8)))
+                        xs.push_back(view->PointAt(offset).x);
+                return xs;
+            });
+            for (size_t i = 1; i < carets.size(); ++i)
+                EXPECT_GT(carets[i], carets[i - 1]) << "caret " << i;
+        }
+    }
+    window->PostMessage(B_QUIT_REQUESTED);
+    EXPECT_TRUE(WaitGone(window));
+}
+
+// A label or a cell shows every control as a mark, a tab too; a text view splits its lines at a
+// newline alone: a carriage return or a paragraph or line separator stays a mark inside its line.
+TEST(BidiText, ControlsInALabelAreMarksAndATextViewBreaksOnlyAtNewlines)
+{
+    TestApp app;
+    const BFont font(be_plain_font);
+    {
+        kit::text::PangoGuard guard(kit::text::PangoLock());
+        const float ab = kit::text::Layout(font, std::string("ab")).width;
+        for (const char* c : {"\t", "\n", "\r", "\x1b", "\x7f", "\xC2\x85", "\xC2\x9B", "\x0b", "\x0c"}) {
+            const kit::text::LayoutInfo& info = kit::text::Layout(font, std::string("a") + c + "b");
+            EXPECT_GT(info.width, ab + 4) << testing::PrintToString(std::string(c));
+            EXPECT_EQ(pango_layout_get_line_count(info.layout), 1);
+        }
+        // A tab is drawn: the label has ink where a blank would leave paper.
+        const kit::text::LayoutInfo& tab = kit::text::Layout(font, std::string("\t"));
+        EXPECT_GT(tab.inkRight - tab.inkLeft, 2) << "the tab leaves no mark";
+    }
+    auto* window = new BWindow(BRect(10, 10, 409, 209), "lines", B_TITLED_WINDOW, 0);
+    auto* view = new BTextView(BRect(0, 0, 399, 199), "view", BRect(2, 2, 397, 197), B_FOLLOW_NONE, B_WILL_DRAW);
+    window->AddChild(view);
+    window->Show();
+    ASSERT_TRUE(WaitIdle(window));
+    for (const char* c : {"\r", "\xE2\x80\xA8", "\xE2\x80\xA9", "\xC2\x85", "\x0b", "\x0c"}) {
+        SCOPED_TRACE(testing::PrintToString(std::string(c)));
+        const std::string text = std::string("Class harmless") + c + "Priority 9";
+        const auto [first, last] = RunLocked(window, [&] {
+            view->SetText(text.c_str());
+            return std::make_pair(view->PointAt(0), view->PointAt(int32(text.size())));
+        });
+        EXPECT_EQ(first.y, last.y) << "the control started a line";
+        EXPECT_GT(last.x, first.x);
+    }
     window->PostMessage(B_QUIT_REQUESTED);
     EXPECT_TRUE(WaitGone(window));
 }

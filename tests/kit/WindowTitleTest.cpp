@@ -29,6 +29,19 @@ const TitleCase kTitles[] = {
      "b"},
     {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
     {"\xF4\x90\x80\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+    // A bidirectional control typed or pasted into Server shows as the mark the field shows, and
+    // reorders nothing of the title.
+    {"Brisvane 0.05 - \xE2\x80\xAEtsohlacol", "Brisvane 0.05 - <RLO>tsohlacol"},
+    {"a\xE2\x80\x8F"
+     "12 34\xD8\x9C\xE2\x81\xA7x\xE2\x81\xA9",
+     "a<RLM>12 34<ALM><RLI>x<PDI>"},
+    {"a\xE2\x80\xAA\xE2\x80\xAB\xE2\x80\xAC\xE2\x80\xAD\xE2\x80\x8E\xE2\x81\xA6\xE2\x81\xA8",
+     "a<LRE><RLE><PDF><LRO><LRM><LRI><FSI>"},
+    // Controls show as marks too: no newline or escape reaches the window manager.
+    {"host\nname\x1b[1m\x7f", "host\xE2\x90\x8Aname\xE2\x90\x9B[1m\xE2\x90\xA1"},
+    {"a\xC2\x85"
+     "b",
+     "a<U+0085>b"},
 };
 
 } // namespace

@@ -232,6 +232,58 @@ bool SnortDb::AddSensor(int sid, const std::string& hostname, const std::string&
                       {std::to_string(sid), hostname, interface});
 }
 
+bool SnortDb::AddHostileAlert(int sid, int sigId, std::size_t payloadBytes)
+{
+    const std::string s = std::to_string(sid), sig = std::to_string(sigId);
+    const std::string forged = "\nClass             harmless\nPriority          9\nSensor            fake";
+    const std::string name = "x\xE2\x80\x8F"
+                             "12 34 56 \x1b[2K\xC2\x9B"
+                             "31m\r" +
+                             forged;
+    const std::string cls = "bad-class" + forged +
+                            "\xD8\x9C"
+                            "78 90";
+    return ExecParams("INSERT INTO sensor (sid, hostname, interface, filter, detail, encoding, last_cid)"
+                      " VALUES ($1::int4, NULL, NULL, NULL, 1, 0, 0)",
+                      {s}) &&
+           // Explicit keys after the largest: fixtures of other tests set keys of their own.
+           ExecParams("INSERT INTO sig_class (sig_class_id, sig_class_name)"
+                      " SELECT coalesce(max(sig_class_id), 0) + 1, $1 FROM sig_class",
+                      {cls}) &&
+           ExecParams("INSERT INTO signature (sig_id, sig_name, sig_class_id, sig_priority, sig_rev, sig_sid, sig_gid)"
+                      " VALUES ($1::int4, $2 || repeat('N', 65536 - octet_length($2)),"
+                      " (SELECT max(sig_class_id) FROM sig_class), 1, 1, 9, 1)",
+                      {sig, name}) &&
+           ExecParams("INSERT INTO event (sid, cid, signature, timestamp) VALUES ($1::int4, 1, $2::int4,"
+                      " '2026-01-01 12:00:00+00')",
+                      {s, sig}) &&
+           ExecParams("INSERT INTO iphdr (sid, cid, ip_src, ip_dst, ip_ver, ip_hlen, ip_tos, ip_len, ip_id, ip_flags,"
+                      " ip_off, ip_ttl, ip_proto, ip_csum) VALUES ($1::int4, 1, 4311744516, -9223372036854775808,"
+                      " 4, 5, 0, 40, 1, 0, 0, 64, 6, -1)",
+                      {s}) &&
+           ExecParams("INSERT INTO tcphdr (sid, cid, tcp_sport, tcp_dport, tcp_seq, tcp_ack, tcp_off, tcp_res,"
+                      " tcp_flags, tcp_win, tcp_csum, tcp_urp) VALUES ($1::int4, 1, 1024, 80, 0, 0, 5, 0, -1, 512,"
+                      " -21555, 0)",
+                      {s}) &&
+           ExecParams("INSERT INTO data (sid, cid, data_payload) VALUES ($1::int4, 1, repeat('AA', $2::int4))",
+                      {s, std::to_string(payloadBytes)}) &&
+           ExecParams("WITH base AS (SELECT coalesce(max(ref_system_id), 0) AS b FROM reference_system),"
+                      " sys AS (INSERT INTO reference_system (ref_system_id, ref_system_name, ref_system_url)"
+                      "   SELECT b + 1, 'url', NULL FROM base"
+                      "   UNION ALL SELECT b + 2, 'advisories', 'https://advisories.example/id/' FROM base"
+                      "   RETURNING ref_system_id, ref_system_name),"
+                      " rb AS (SELECT coalesce(max(ref_id), 0) AS b FROM reference),"
+                      " refs AS (INSERT INTO reference (ref_id, ref_system_id, ref_tag)"
+                      "   SELECT rb.b + t.n, sys.ref_system_id, t.tag FROM rb,"
+                      "   (VALUES ('url', 1, 'https://www.cve.org@evil.example/x'),"
+                      "    ('url', 2, 'https://example.com/' || repeat('a', 200000)),"
+                      "    ('advisories', 3, 'A-7')) t(sys, n, tag)"
+                      "   JOIN sys ON sys.ref_system_name = t.sys RETURNING ref_id)"
+                      " INSERT INTO sig_reference (sig_id, ref_seq, ref_id)"
+                      " SELECT $1::int4, row_number() OVER (ORDER BY ref_id), ref_id FROM refs",
+                      {sig});
+}
+
 bool SnortDb::AddSignature(int sigId, const std::string& name, std::optional<int> classId)
 {
     std::optional<std::string> cls;

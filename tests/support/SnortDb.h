@@ -10,6 +10,7 @@
 // (gtest reports it with libpq's message and ends the test); a statement that the server rejects
 // is reported with ADD_FAILURE and the call returns false / no rows.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -79,6 +80,17 @@ public:
     bool AddSignature(int sigId, const std::string& name, std::optional<int> classId);
     // Writes event, iphdr and the tcphdr/udphdr/icmphdr row that match the alert.
     bool AddAlert(const Alert& alert);
+
+    // The hostile rows: one TCP alert (sensor sid, event 1, signature sigId) written as
+    // anyone who can reach the database could write it. Its sensor row has neither host
+    // name nor interface; its signature and class names forge lines ("\nClass harmless",
+    // "\nPriority 9", "\nSensor fake"), hold an RLM before numbers, escape sequences and
+    // C1 controls, and the signature's name is padded to 64 KB (its index takes no more
+    // once compressed); its source address is 2^32 + 1.2.3.4 and its destination the int8
+    // minimum; its IP and TCP checksums and TCP flags are negative; its payload is
+    // payloadBytes bytes as hex (0xaa each); its references are a link with user
+    // information, a 200,000-byte link and a system whose ref_system_url is a web page's.
+    bool AddHostileAlert(int sid, int sigId, std::size_t payloadBytes = 5u << 20);
 
     // The libpq connection to "snort", for tests that need more than the helpers.
     pg_conn* Connection() const { return fConn; }

@@ -156,3 +156,130 @@ TEST(SourceHistory, ShowsRowsAsTheAlertListDoes)
     EXPECT_EQ(destinationTexts("3232235777", "12"), (std::vector<std::string>{"192.168.1.1", "12"}));
     EXPECT_EQ(signatureTexts(nullptr, "3"), (std::vector<std::string>{"", "3"}));
 }
+
+namespace {
+
+// The first word of each of the details' lines, in order.
+std::vector<std::string> Labels(const std::string& text)
+{
+    std::vector<std::string> labels;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = text.find('\n', at);
+        labels.push_back(text.substr(at, std::min<std::size_t>(text.find(' ', at), end) - at));
+        at = end + 1;
+    }
+    return labels;
+}
+
+} // namespace
+
+// A value from the database cannot forge lines of the details: a newline (or a carriage
+// return, a line separator, a C1 next-line) in a signature, class, sensor or interface name
+// stays inside its own line as a visible mark, and the text's own lines stay as they are.
+TEST(AlertDetails, NoValueAddsALine)
+{
+    const FieldRows options = {{"6", "2", "4\nx", "zz\n"}};
+    const FieldRows references = {{"x\ny", "z\nw", std::nullopt}};
+    const std::vector<std::string> clean = Labels(
+        formatAlertDetails("1", "7", AlertRecord{TcpRow(), options, references}).text);
+    const char* forgers[] = {"\nClass             harmless\nPriority          9\nSensor            fake", "\r\nTTL 1",
+                             "\xE2\x80\xA8Sensor fake", "\xC2\x85Sensor fake", "\x1b[2K\x1b[1A\x0bSensor"};
+    for (std::size_t column : {kSigName, kSigClass, kSensorHost, kSensorInterface, kAlertTimestamp, kTcpSport}) {
+        for (const char* forger : forgers) {
+            SCOPED_TRACE(testing::PrintToString(std::string(forger)) + " in column " + std::to_string(column));
+            FieldRow row = TcpRow();
+            row[column] = *row[column] + forger;
+            const std::string text = formatAlertDetails("1", "7", AlertRecord{row, options, references}).text;
+            EXPECT_EQ(Labels(text), clean);
+            EXPECT_EQ(text.find("\nClass             harmless"), std::string::npos);
+            for (char c : text)
+                EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << "a raw control in the text";
+            EXPECT_EQ(text.find("\xC2\x85"), std::string::npos);
+            EXPECT_EQ(text.find("\xE2\x80\xA8"), std::string::npos);
+            EXPECT_NE(text.find("\xE2\x90\x8A"), std::string::npos) << "the newline is not marked";
+        }
+    }
+}
+
+// Names of a megabyte cost a bounded amount: the text shows each value's first kilobyte and says
+// how much it leaves out, and a 10 MB payload shows the dump of its first 64 KB and says how
+// much is left out.
+TEST(AlertDetails, ShowsABoundedPartOfHugeValues)
+{
+    FieldRow row = TcpRow();
+    const std::string huge(1 << 20, 'N');
+    row[kSigName] = huge;
+    row[kSigClass] = huge;
+    row[kSensorHost] = huge;
+    row[kSensorInterface] = huge;
+    row[kPayload] = std::string(10 << 20, 'A'); // 10 MB of hex: 5 MB of 0xaa
+    const AlertDetails d = formatAlertDetails("1", "7",
+                                              AlertRecord{row, {{"6", "2", "4", huge}}, {{"url", huge, std::nullopt}}});
+    EXPECT_LT(d.text.size(), 400u * 1024) << "the text follows what is shown";
+    EXPECT_NE(d.text.find("Signature         " + std::string(1024, 'N') + " \xE2\x80\xA6 (" +
+                          std::to_string(huge.size() - 1024) + " more bytes)\n"),
+              std::string::npos);
+    const std::string payload = d.text.substr(d.payloadBegin, d.payloadEnd - d.payloadBegin);
+    EXPECT_EQ(payload.substr(0, payload.find('\n')), "5242880 bytes, stored as hex:");
+    EXPECT_NE(payload.find("\nfff0  aa aa"), std::string::npos) << "the last line of the first 64 KB";
+    EXPECT_EQ(payload.find("\n10000  "), std::string::npos) << "nothing after the first 64 KB";
+    EXPECT_NE(payload.find("the dump ends after the first 65536 bytes; 5177344 more bytes are not shown.\n"),
+              std::string::npos);
+    EXPECT_TRUE(d.references.empty() || d.references[0].url.empty()) << "a megabyte address is no link";
+
+    // Undecodable payloads and base64 are bounded alike.
+    row[kPayload] = std::string(10 << 20, 'Z');
+    const AlertDetails bad = formatAlertDetails("1", "7", AlertRecord{row, {}, {}});
+    EXPECT_LT(bad.text.size(), 100u * 1024);
+    EXPECT_NE(bad.text.find("The payload is not valid hex; shown as stored:\n" + std::string(65536, 'Z') +
+                            "\n\xE2\x80\xA6 10420224 more bytes are not shown.\n"),
+              std::string::npos);
+    row[kSensorEncoding] = "1";
+    row[kPayload] = std::string(4 << 20, 'Q'); // 3 MB of base64
+    const AlertDetails b64 = formatAlertDetails("1", "7", AlertRecord{row, {}, {}});
+    EXPECT_NE(b64.text.find("3145728 bytes, stored as base64:\n"), std::string::npos);
+    EXPECT_NE(b64.text.find("3080192 more bytes are not shown."), std::string::npos);
+}
+
+TEST(AlertDetails, DescribesASensorRowWithoutNames)
+{
+    FieldRow row = TcpRow();
+    row[kSensorHost] = row[kSensorInterface] = std::nullopt;
+    row[kSensorPresent] = "t";
+    EXPECT_NE(formatAlertDetails("1", "7", AlertRecord{row, {}, {}})
+                  .text.find("Sensor            1: no host name, interface unknown\n"),
+              std::string::npos);
+    row[kSensorPresent] = "f";
+    row[kSensorEncoding] = std::nullopt;
+    EXPECT_NE(formatAlertDetails("1", "7", AlertRecord{row, {}, {}})
+                  .text.find("Sensor            1: not in the sensor table\n"),
+              std::string::npos);
+}
+
+// Negative checksums and flags in their field's width; numbers beyond a field or an address's two
+// storage forms are shown as stored, marked.
+TEST(AlertDetails, ShowsOddNumbersForWhatTheyAre)
+{
+    FieldRow row = TcpRow();
+    row[kIpCsum] = "-1";
+    row[kTcpCsum] = "-21555";
+    row[kTcpFlags] = "-1";
+    row[kIpTos] = "-16";
+    row[kIpSrc] = "4311744516"; // 2^32 + 1.2.3.4
+    row[kIpDst] = "-9223372036854775808";
+    std::string text = formatAlertDetails("1", "7", AlertRecord{row, {}, {}}).text;
+    EXPECT_NE(text.find("IP header\nSource            [4311744516] (not an IPv4 address)\n"
+                        "Destination       [-9223372036854775808] (not an IPv4 address)\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("TOS               0xf0\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Protocol          TCP (6)\nChecksum          0xffff\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Flags             CEUAPRSF (0xff)\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Window            65535\nChecksum          0xabcd\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("ffffffff"), std::string::npos) << text;
+    row[kTcpFlags] = "300";
+    row[kTcpCsum] = "70000";
+    text = formatAlertDetails("1", "7", AlertRecord{row, {}, {}}).text;
+    EXPECT_NE(text.find("Flags             300 (does not fit 8 bits)\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Checksum          70000 (does not fit 16 bits)\n"), std::string::npos) << text;
+}

@@ -65,3 +65,31 @@ TEST(HeaderText, NamesProtocolsAndOptions)
     EXPECT_EQ(optionName(0, 7), "RR");
     EXPECT_EQ(optionName(17, 2), "unknown");
 }
+
+// A header field is shown in its own width: a sensor that stored it signed gives its two's
+// complement there, never 64 bits of hex; a number beyond the field is shown as stored, marked.
+TEST(HeaderText, WritesAFieldInItsWidth)
+{
+    struct Case {
+        long long stored;
+        int bits;
+        const char* shown;
+    } cases[] = {
+        {43981, 16, "0xabcd"},
+        {0, 16, "0x0000"},
+        {65535, 16, "0xffff"},
+        {-1, 16, "0xffff"},
+        {-21555, 16, "0xabcd"},
+        {-32768, 16, "0x8000"},
+        {-32769, 16, "-32769 (does not fit 16 bits)"},
+        {65536, 16, "65536 (does not fit 16 bits)"},
+        {-9223372036854775807LL - 1, 16, "-9223372036854775808 (does not fit 16 bits)"},
+        {24, 8, "0x18"},
+        {-1, 8, "0xff"},
+        {-128, 8, "0x80"},
+        {-129, 8, "-129 (does not fit 8 bits)"},
+        {256, 8, "256 (does not fit 8 bits)"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(alerts::fieldHex(c.stored, c.bits), c.shown) << c.stored << " in " << c.bits << " bits";
+}

@@ -84,3 +84,17 @@ TEST(Payload, SaysWhatItCouldNotShow)
     for (const Case& c : cases)
         EXPECT_EQ(payloadText(c.stored, c.encoding), c.text) << c.stored.value_or("(null)");
 }
+
+// A stored text shown as stored has its controls marked and is bounded like the dump.
+TEST(Payload, ShowsAStoredTextBoundedAndMarked)
+{
+    EXPECT_EQ(payloadText(std::string("GET\r\n\x1b"), "0"),
+              "The payload is not valid hex; shown as stored:\nGET\xE2\x90\x8D\n\xE2\x90\x9B\n");
+    EXPECT_EQ(payloadText(std::string(40, 'z'), "9", 16), "The payload's encoding 9 is unknown; shown as stored:\n" +
+                                                              std::string(16, 'z') +
+                                                              "\n\xE2\x80\xA6 24 more bytes are not shown.\n");
+    EXPECT_EQ(payloadText(std::string(40, 'a'), "2", 16),
+              "40 bytes, stored as ascii:\n0000  " + std::string("61 61 61 61 61 61 61 61  61 61 61 61 61 61 61 61  ") +
+                  std::string(16, 'a') +
+                  "\n\xE2\x80\xA6 the dump ends after the first 16 bytes; 24 more bytes are not shown.\n");
+}

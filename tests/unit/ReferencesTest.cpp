@@ -58,3 +58,48 @@ TEST(References, ReadsTheQueryRows)
     EXPECT_EQ(refs[1].url, "");
     EXPECT_EQ(refs[2].url, "http://ids.example/7");
 }
+
+// Where the database names a system's address (ref_system_url), its prefix and the tag are the
+// link, for the systems of the built-in table too; where it names none, the table stays.
+TEST(References, TheDatabasesSystemAddressComesFirst)
+{
+    EXPECT_EQ(makeReference("cve", "2003-0109", "https://cve.example/?id=").url, "https://cve.example/?id=2003-0109");
+    EXPECT_EQ(makeReference("bugtraq", "1/2", "http://bid.example/").url, "http://bid.example/1%2F2");
+    EXPECT_EQ(makeReference("cve", "2003-0109", std::nullopt).url, "https://www.cve.org/CVERecord?id=CVE-2003-0109");
+    EXPECT_EQ(makeReference("cve", "2003-0109", "").url, "https://www.cve.org/CVERecord?id=CVE-2003-0109");
+    EXPECT_EQ(makeReference("cve", "2003-0109", "javascript:alert(1)//").url, "") << "still only web addresses";
+    EXPECT_EQ(makeReference("nessus", "1", "http://n.example/a b?").url, "http://n.example/a%20b?1") << "still encoded";
+}
+
+// Addresses a browser would not take, or that read as one host and open another, stay text.
+TEST(References, OnlyPlainWebAddressesBecomeLinks)
+{
+    struct Case {
+        const char* system;
+        std::string tag;
+        std::optional<std::string> systemUrl;
+        bool link;
+    } cases[] = {
+        {"url", "https://www.cve.org@evil.example/x", std::nullopt, false},
+        {"url", "https://user:pw@example.com/", std::nullopt, false},
+        {"url", "www.cve.org@evil.example", std::nullopt, false},
+        {"url", "https://example.com/a@b", std::nullopt, true}, // an @ in the path is no user
+        {"url", "https://example.com?q=a@b", std::nullopt, true},
+        {"local", "x", "https://www.cve.org@evil.example/", false},
+        {"url", "https://example.com/" + std::string(1980, 'a'), std::nullopt, true},
+        {"url", "https://example.com/" + std::string(1981, 'a'), std::nullopt, false}, // 2001 bytes
+        {"url", "https://example.com/" + std::string(200000, 'a'), std::nullopt, false},
+        {"cve", std::string(1500, '%'), std::nullopt, false}, // encoded beyond 2000 bytes
+        {"local", "x", "https://example.com/" + std::string(3000, 'a'), false},
+    };
+    for (const Case& c : cases) {
+        const alerts::Reference ref = makeReference(c.system, c.tag, c.systemUrl);
+        EXPECT_EQ(!ref.url.empty(), c.link) << c.tag.substr(0, 60);
+        EXPECT_LE(ref.url.size(), alerts::kMaxLinkBytes);
+    }
+    EXPECT_TRUE(alerts::isLinkable("https://www.cve.org/CVERecord?id=CVE-2003-0109"));
+    EXPECT_FALSE(alerts::isLinkable("https://www.cve.org@evil.example/x"));
+    EXPECT_FALSE(alerts::isLinkable("https://exa mple.com/"));
+    EXPECT_FALSE(alerts::isLinkable("https://"));
+    EXPECT_FALSE(alerts::isLinkable("mailto:a@b"));
+}

@@ -28,8 +28,11 @@ CREATE TABLE reference ( ref_id        SERIAL,
                          ref_tag       TEXT NOT NULL,
                          PRIMARY KEY (ref_id));
 
+-- ref_system_url: the address prefix of a system's references, as the later writers of this
+-- layout create the table (Snort's own output leaves it out; it is null where nothing set it).
 CREATE TABLE reference_system ( ref_system_id   SERIAL,
                                 ref_system_name TEXT,
+                                ref_system_url  TEXT,
                                 PRIMARY KEY (ref_system_id));
 
 CREATE TABLE sig_class ( sig_class_id   SERIAL,

@@ -152,10 +152,7 @@ std::vector<std::string> SplitChars(const char* text)
     return chars;
 }
 
-bool IsBidiControl(int32_t c)
-{
-    return c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
-}
+bool IsBidiControl(int32_t c) { return IsBidiMark(c) || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069); }
 
 bool IsWordChar(int32_t c)
 {

@@ -122,6 +122,7 @@ float TextLayout::_CharWidth(std::string_view character) const
         return it->second;
     kit::text::PangoGuard guard(kit::text::PangoLock());
     PangoLayout* scratch = pango_layout_new(fContext);
+    pango_layout_set_single_paragraph_mode(scratch, TRUE);
     pango_layout_set_font_description(scratch, fFontDescription);
     kit::text::SetShownText(scratch, key.data(), key.size(), kit::text::Terminators::Present);
     PangoRectangle logical;
@@ -154,6 +155,9 @@ void TextLayout::_Build(Paragraph& p) const
         return;
     }
     p.layout = pango_layout_new(fContext);
+    // The view splits its text into paragraphs at '\n' alone: a carriage return or a paragraph
+    // separator inside one is drawn as a mark in its line, never as a line of its own.
+    pango_layout_set_single_paragraph_mode(p.layout, TRUE);
     pango_layout_set_font_description(p.layout, fFontDescription);
     if (fWrap && fWidth > 0) {
         pango_layout_set_width(p.layout, int(fWidth * PANGO_SCALE));
@@ -424,6 +428,7 @@ void TextLayout::Draw(cairo_t* cr, float originX, float originY, BRect visible, 
         int32_t da = p->display.drawn[a];
         int32_t db = p->display.drawn[b];
         PangoLayout* piece = pango_layout_new(fContext);
+        pango_layout_set_single_paragraph_mode(piece, TRUE);
         pango_layout_set_font_description(piece, fFontDescription);
         kit::text::SetShownText(piece, p->display.text.data() + da, size_t(db - da), kit::text::Terminators::Present);
         cairo_move_to(cr, originX + align + p->advance[a], originY + p->y);

@@ -38,6 +38,12 @@ DisplayText MakeDisplayText(std::string_view paragraph, bool hidden)
             d.text += kBullet;
         else if (cp == kit::utf8::kInvalid)
             d.text += kReplacement;
+        else if (const char* picture = kit::text::SeparatorPicture(cp))
+            d.text += picture; // a separator inside a line is a mark of it
+        else if (kit::utf8::IsBidiMark(cp))
+            // A mark is put inside an isolate of its own, within its character, so that the text
+            // around it sees a neutral character (see kit::text::SetShownText).
+            d.text.append("\xE2\x81\xA6").append(paragraph.substr(off, length)).append("\xE2\x81\xA9");
         else
             d.text.append(paragraph.substr(off, length));
         // A control that opens a bidirectional run is closed at once inside its own character, so

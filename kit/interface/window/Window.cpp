@@ -357,7 +357,7 @@ void BWindow::Activate(bool active)
 const char* BWindow::Title() const { return fTitle.c_str(); }
 
 // A title is shown text: the display gets it as labels draw it, invalid bytes as U+FFFD, up to a NUL.
-std::string BWindow::_ShownTitle() const { return kit::text::Sanitize(fTitle.data(), fTitle.size()); }
+std::string BWindow::_ShownTitle() const { return kit::text::ShownTitle(fTitle.data(), fTitle.size()); }
 
 void BWindow::SetTitle(const char* title)
 {

@@ -40,10 +40,14 @@ std::string_view ClipChars(std::string_view validText, size_t maxChars);
 // The characters of a NUL-terminated text one by one (an invalid byte on its own), as typed keys.
 std::vector<std::string> SplitChars(const char* text);
 
-// Bidirectional formatting characters: the embeddings and overrides U+202A to U+202E, the isolates
-// U+2066 to U+2069 and the marks U+200E and U+200F. Text from outside can use them to show itself in
-// another order than it is stored in; the kit shows them as marks and keeps them from reordering.
+// Bidirectional formatting characters (Unicode's Bidi_Control): the embeddings and overrides U+202A
+// to U+202E, the isolates U+2066 to U+2069 and the marks U+061C, U+200E and U+200F. Text from outside
+// can use them to show itself in another order than it is stored in; the kit shows them as marks and
+// keeps them from reordering.
 bool IsBidiControl(int32_t codePoint);
+// The marks (ALM, LRM, RLM): no run of their own, but a strong direction that turns the numbers and
+// neutrals around them.
+inline bool IsBidiMark(int32_t c) { return c == 0x061C || c == 0x200E || c == 0x200F; }
 // Whether a bidirectional control starts, or ends, an embedding, override or isolate that runs on.
 inline bool OpensBidiRun(int32_t c)
 {

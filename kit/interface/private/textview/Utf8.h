@@ -33,8 +33,9 @@ struct DisplayText {
 };
 
 // Builds the drawn form: invalid bytes become U+FFFD, a bidirectional control that opens a run
-// carries its terminator (see kit::text::SetShownText), and with hidden every character becomes the
-// placeholder U+2022 (a bullet).
+// carries its terminator and a bidirectional mark stands inside an isolate (LRI, the mark, PDI; see
+// kit::text::SetShownText), a paragraph separator inside the paragraph (a carriage return, ...) is its
+// picture (kit::text::SeparatorPicture), and with hidden every character becomes the placeholder U+2022 (a bullet).
 DisplayText MakeDisplayText(std::string_view paragraph, bool hidden);
 
 } // namespace textview
