@@ -27,8 +27,7 @@ class StoppingLooper : public BLooper {
 public:
     StoppingLooper(std::promise<void>* entered, std::shared_future<void> go)
         : BLooper("stopping"), fEntered(entered), fGo(std::move(go))
-    {
-    }
+    {}
     void MessageReceived(BMessage* message) override
     {
         if (message->what != 'STOP')
