@@ -21,6 +21,8 @@ packages=(
   # libraries
   libpq-dev libsdl2-dev libx11-dev libcairo2-dev libpixman-1-dev libpango1.0-dev
   "${fonts[@]}"
+  # the demo: xdg-open opens the program's links (the package recommends it)
+  xdg-utils
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   postgresql postgresql-contrib
