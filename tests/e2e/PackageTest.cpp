@@ -30,6 +30,14 @@ using namespace e2e;
 
 namespace {
 
+// Whether this build calls libc's fortified functions; the program is built with the same flags
+// as this test, and Debug and sanitizer builds go without _FORTIFY_SOURCE (CMakeLists.txt).
+#if defined(_FORTIFY_SOURCE) && _FORTIFY_SOURCE > 0
+constexpr bool kFortified = true;
+#else
+constexpr bool kFortified = false;
+#endif
+
 bool IsFile(const std::string& path)
 {
     struct stat st {};
@@ -218,7 +226,8 @@ TEST(Package, DebianPackageDeclaresItsDependenciesInstallsAndRuns)
     }
 
     // Debian's checks of a package, the pedantic and experimental ones too: not one error, and
-    // the program built with every hardening feature (no "hardening-..." tag of any level).
+    // the program built with every hardening feature (no "hardening-..." tag of any level; only
+    // a build without _FORTIFY_SOURCE may have no fortified calls).
     // Warnings and notes are shown, for a person.
     r = e2e::Run({"lintian", "--no-cfg", "--display-info", "--display-experimental", "--pedantic", "--", deb}, {},
                  280s);
@@ -229,7 +238,8 @@ TEST(Package, DebianPackageDeclaresItsDependenciesInstallsAndRuns)
     std::string hardening;
     while (std::getline(lines, line)) {
         errors += line.rfind("E: ", 0) == 0 ? 1 : 0;
-        if (line.find(": hardening-") != std::string::npos)
+        if (line.find(": hardening-") != std::string::npos &&
+            (kFortified || line.find(": hardening-no-fortify-functions") == std::string::npos))
             hardening += line + "\n";
     }
     EXPECT_EQ(errors, 0) << "lintian:\n" << r.out << r.err;
