@@ -17,9 +17,12 @@ packages=(
   # build
   cmake g++ make pkg-config git
   clang libclang-rt-14-dev
+  clang-format-14   # tools/format.sh: the version .clang-format is written for
   # libraries
   libpq-dev libsdl2-dev libx11-dev libcairo2-dev libpixman-1-dev libpango1.0-dev
   "${fonts[@]}"
+  # the demo: xdg-open opens the program's links (the package recommends it)
+  xdg-utils
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   postgresql postgresql-contrib

@@ -25,17 +25,9 @@ marker=.brisvane-private-cluster
 
 die() { echo "pg.sh: $*" >&2; exit 1; }
 
-find_bindir() {
-  if [[ -n "${PG_BINDIR:-}" ]]; then echo "$PG_BINDIR"; return; fi
-  local d best=""
-  for d in /usr/lib/postgresql/*/bin; do
-    [[ -x "$d/initdb" ]] && best=$d   # the glob sorts; versions have two digits since 10
-  done
-  if [[ -n "$best" ]]; then echo "$best"; return; fi
-  local initdb
-  initdb=$(command -v initdb) || die "initdb not found: run tools/deps.sh"
-  dirname "$initdb"
-}
+source "$here/lib/cluster.sh"
+
+find_bindir() { pg_bindir || die "initdb not found: run tools/deps.sh"; }
 
 # The unprivileged user that owns and runs the cluster when we are root; empty when we are not.
 os_user() {
@@ -73,10 +65,7 @@ cmd_start() {
   local bindir owner data
   bindir=$(find_bindir)
   owner=$(os_user)
-  local tmp=${TMPDIR:-/tmp}
-  # The server's user must be able to reach the folder; root's own TMPDIR may be closed to it.
-  if [[ -n "$owner" ]] && ! runuser -u "$owner" -- test -x "$tmp"; then tmp=/tmp; fi
-  data=$(mktemp -d "$tmp/brisvane-pg.XXXXXX")
+  data=$(mktemp -d "$(pg_tmp_parent "$owner")/brisvane-pg.XXXXXX")
   touch "$data/$marker"
   # tools/test.sh lists every cluster of a test run, to remove those whose server it had to end.
   [[ -n "${BRISVANE_PG_REGISTRY:-}" ]] && echo "$data" >>"$BRISVANE_PG_REGISTRY"

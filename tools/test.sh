@@ -169,6 +169,11 @@ trap 'exit 143' TERM
 
 tools/deps.sh
 
+if $ci; then
+  echo "== format"
+  tools/format.sh --check
+fi
+
 for preset in "${presets[@]}"; do
   echo "== build: $preset"
   step cmake --preset "$preset" "${configure_args[@]}" >/dev/null

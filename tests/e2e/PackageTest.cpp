@@ -30,6 +30,14 @@ using namespace e2e;
 
 namespace {
 
+// Whether this build calls libc's fortified functions; the program is built with the same flags
+// as this test, and Debug and sanitizer builds go without _FORTIFY_SOURCE (CMakeLists.txt).
+#if defined(_FORTIFY_SOURCE) && _FORTIFY_SOURCE > 0
+constexpr bool kFortified = true;
+#else
+constexpr bool kFortified = false;
+#endif
+
 bool IsFile(const std::string& path)
 {
     struct stat st {};
@@ -73,10 +81,14 @@ void ExpectInstalledFiles(const std::string& base)
     EXPECT_TRUE(IsFile(base + "/bin/brisvane")) << base;
     EXPECT_EQ(access((base + "/bin/brisvane").c_str(), X_OK), 0);
     EXPECT_TRUE(IsFile(base + "/share/doc/brisvane/README.md"));
-    // Machine-readable copyright, a Debian changelog and the manual page, the last two compressed.
-    EXPECT_EQ(ReadFile(base + "/share/doc/brisvane/copyright")
-                  .rfind("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n", 0),
-              0u);
+    // Machine-readable copyright (the Apache License 2.0, by Debian's copy of its text), a Debian
+    // changelog and the manual page, the last two compressed.
+    const std::string copyright = ReadFile(base + "/share/doc/brisvane/copyright");
+    EXPECT_EQ(copyright.rfind("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n", 0), 0u);
+    EXPECT_NE(copyright.find("\nFiles: *\nCopyright: 2026 Brisvane maintainers\nLicense: Apache-2.0\n"),
+              std::string::npos)
+        << copyright;
+    EXPECT_NE(copyright.find("\"/usr/share/common-licenses/Apache-2.0\""), std::string::npos) << copyright;
     const std::string version = e2e::Run({base + "/bin/brisvane", "--version"}).out;
     ASSERT_EQ(version.rfind("brisvane ", 0), 0u) << version;
     const std::string number = version.substr(9, version.size() - 10);
@@ -213,15 +225,25 @@ TEST(Package, DebianPackageDeclaresItsDependenciesInstallsAndRuns)
         EXPECT_TRUE(any) << "no installed package satisfies \"" << group << "\"";
     }
 
-    // Debian's checks of a package: not one error. Warnings and notes are shown, for a person.
-    r = e2e::Run({"lintian", "--no-cfg", "--display-info", "--", deb}, {}, 280s);
+    // Debian's checks of a package, the pedantic and experimental ones too: not one error, and
+    // the program built with every hardening feature (no "hardening-..." tag of any level; only
+    // a build without _FORTIFY_SOURCE may have no fortified calls).
+    // Warnings and notes are shown, for a person.
+    r = e2e::Run({"lintian", "--no-cfg", "--display-info", "--display-experimental", "--pedantic", "--", deb}, {},
+                 280s);
     ASSERT_NE(r.status, -1) << "lintian did not run: " << r.err;
     std::istringstream lines(r.out);
     std::string line;
     int errors = 0;
-    while (std::getline(lines, line))
+    std::string hardening;
+    while (std::getline(lines, line)) {
         errors += line.rfind("E: ", 0) == 0 ? 1 : 0;
+        if (line.find(": hardening-") != std::string::npos &&
+            (kFortified || line.find(": hardening-no-fortify-functions") == std::string::npos))
+            hardening += line + "\n";
+    }
     EXPECT_EQ(errors, 0) << "lintian:\n" << r.out << r.err;
+    EXPECT_EQ(hardening, "") << "built without some hardening";
     EXPECT_EQ(r.status, 0) << "lintian:\n" << r.out << r.err;
     std::cout << "lintian " << deb << ":\n" << r.out;
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <sys/wait.h>
@@ -79,8 +80,18 @@ struct ScopedEnv {
 TEST(Roster, LaunchStartsTheOpenerWithoutAShell)
 {
     // The opener gets the address as one argument, untouched: touch creates a file of exactly that name.
-    std::string dir = testing::TempDir() + "roster_" + std::to_string(getpid());
-    ASSERT_EQ(std::system(("rm -rf " + dir + " && mkdir -p " + dir).c_str()), 0);
+    // A fresh folder of the test's own, removed however the test ends.
+    struct Folder {
+        std::string path;
+        ~Folder()
+        {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    } folder{testing::TempDir() + "roster_" + std::to_string(getpid())};
+    const std::string& dir = folder.path;
+    std::filesystem::remove_all(dir);
+    ASSERT_TRUE(std::filesystem::create_directories(dir));
     std::string tricky = dir + "/a;b $(x) 'c'";
     ScopedEnv opener("BRISVANE_OPENER", "touch");
     const char* argv[] = {tricky.c_str()};
@@ -91,7 +102,6 @@ TEST(Roster, LaunchStartsTheOpenerWithoutAShell)
     ASSERT_EQ(waitpid(team, &status, 0), team);
     EXPECT_TRUE(std::ifstream(tricky).good()) << "the address reached the opener as it was";
     EXPECT_FALSE(std::ifstream(dir + "/a").good());
-    std::system(("rm -rf " + dir).c_str());
 }
 
 TEST(Roster, LaunchFailures)

@@ -13,15 +13,7 @@ set -euo pipefail
 
 die() { echo "server.sh: $*" >&2; exit 1; }
 
-find_bindir() {
-  if [[ -n "${PG_BINDIR:-}" ]]; then echo "$PG_BINDIR"; return; fi
-  local d best=""
-  for d in /usr/lib/postgresql/*/bin; do
-    [[ -x "$d/initdb" ]] && best=$d
-  done
-  [[ -n "$best" ]] && { echo "$best"; return; }
-  dirname "$(command -v pg_ctl)"
-}
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/cluster.sh"
 
 # as_owner DIR cmd...: run cmd as the owner of DIR when we are root and it is not.
 as_owner() {
@@ -50,7 +42,7 @@ wait_ready() {
   return 1
 }
 
-bindir=$(find_bindir)
+bindir=$(pg_bindir) || die "PostgreSQL's programs not found: run tools/deps.sh"
 
 case ${1:-} in
   stop)
@@ -95,10 +87,13 @@ case ${1:-} in
   standby-start)
     data=$(cluster)
     primary_port=$(grep -E '^port = ' "$data/db/postgresql.conf" | tail -1 | awk '{print $3}')
-    sb=$(mktemp -d "${TMPDIR:-/tmp}/brisvane-standby.XXXXXX")
-    touch "$sb/.brisvane-private-cluster"
     owner=$(stat -c %U "$data")
-    [[ $(id -u) -eq 0 && "$owner" != root ]] && chown "$owner" "$sb"
+    [[ $(id -u) -eq 0 && "$owner" != root ]] || owner=""
+    sb=$(mktemp -d "$(pg_tmp_parent "$owner")/brisvane-standby.XXXXXX")
+    touch "$sb/.brisvane-private-cluster"
+    # Listed with the test run's clusters (tools/test.sh), which may now lie outside its folder.
+    [[ -n "${BRISVANE_PG_REGISTRY:-}" ]] && echo "$sb" >>"$BRISVANE_PG_REGISTRY"
+    [[ -n "$owner" ]] && chown "$owner" "$sb"
     chmod 700 "$sb"
     as_owner "$sb" "$bindir/pg_basebackup" -h 127.0.0.1 -p "$primary_port" -U postgres \
       -D "$sb/db" -R -X stream -c fast >/dev/null 2>"$sb/basebackup.log" \
