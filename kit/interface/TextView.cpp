@@ -728,7 +728,7 @@ void BTextView::MessageReceived(BMessage* message)
             message->FindFloat("be:wheel_delta_y", &dy);
             BRect b = Bounds();
             // A text rectangle reaching past the bounds (the view shrank) leaves no margin, never less.
-        float total = fTextRect.top + _Layout().Height() + std::max(0.0f, b.Height() - fTextRect.bottom);
+            float total = fTextRect.top + _Layout().Height() + std::max(0.0f, b.Height() - fTextRect.bottom);
             float top = std::clamp(b.top + dy * 3 * LineHeight(), 0.0f, std::max(0.0f, total - b.Height() - 1));
             if (top != b.top)
                 ScrollTo(BPoint(b.left, std::floor(top)));
