@@ -186,8 +186,16 @@ void Click(BWindow* window, BPoint where, uint32 button)
 
 void DoubleClick(BWindow* window, BPoint where)
 {
-    Click(window, where);
-    Click(window, where);
+    // Both clicks in one injection: on a busy machine two injections may fall further apart than
+    // the double-click time, and the second click would count as a first.
+    Inject(window, [where](HeadlessServer* s, int32 id) {
+        const BPoint device = ToDevice(s, where);
+        s->MouseMoved(id, device, s->_Buttons());
+        for (int click = 0; click < 2; ++click) {
+            s->MouseButton(id, device, B_PRIMARY_MOUSE_BUTTON, true);
+            s->MouseButton(id, device, B_PRIMARY_MOUSE_BUTTON, false);
+        }
+    });
 }
 
 void Wheel(BWindow* window, BPoint where, float deltaY, float deltaX)
