@@ -82,6 +82,8 @@ TForm1::TForm1()
     View->SetFontSize(10);
     _formInit();
     FormCreate();
+    // Larger sizes give the lists more room; smaller ones would cut the controls.
+    SetSizeLimits(Bounds().Width(), 32768, Bounds().Height(), 32768);
 }
 
 TForm1::~TForm1()
@@ -153,7 +155,8 @@ void TForm1::_formInit()
                                 this);
     place(View, boxAlert, kControlFlags, kLightBlue, plain);
     boxAlert->SetLabel("Alerts (Last 5 hours)");
-    boxAlert->SetResizingMode(B_FOLLOW_NONE);
+    // Stays under Top Detections, which takes the window's extra height.
+    boxAlert->SetResizingMode(B_FOLLOW_LEFT | B_FOLLOW_BOTTOM);
     boxAlert->SetBorder(B_FANCY_BORDER);
 
     // Made in this order, which is also their order among boxAlert's children;
@@ -179,7 +182,7 @@ void TForm1::_formInit()
     Box11 = new TBox<TForm1>(BRect(10, 64, 180, 280), "Box11", kInitialMode, kInitialFlags, B_FANCY_BORDER, this);
     place(View, Box11, kControlFlags, kLightBlue, plain);
     Box11->SetLabel("Top Detections");
-    Box11->SetResizingMode(B_FOLLOW_NONE);
+    Box11->SetResizingMode(B_FOLLOW_LEFT | B_FOLLOW_TOP_BOTTOM);
     Box11->SetBorder(B_FANCY_BORDER);
 
     Box2 = new TBox<TForm1>(BRect(185, 30, 780, 63), "Box2", kInitialMode, kInitialFlags, B_FANCY_BORDER, this);
@@ -280,7 +283,8 @@ void TForm1::FormCreate()
     topFrame.right -= 19;
     topFrame.bottom -= 24;
     CLVContainerView* topContainer = nullptr;
-    clvTop = MakeList(topFrame, B_FOLLOW_NONE, &topContainer, {{"Source", 90, 0xC01, 50}, {"Count", 50, 0xC01, 20}});
+    clvTop = MakeList(topFrame, B_FOLLOW_LEFT | B_FOLLOW_TOP_BOTTOM, &topContainer,
+                      {{"Source", 90, 0xC01, 50}, {"Count", 50, 0xC01, 20}});
     Box11->AddChild(topContainer);
 
     TStatusBar<TForm1>* const inOrder[] = {sb1, sb2, sb3, sb4, sb5};
@@ -292,7 +296,7 @@ void TForm1::FormCreate()
         bar->SetTrailingText("");
 
     CLVContainerView* alertsContainer = nullptr;
-    clvAlerts = MakeList(BRect(185, 70, 760, 500), B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP, &alertsContainer,
+    clvAlerts = MakeList(BRect(185, 70, 760, 500), B_FOLLOW_ALL_SIDES, &alertsContainer,
                          {{"SID", 25, 0x801, 20},
                           {"Description", 150, 0x801, 20},
                           {"Type", 40, 0x801, 20},

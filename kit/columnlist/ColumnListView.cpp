@@ -364,6 +364,33 @@ void ColumnListView::ColumnsChanged()
     SyncScrollBars();
 }
 
+float ColumnListView::ColumnFitWidth(int32 index)
+{
+    CLVColumn* column = ColumnAt(index);
+    if (column == nullptr)
+        return 0;
+    float width = fHeader != nullptr ? fHeader->TitleFitWidth(index) : 0;
+    const BRect bounds = Bounds();
+    int32 first = IndexOf(BPoint(bounds.left, bounds.top));
+    int32 last = IndexOf(BPoint(bounds.left, bounds.bottom));
+    if (first < 0)
+        first = CountItems() > 0 && ItemFrame(0).top > bounds.top ? 0 : CountItems();
+    if (last < 0)
+        last = CountItems() - 1;
+    for (int32 i = first; i <= last && i < CountItems(); i++) {
+        auto* row = dynamic_cast<CLVListItem*>(ItemAt(i));
+        if (row != nullptr)
+            width = std::max(width, row->ColumnContentWidth(this, index));
+    }
+    return std::max(column->MinWidth(), width);
+}
+
+void ColumnListView::FitColumn(int32 index)
+{
+    if (CLVColumn* column = ColumnAt(index))
+        column->SetWidth(ColumnFitWidth(index));
+}
+
 void ColumnListView::ColumnResized(CLVColumn* column)
 {
     ColumnsChanged();

@@ -66,6 +66,11 @@ public:
     // What a click on a sortable header does: first ascending, then reversed.
     void ToggleSortKey(int32 column);
 
+    // The width that shows the column's title and the cells of the rows on screen whole (never below the
+    // column's minimum); FitColumn gives the column that width (a double click on its header edge).
+    float ColumnFitWidth(int32 column);
+    void FitColumn(int32 column);
+
     // Called after a column's width changed (by the user or SetWidth).
     virtual void ColumnWidthChanged(int32 column, float newWidth);
 

@@ -245,7 +245,7 @@ private:
     void _CallDetached();
     void _CallAllDetached();
     void _InvalidateInParent(BRect frame);
-    void _ParentResized(float dw, float dh);
+    void _ParentResized(BRect oldParentFrame, BRect newParentFrame);
     void _SetFrame(BRect frame);
     void _FrameChanged(BRect oldFrame);
     BRect _VisibleWindowRect() const; // the visible part, in window coordinates

@@ -139,6 +139,8 @@ void BWindow::_SyncToDisplay()
     spec.look = fLook;
     spec.feel = fFeel;
     spec.flags = fFlags;
+    spec.minWidth = fMinWidth;
+    spec.minHeight = fMinHeight;
     spec.visible = fShowLevel <= 0;
     spec.minimized = fMinimized;
     core->display->UpdateWindow(core->displayId, spec);
@@ -509,6 +511,10 @@ void BWindow::SetSizeLimits(float minWidth, float maxWidth, float minHeight, flo
     fMaxWidth = std::max(fMinWidth, maxWidth);
     fMinHeight = std::max(0.0f, minHeight);
     fMaxHeight = std::max(fMinHeight, maxHeight);
+    bool locked = Lock();
+    _SyncToDisplay();
+    if (locked)
+        Unlock();
 }
 
 void BWindow::GetSizeLimits(float* minWidth, float* maxWidth, float* minHeight, float* maxHeight) const
