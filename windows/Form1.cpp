@@ -24,6 +24,8 @@
 #include <CLVEasyItem.h>
 #include <ColumnListView.h>
 #include <MenuBar.h>
+#include <Message.h>
+#include <TextView.h>
 
 #include <malloc.h>
 
@@ -31,6 +33,9 @@
 #include <vector>
 
 namespace {
+
+// Ctrl+R, the window's one shortcut without a menu item.
+constexpr uint32 kRefreshKey = 'rfsh';
 
 constexpr rgb_color kLightBlue = {152, 180, 216, 0};
 constexpr rgb_color kControlGrey = {216, 216, 216, 255};
@@ -82,6 +87,10 @@ TForm1::TForm1()
     View->SetFontSize(10);
     _formInit();
     FormCreate();
+    // Closing the main window quits the program: Escape and Ctrl+W leave it open.
+    CloseByKeys = false;
+    BMessage refresh(kRefreshKey);
+    AddShortcut('R', 0, &refresh);
     // Larger sizes give the lists more room; smaller ones would cut the controls.
     SetSizeLimits(Bounds().Width(), 32768, Bounds().Height(), 32768);
 }
@@ -105,7 +114,36 @@ void TForm1::MessageReceived(BMessage* message)
     }
     if (OpenDrilldown(this, clvAlerts, clvTop, message))
         return;
+    if (message != nullptr && message->what == kRefreshKey) {
+        cbRefreshInvoked();
+        return;
+    }
     BWindow::MessageReceived(message);
+}
+
+void TForm1::DispatchMessage(BMessage* message, BHandler* target)
+{
+    const char* bytes = nullptr;
+    if (message != nullptr && message->what == B_KEY_DOWN && _KeyGrab() == nullptr &&
+        message->FindString("bytes", &bytes) == B_OK && bytes != nullptr) {
+        const uint32 mods = uint32(message->GetInt32("modifiers", 0));
+        const uint32 others = B_SHIFT_KEY | B_OPTION_KEY | B_CONTROL_KEY | B_COMMAND_KEY;
+        const bool f5 = bytes[0] == B_FUNCTION_KEY && message->GetInt32("key", 0) == B_F5_KEY && (mods & others) == 0;
+        const bool ctrlEnter = bytes[0] == B_ENTER && bytes[1] == 0 && (mods & B_COMMAND_KEY) != 0 &&
+                               (mods & (B_SHIFT_KEY | B_OPTION_KEY)) == 0;
+        if (f5 || ctrlEnter) {
+            cbRefreshInvoked();
+            return;
+        }
+        if (bytes[0] == B_ENTER && bytes[1] == 0 && (mods & others) == 0 && tcServerName != nullptr &&
+            CurrentFocus() == tcServerName->TextView()) {
+            // The field takes the Enter first (it keeps the text as typed), then the connection is made.
+            TForm::DispatchMessage(message, target);
+            cbConnectInvoked();
+            return;
+        }
+    }
+    TForm::DispatchMessage(message, target);
 }
 
 void TForm1::_formInit()
@@ -132,11 +170,12 @@ void TForm1::_formInit()
     mFile = new TMenu<TForm1>("File", B_ITEMS_IN_COLUMN, this);
     MainMenu->AddItem(mFile);
     addItem(mFile, mAbout, "About", &TForm1::mAboutInvoked);
-    addItem(mFile, mQuit, "Quit", &TForm1::mQuitInvoked);
+    // Quit shows and takes Ctrl+Q.
+    addItem(mFile, mQuit, "Quit", &TForm1::mQuitInvoked, 'Q');
     mEdit = new TMenu<TForm1>("Edit", B_ITEMS_IN_COLUMN, this);
     MainMenu->AddItem(mEdit);
     addItem(mEdit, mPrefs, "Preferences", &TForm1::mPrefsInvoked);
-    // The one item with a shortcut: F with the command key (Ctrl+F here).
+    // F with the command key (Ctrl+F here).
     addItem(mEdit, mFind, "Find Alerts\u2026", &TForm1::mFindInvoked, 'F');
     AddChild(MainMenu);
 

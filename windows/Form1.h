@@ -36,6 +36,9 @@ public:
     TForm1();
     ~TForm1() override;
     void MessageReceived(BMessage* message) override;
+    // The window's keys: F5, Ctrl+R and Ctrl+Enter refresh as the Refresh button does; Enter in
+    // Server connects as the Connect button does.
+    void DispatchMessage(BMessage* message, BHandler* target) override;
 
     virtual void FormCreate();
     virtual void FormDestroy();

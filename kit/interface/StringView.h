@@ -11,6 +11,7 @@ class BStringView : public BView {
 public:
     BStringView(BRect frame, const char* name, const char* text, uint32 resizingMode = B_FOLLOW_LEFT | B_FOLLOW_TOP,
                 uint32 flags = B_WILL_DRAW);
+    bool _TakesTabStop() const override { return false; }
     ~BStringView() override;
 
     void Draw(BRect updateRect) override;

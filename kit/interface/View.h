@@ -73,6 +73,9 @@ public:
     // Focus: MakeFocus(true) takes the window's keyboard focus (the previous focus view gets
     // MakeFocus(false)); MakeFocus(false) on the focus view leaves the window without one.
     virtual void MakeFocus(bool focus = true);
+    // Kit: whether Tab stops at the view when it is B_NAVIGABLE. Views that do nothing with the keyboard
+    // (boxes, status bars, string views) answer false, so no Tab stop ever shows no focus.
+    virtual bool _TakesTabStop() const { return true; }
     bool IsFocus() const;
 
     // Hierarchy. AddChild appends the child (or puts it before `before`); with a window it is attached.

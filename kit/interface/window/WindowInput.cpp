@@ -1,6 +1,7 @@
 // BWindow, input routing: hit-testing, the mouse (transit, tracking), the keys (grab, navigation,
 // shortcuts, the default button, the focus view).
 #include <Button.h>
+#include <MenuBar.h>
 #include <View.h>
 #include <Window.h>
 
@@ -220,6 +221,17 @@ void BWindow::_HandleKey(BMessage* message)
             _Navigate((mods & B_SHIFT_KEY) != 0);
             return;
         }
+        if (bytes[0] == B_FUNCTION_KEY && message->GetInt32("key", 0) == B_F10_KEY &&
+            (mods & (B_COMMAND_KEY | B_CONTROL_KEY | B_OPTION_KEY | B_SHIFT_KEY)) == 0 && fKeyMenuBar != nullptr &&
+            !fKeyMenuBar->IsHidden() && fKeyMenuBar->Window() == this) {
+            // F10 opens the key menu bar's first menu with its first item chosen; the open menus
+            // then take the keys (arrows walk them, Enter picks, Escape closes).
+            if (fKeyMenuBar->OpenMenu(0) && fKeyGrab != nullptr) {
+                const char down[] = {char(B_DOWN_ARROW), 0};
+                fKeyGrab->KeyDown(down, 1);
+            }
+            return;
+        }
         if ((mods & B_COMMAND_KEY) != 0 && length > 0) {
             uint32 key = uint8(bytes[0]);
             auto it = fShortcuts.find(kit::ShortcutId(key, mods));
@@ -255,7 +267,7 @@ void CollectNavigable(BView* view, std::vector<BView*>* out)
         BView* child = view->ChildAt(i);
         if (child->IsHidden())
             continue;
-        if (child->Flags() & B_NAVIGABLE)
+        if ((child->Flags() & B_NAVIGABLE) != 0 && child->_TakesTabStop())
             out->push_back(child);
         CollectNavigable(child, out);
     }

@@ -182,7 +182,8 @@ TEST_F(MainWindow, WindowAndMenuBarAtStart)
             EXPECT_TRUE(i.item->IsEnabled());
             EXPECT_FALSE(i.item->IsMarked());
             EXPECT_EQ(i.item->Message(), nullptr);
-            EXPECT_EQ(i.item->Shortcut(nullptr), 0);
+            // Quit takes Ctrl+Q, the others no key.
+            EXPECT_EQ(i.item->Shortcut(nullptr), i.item == form->mQuit ? 'Q' : 0);
         }
         EXPECT_EQ(form->mFile->CountItems(), 2);
         // The Edit menu's one addition: "Find Alerts…" last, with Ctrl+F.
@@ -763,3 +764,50 @@ TEST_F(MainWindowBehaviour, CheckBoxesChangeNothingUntilTheNextRefresh)
 }
 
 } // namespace
+
+// Tab walks the controls that take the keyboard, each showing the blue focus mark while it has the focus;
+// boxes and status bars do nothing with keys and take no Tab stop.
+TEST_F(MainWindow, EveryTabStopShowsTheFocus)
+{
+    auto focusBlueIn = [&](BView* view) {
+        BRect r = RunLocked(form, [&] {
+            BView* shown = view->Parent() != nullptr && dynamic_cast<ColumnListView*>(view) != nullptr
+                               ? static_cast<BView*>(static_cast<ColumnListView*>(view)->Container())
+                               : view;
+            return shown->ConvertToScreen(shown->Bounds()).OffsetByCopy(-form->Frame().left, -form->Frame().top);
+        });
+        int blue = 0;
+        for (int32 y = int32(r.top); y <= int32(r.bottom); y++)
+            for (int32 x = int32(r.left); x <= int32(r.right); x++) {
+                rgb_color c = Pixel(form, x, y);
+                blue += c.red == 0 && c.green == 0 && c.blue == 229;
+            }
+        return blue;
+    };
+    std::vector<std::string> stops;
+    for (int i = 0; i < 12; i++) {
+        Key(form, B_TAB);
+        ASSERT_TRUE(WaitIdle(form));
+        BView* focus = RunLocked(form, [&] { return form->CurrentFocus(); });
+        ASSERT_NE(focus, nullptr);
+        // A text control's own text view holds the focus for it.
+        BView* control = RunLocked(form, [&] {
+            return focus->Parent() != nullptr && dynamic_cast<BTextControl*>(focus->Parent()) != nullptr
+                       ? focus->Parent()
+                       : focus;
+        });
+        std::string name = RunLocked(form, [&] {
+            return std::string(control->Name()[0] != 0   ? control->Name()
+                               : control == form->clvTop ? "clvTop"
+                                                         : "clvAlerts");
+        });
+        stops.push_back(name);
+        EXPECT_GT(focusBlueIn(control), 0) << name << " shows no focus";
+    }
+    const std::vector<std::string> expected = {"clvTop",        "cboxTCP",      "cboxUDP",   "cboxICMP",
+                                               "cboxPortScans", "tcRows",       "cbRefresh", "cbConnect",
+                                               "tvStatus",      "tcServerName", "clvAlerts", "clvTop"};
+    EXPECT_EQ(stops, expected);
+    // The boxes and bars keep the flags they are given.
+    RunLockedVoid(form, [&] { EXPECT_EQ(form->boxAlert->Flags() & B_NAVIGABLE, uint32(B_NAVIGABLE)); });
+}
