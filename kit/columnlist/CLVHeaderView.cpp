@@ -138,6 +138,15 @@ std::string CLVHeaderView::DisplayedTitle(int32 index) const
     return title;
 }
 
+bool CLVHeaderView::GetToolTipAt(BPoint where, std::string* text)
+{
+    const int32 column = ColumnAt(where.x);
+    if (column < 0 || DisplayedTitle(column) == fList->ColumnAt(column)->GetLabel())
+        return false;
+    *text = fList->ColumnAt(column)->GetLabel();
+    return true;
+}
+
 float CLVHeaderView::TitleFitWidth(int32 index) const
 {
     CLVColumn* column = fList->ColumnAt(index);

@@ -27,6 +27,8 @@ public:
     float TitleFitWidth(int32 column) const;
 
     void Draw(BRect updateRect) override;
+    // A title cut to its column shows whole as the tooltip.
+    bool GetToolTipAt(BPoint where, std::string* text) override;
     void MouseDown(BPoint where) override;
     void MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage) override;
     void MouseUp(BPoint where) override;

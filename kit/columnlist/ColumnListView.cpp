@@ -364,6 +364,19 @@ void ColumnListView::ColumnsChanged()
     SyncScrollBars();
 }
 
+bool ColumnListView::GetToolTipAt(BPoint where, std::string* text)
+{
+    if (BView::GetToolTipAt(where, text))
+        return true;
+    const int32 row = IndexOf(where);
+    auto* item = row >= 0 ? dynamic_cast<CLVListItem*>(ItemAt(row)) : nullptr;
+    const int32 column = fHeader != nullptr ? fHeader->ColumnAt(where.x) : -1;
+    if (item == nullptr || column < 0)
+        return false;
+    *text = item->ColumnCutText(this, column);
+    return !text->empty();
+}
+
 float ColumnListView::ColumnFitWidth(int32 index)
 {
     CLVColumn* column = ColumnAt(index);

@@ -100,6 +100,8 @@ public:
     float LineHeight() const { return fLineHeight; }
     static rgb_color SelectedRowColor();
 
+    // A cell whose text is cut (or clipped) by its column shows its whole text as the tooltip.
+    bool GetToolTipAt(BPoint where, std::string* text) override;
     void KeyDown(const char* bytes, int32 numBytes) override;
     void MessageReceived(BMessage* message) override;
     void ScrollTo(BPoint where) override;

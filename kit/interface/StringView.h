@@ -15,6 +15,8 @@ public:
     ~BStringView() override;
 
     void Draw(BRect updateRect) override;
+    // A text wider than the view (cut at its edge) is its own tooltip, unless one is set.
+    bool GetToolTipAt(BPoint where, std::string* text) override;
     void GetPreferredSize(float* width, float* height) override;
     void SetFont(const BFont* font, uint32 mask = B_FONT_ALL) override;
 

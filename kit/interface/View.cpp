@@ -1058,3 +1058,21 @@ status_t BView::SetMouseEventMask(uint32 mask, uint32)
         fWindow->_SetTracking(this);
     return B_OK;
 }
+
+// Tooltips.
+
+void BView::SetToolTip(const char* text) { fToolTip = text != nullptr ? text : ""; }
+
+bool BView::GetToolTipAt(BPoint /*where*/, std::string* text)
+{
+    if (fToolTip.empty())
+        return false;
+    *text = fToolTip;
+    return true;
+}
+
+void BView::HideToolTip()
+{
+    if (fWindow != nullptr)
+        fWindow->_HideToolTip(this);
+}

@@ -78,6 +78,16 @@ public:
     virtual bool _TakesTabStop() const { return true; }
     bool IsFocus() const;
 
+    // Tooltips: once the pointer rests on the view for half a second, the window shows the text that
+    // GetToolTipAt gives for the point (view coordinates) in a box by the pointer; any key, click or
+    // move to where the text differs takes it away. The default gives the text set with SetToolTip
+    // ("" or null: none); views that cut their texts give a cut text whole.
+    void SetToolTip(const char* text);
+    const char* ToolTipText() const { return fToolTip.c_str(); }
+    virtual bool GetToolTipAt(BPoint where, std::string* text);
+    // Takes the window's tooltip away now, if it is this view's.
+    void HideToolTip();
+
     // Hierarchy. AddChild appends the child (or puts it before `before`); with a window it is attached.
     void AddChild(BView* child, BView* before = nullptr);
     bool RemoveChild(BView* child);
@@ -264,6 +274,7 @@ private:
     bool _FillPixels(BRect r, rgb_color color);
 
     BRect fFrame;
+    std::string fToolTip;
     BPoint fOrigin{0, 0};
     uint32 fResizingMode;
     uint32 fFlags;

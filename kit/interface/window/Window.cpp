@@ -5,6 +5,7 @@
 #include <View.h>
 #include <Window.h>
 
+#include "Clock.h"
 #include "DisplayLink.h"
 #include "DisplayServer.h"
 #include "LooperCore.h"
@@ -221,6 +222,8 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* target)
             bool active = message->GetBool("active", true);
             if (active != fActive) {
                 fActive = active;
+                if (!active)
+                    _HideToolTip();
                 WindowActivated(active);
                 _ActivateViews(fTopView, active);
             }
@@ -414,6 +417,12 @@ void BWindow::_ViewRemoved(BView* view)
     auto inside = [view](BView* v) { return v != nullptr && (v == view || view->IsAncestorOf(v)); };
     if (inside(fFocus))
         fFocus = nullptr;
+    if (inside(fToolTipSource))
+        _HideToolTip();
+    if (inside(fToolTip)) {
+        fToolTip = nullptr;
+        fToolTipShown = false;
+    }
     if (inside(fMouseView))
         fMouseView = nullptr;
     if (inside(fTrackingView))
@@ -594,8 +603,15 @@ void BWindow::_Loop()
         Unlock();
     }
     nextPulse = system_time() + pulseRate;
+    bigtime_t toolTipDue = -1; // read while locked, for the next wait
     for (;;) {
         bigtime_t deadline = pulseRate > 0 ? nextPulse : -1;
+        // A resting pointer's tooltip is due at a time of the kit's clock; a manual clock wakes the
+        // loop itself when it is moved (the test then waits on the window).
+        if (toolTipDue >= 0 && !kit::ClockIsManual()) {
+            const bigtime_t due = system_time() + std::max<bigtime_t>(0, toolTipDue - kit::Now());
+            deadline = deadline < 0 ? due : std::min(deadline, due);
+        }
         {
             std::lock_guard<std::mutex> l(core->dirtyLock);
             if (!core->dirty.IsEmpty() && fUpdatesDisabled == 0)
@@ -613,6 +629,7 @@ void BWindow::_Loop()
             _PulseViews(fTopView);
             nextPulse = std::max(nextPulse + pulseRate, system_time());
         }
+        _ShowToolTipIfDue();
         _EndDirectDraw();
         _DrawPending();
         _PresentFrame();
@@ -628,6 +645,7 @@ void BWindow::_Loop()
                 core->idleWaiters.clear();
             }
         }
+        toolTipDue = fToolTipDue;
         Unlock();
     }
 }
