@@ -29,6 +29,8 @@
 
 #include <malloc.h>
 
+#include <algorithm>
+
 #include <cstdio>
 #include <vector>
 
@@ -402,3 +404,79 @@ void TForm1::mQuitInvoked()
 void TForm1::mPrefsInvoked() { (new TwPrefs)->Show(); }
 
 void TForm1::mFindInvoked() { (new TwFind(this))->Show(); }
+
+// Settings.
+
+namespace {
+
+void ApplyColumns(ColumnListView* list, const ListSettings& saved)
+{
+    if (saved.widths.size() == size_t(list->CountColumns()))
+        for (int32 i = 0; i < list->CountColumns(); i++)
+            list->ColumnAt(i)->SetWidth(saved.widths[size_t(i)]); // never below the column's minimum
+    if (saved.sortKey >= 0 && saved.sortKey < list->CountColumns())
+        list->SetSortKey(saved.sortKey, saved.descending);
+}
+
+ListSettings ColumnsOf(const ColumnListView* list)
+{
+    ListSettings out;
+    for (int32 i = 0; i < list->CountColumns(); i++)
+        out.widths.push_back(list->ColumnAt(i)->Width());
+    out.sortKey = list->SortKey();
+    out.descending = list->SortDescending();
+    return out;
+}
+
+} // namespace
+
+void TForm1::ApplySettings(const Settings& settings)
+{
+    fSettings = settings;
+    if (!settings.server.empty())
+        tcServerName->SetText(settings.server.c_str());
+    if (settings.frame) {
+        // Never above or left of the screen's origin; the size limits keep the least size.
+        // FIXME: a frame from a larger screen than there is now is not moved back onto this one.
+        BRect frame = *settings.frame;
+        MoveTo(std::max(0.0f, frame.left), std::max(0.0f, frame.top));
+        ResizeTo(frame.Width(), frame.Height());
+    }
+    ApplyColumns(clvAlerts, settings.alerts);
+    ApplyColumns(clvTop, settings.top);
+}
+
+Settings TForm1::CurrentSettings() const
+{
+    Settings s = fSettings;
+    s.frame = Frame();
+    s.alerts = ColumnsOf(clvAlerts);
+    s.top = ColumnsOf(clvTop);
+    return s;
+}
+
+void TForm1::KeepSettings(const std::string& path)
+{
+    fKeepSettings = true;
+    fSettingsPath = path;
+}
+
+void TForm1::rememberServer(const char* host)
+{
+    if (host == nullptr)
+        return;
+    fSettings.server = host;
+    _saveSettings();
+}
+
+void TForm1::_saveSettings()
+{
+    if (fKeepSettings)
+        SaveSettings(CurrentSettings(), fSettingsPath);
+}
+
+bool TForm1::QuitRequested()
+{
+    _saveSettings();
+    return TForm::QuitRequested();
+}
