@@ -2,6 +2,7 @@
 
 #include "Connection.h"
 #include "Form1.h"
+#include "Settings.h"
 
 const char* const APP_SIG = "application/x-vnd.tarno-brisvane";
 
@@ -9,6 +10,9 @@ TBrisvane::TBrisvane() : BApplication(APP_SIG), fMainForm(new TForm1)
 {
     // The flag is set before the first Show, so that no close can slip past it.
     fMainForm->QuitAppOnClose = true;
+    // What the last run left: the server, the window's frame, the lists' columns.
+    fMainForm->ApplySettings(LoadSettings());
+    fMainForm->KeepSettings();
     fMainForm->Show();
 }
 

@@ -1,6 +1,27 @@
 #include "Form.h"
 
 #include <Application.h>
+#include <Message.h>
+
+#include <cstring>
+
+namespace {
+
+// Escape alone, or W with the command key (Ctrl here) and no Shift or Option.
+bool IsCloseKey(BMessage* message)
+{
+    const char* bytes = nullptr;
+    if (message->FindString("bytes", &bytes) != B_OK || bytes == nullptr || std::strlen(bytes) != 1)
+        return false;
+    const uint32 mods = uint32(message->GetInt32("modifiers", 0));
+    const uint32 others = B_SHIFT_KEY | B_OPTION_KEY | B_CONTROL_KEY | B_COMMAND_KEY;
+    if (bytes[0] == B_ESCAPE)
+        return (mods & others) == 0;
+    return (bytes[0] == 'w' || bytes[0] == 'W') && (mods & B_COMMAND_KEY) != 0 &&
+           (mods & (B_SHIFT_KEY | B_OPTION_KEY)) == 0;
+}
+
+} // namespace
 
 TForm::TForm(BRect frame, const char* title, window_type type, uint32 flags, uint32 workspace, bool quitAppOnClose)
     : BWindow(frame, title, type, flags, workspace), QuitAppOnClose(quitAppOnClose)
@@ -19,6 +40,17 @@ bool TForm::QuitRequested()
     if (QuitAppOnClose && be_app != nullptr)
         be_app->PostMessage(B_QUIT_REQUESTED);
     return true;
+}
+
+void TForm::DispatchMessage(BMessage* message, BHandler* target)
+{
+    // An open menu takes its own keys (Escape closes the menu, not the window).
+    if (CloseByKeys && message != nullptr && message->what == B_KEY_DOWN && _KeyGrab() == nullptr &&
+        IsCloseKey(message)) {
+        PostMessage(B_QUIT_REQUESTED);
+        return;
+    }
+    BWindow::DispatchMessage(message, target);
 }
 
 void TForm::FrameMoved(BPoint newPosition) { BWindow::FrameMoved(newPosition); }

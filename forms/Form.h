@@ -25,6 +25,9 @@ public:
     // then run the matching form hook. QuitRequested always agrees to close and,
     // with QuitAppOnClose set, asks the application to quit as well.
     bool QuitRequested() override;
+    // Escape and Ctrl+W (with no other modifier, no menu open) close the window as its close box
+    // does, unless CloseByKeys is false (the main window, which quits the program when it closes).
+    void DispatchMessage(BMessage* message, BHandler* target) override;
     void FrameMoved(BPoint newPosition) override;
     void WorkspacesChanged(uint32 oldWorkspaces, uint32 newWorkspaces) override;
     void WorkspaceActivated(int32 workspace, bool active) override;
@@ -50,6 +53,7 @@ public:
     // The background view; set by the concrete form's constructor, owned by the window.
     TFormView* View = nullptr;
     bool QuitAppOnClose;
+    bool CloseByKeys = true;
     // The key menu bar, for a form that has one; owned by the window.
     BMenuBar* MainMenu = nullptr;
 };

@@ -42,6 +42,7 @@ void TForm1::serverConnect(const char* host, const char* dbName)
         return;
     }
     tvStatus->SetText("Successfully connected.");
+    rememberServer(host);
     traceLine("Connected ok \n");
 }
 

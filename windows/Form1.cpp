@@ -24,13 +24,20 @@
 #include <CLVEasyItem.h>
 #include <ColumnListView.h>
 #include <MenuBar.h>
+#include <Message.h>
+#include <TextView.h>
 
 #include <malloc.h>
+
+#include <algorithm>
 
 #include <cstdio>
 #include <vector>
 
 namespace {
+
+// Ctrl+R, the window's one shortcut without a menu item.
+constexpr uint32 kRefreshKey = 'rfsh';
 
 constexpr rgb_color kLightBlue = {152, 180, 216, 0};
 constexpr rgb_color kControlGrey = {216, 216, 216, 255};
@@ -82,6 +89,12 @@ TForm1::TForm1()
     View->SetFontSize(10);
     _formInit();
     FormCreate();
+    // Closing the main window quits the program: Escape and Ctrl+W leave it open.
+    CloseByKeys = false;
+    BMessage refresh(kRefreshKey);
+    AddShortcut('R', 0, &refresh);
+    // Larger sizes give the lists more room; smaller ones would cut the controls.
+    SetSizeLimits(Bounds().Width(), 32768, Bounds().Height(), 32768);
 }
 
 TForm1::~TForm1()
@@ -103,7 +116,36 @@ void TForm1::MessageReceived(BMessage* message)
     }
     if (OpenDrilldown(this, clvAlerts, clvTop, message))
         return;
+    if (message != nullptr && message->what == kRefreshKey) {
+        cbRefreshInvoked();
+        return;
+    }
     BWindow::MessageReceived(message);
+}
+
+void TForm1::DispatchMessage(BMessage* message, BHandler* target)
+{
+    const char* bytes = nullptr;
+    if (message != nullptr && message->what == B_KEY_DOWN && _KeyGrab() == nullptr &&
+        message->FindString("bytes", &bytes) == B_OK && bytes != nullptr) {
+        const uint32 mods = uint32(message->GetInt32("modifiers", 0));
+        const uint32 others = B_SHIFT_KEY | B_OPTION_KEY | B_CONTROL_KEY | B_COMMAND_KEY;
+        const bool f5 = bytes[0] == B_FUNCTION_KEY && message->GetInt32("key", 0) == B_F5_KEY && (mods & others) == 0;
+        const bool ctrlEnter = bytes[0] == B_ENTER && bytes[1] == 0 && (mods & B_COMMAND_KEY) != 0 &&
+                               (mods & (B_SHIFT_KEY | B_OPTION_KEY)) == 0;
+        if (f5 || ctrlEnter) {
+            cbRefreshInvoked();
+            return;
+        }
+        if (bytes[0] == B_ENTER && bytes[1] == 0 && (mods & others) == 0 && tcServerName != nullptr &&
+            CurrentFocus() == tcServerName->TextView()) {
+            // The field takes the Enter first (it keeps the text as typed), then the connection is made.
+            TForm::DispatchMessage(message, target);
+            cbConnectInvoked();
+            return;
+        }
+    }
+    TForm::DispatchMessage(message, target);
 }
 
 void TForm1::_formInit()
@@ -130,11 +172,12 @@ void TForm1::_formInit()
     mFile = new TMenu<TForm1>("File", B_ITEMS_IN_COLUMN, this);
     MainMenu->AddItem(mFile);
     addItem(mFile, mAbout, "About", &TForm1::mAboutInvoked);
-    addItem(mFile, mQuit, "Quit", &TForm1::mQuitInvoked);
+    // Quit shows and takes Ctrl+Q.
+    addItem(mFile, mQuit, "Quit", &TForm1::mQuitInvoked, 'Q');
     mEdit = new TMenu<TForm1>("Edit", B_ITEMS_IN_COLUMN, this);
     MainMenu->AddItem(mEdit);
     addItem(mEdit, mPrefs, "Preferences", &TForm1::mPrefsInvoked);
-    // The one item with a shortcut: F with the command key (Ctrl+F here).
+    // F with the command key (Ctrl+F here).
     addItem(mEdit, mFind, "Find Alerts\u2026", &TForm1::mFindInvoked, 'F');
     AddChild(MainMenu);
 
@@ -153,7 +196,8 @@ void TForm1::_formInit()
                                 this);
     place(View, boxAlert, kControlFlags, kLightBlue, plain);
     boxAlert->SetLabel("Alerts (Last 5 hours)");
-    boxAlert->SetResizingMode(B_FOLLOW_NONE);
+    // Stays under Top Detections, which takes the window's extra height.
+    boxAlert->SetResizingMode(B_FOLLOW_LEFT | B_FOLLOW_BOTTOM);
     boxAlert->SetBorder(B_FANCY_BORDER);
 
     // Made in this order, which is also their order among boxAlert's children;
@@ -179,7 +223,7 @@ void TForm1::_formInit()
     Box11 = new TBox<TForm1>(BRect(10, 64, 180, 280), "Box11", kInitialMode, kInitialFlags, B_FANCY_BORDER, this);
     place(View, Box11, kControlFlags, kLightBlue, plain);
     Box11->SetLabel("Top Detections");
-    Box11->SetResizingMode(B_FOLLOW_NONE);
+    Box11->SetResizingMode(B_FOLLOW_LEFT | B_FOLLOW_TOP_BOTTOM);
     Box11->SetBorder(B_FANCY_BORDER);
 
     Box2 = new TBox<TForm1>(BRect(185, 30, 780, 63), "Box2", kInitialMode, kInitialFlags, B_FANCY_BORDER, this);
@@ -280,7 +324,8 @@ void TForm1::FormCreate()
     topFrame.right -= 19;
     topFrame.bottom -= 24;
     CLVContainerView* topContainer = nullptr;
-    clvTop = MakeList(topFrame, B_FOLLOW_NONE, &topContainer, {{"Source", 90, 0xC01, 50}, {"Count", 50, 0xC01, 20}});
+    clvTop = MakeList(topFrame, B_FOLLOW_LEFT | B_FOLLOW_TOP_BOTTOM, &topContainer,
+                      {{"Source", 90, 0xC01, 50}, {"Count", 50, 0xC01, 20}});
     Box11->AddChild(topContainer);
 
     TStatusBar<TForm1>* const inOrder[] = {sb1, sb2, sb3, sb4, sb5};
@@ -292,7 +337,7 @@ void TForm1::FormCreate()
         bar->SetTrailingText("");
 
     CLVContainerView* alertsContainer = nullptr;
-    clvAlerts = MakeList(BRect(185, 70, 760, 500), B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP, &alertsContainer,
+    clvAlerts = MakeList(BRect(185, 70, 760, 500), B_FOLLOW_ALL_SIDES, &alertsContainer,
                          {{"SID", 25, 0x801, 20},
                           {"Description", 150, 0x801, 20},
                           {"Type", 40, 0x801, 20},
@@ -359,3 +404,79 @@ void TForm1::mQuitInvoked()
 void TForm1::mPrefsInvoked() { (new TwPrefs)->Show(); }
 
 void TForm1::mFindInvoked() { (new TwFind(this))->Show(); }
+
+// Settings.
+
+namespace {
+
+void ApplyColumns(ColumnListView* list, const ListSettings& saved)
+{
+    if (saved.widths.size() == size_t(list->CountColumns()))
+        for (int32 i = 0; i < list->CountColumns(); i++)
+            list->ColumnAt(i)->SetWidth(saved.widths[size_t(i)]); // never below the column's minimum
+    if (saved.sortKey >= 0 && saved.sortKey < list->CountColumns())
+        list->SetSortKey(saved.sortKey, saved.descending);
+}
+
+ListSettings ColumnsOf(const ColumnListView* list)
+{
+    ListSettings out;
+    for (int32 i = 0; i < list->CountColumns(); i++)
+        out.widths.push_back(list->ColumnAt(i)->Width());
+    out.sortKey = list->SortKey();
+    out.descending = list->SortDescending();
+    return out;
+}
+
+} // namespace
+
+void TForm1::ApplySettings(const Settings& settings)
+{
+    fSettings = settings;
+    if (!settings.server.empty())
+        tcServerName->SetText(settings.server.c_str());
+    if (settings.frame) {
+        // Never above or left of the screen's origin; the size limits keep the least size.
+        // FIXME: a frame from a larger screen than there is now is not moved back onto this one.
+        BRect frame = *settings.frame;
+        MoveTo(std::max(0.0f, frame.left), std::max(0.0f, frame.top));
+        ResizeTo(frame.Width(), frame.Height());
+    }
+    ApplyColumns(clvAlerts, settings.alerts);
+    ApplyColumns(clvTop, settings.top);
+}
+
+Settings TForm1::CurrentSettings() const
+{
+    Settings s = fSettings;
+    s.frame = Frame();
+    s.alerts = ColumnsOf(clvAlerts);
+    s.top = ColumnsOf(clvTop);
+    return s;
+}
+
+void TForm1::KeepSettings(const std::string& path)
+{
+    fKeepSettings = true;
+    fSettingsPath = path;
+}
+
+void TForm1::rememberServer(const char* host)
+{
+    if (host == nullptr)
+        return;
+    fSettings.server = host;
+    _saveSettings();
+}
+
+void TForm1::_saveSettings()
+{
+    if (fKeepSettings)
+        SaveSettings(CurrentSettings(), fSettingsPath);
+}
+
+bool TForm1::QuitRequested()
+{
+    _saveSettings();
+    return TForm::QuitRequested();
+}

@@ -8,6 +8,7 @@
 
 #include "Connection.h"
 #include "Form.h"
+#include "Settings.h"
 
 #include <SupportDefs.h>
 
@@ -36,6 +37,9 @@ public:
     TForm1();
     ~TForm1() override;
     void MessageReceived(BMessage* message) override;
+    // The window's keys: F5, Ctrl+R and Ctrl+Enter refresh as the Refresh button does; Enter in
+    // Server connects as the Connect button does.
+    void DispatchMessage(BMessage* message, BHandler* target) override;
 
     virtual void FormCreate();
     virtual void FormDestroy();
@@ -65,6 +69,15 @@ public:
     void AddBigCLVItems(ColumnListView* list);
     void AddCLVItems(ColumnListView* list);
 
+    // Settings remembered between runs (Settings.h). The application applies what it loaded and turns
+    // keeping them on (`path` empty: the usual file); from then on a successful connection and the
+    // window's closing save the server, the window's frame and the lists' columns and sort.
+    void ApplySettings(const Settings& settings);
+    Settings CurrentSettings() const;
+    void KeepSettings(const std::string& path = std::string());
+    void rememberServer(const char* host);
+    bool QuitRequested() override;
+
     ColumnListView* clvTop = nullptr;
     ColumnListView* clvAlerts = nullptr;
     TBox<TForm1>* boxAlert = nullptr;
@@ -90,4 +103,10 @@ public:
     TMenu<TForm1>* mEdit = nullptr;
     TMenuItem<TForm1>* mPrefs = nullptr;
     TMenuItem<TForm1>* mFind = nullptr;
+
+private:
+    void _saveSettings();
+    Settings fSettings; // as loaded, with what changed since
+    bool fKeepSettings = false;
+    std::string fSettingsPath;
 };

@@ -457,6 +457,29 @@ void CLVEasyItem::DrawItemColumn(BView* owner, BRect cellRect, int32 column, boo
     owner->DrawString(shown.data(), int32(shown.size()), BPoint(x, baseline));
 }
 
+float CLVEasyItem::ColumnContentWidth(BView* owner, int32 column)
+{
+    Cell cell;
+    if (owner == nullptr || !FindCell(fBlock, column, &cell) || cell.text.empty())
+        return 0;
+    return ceilf(owner->StringWidth(cell.text.data(), int32(cell.text.size()))) + 2 * kCellPadding;
+}
+
+std::string CLVEasyItem::ColumnCutText(BView* owner, int32 column)
+{
+    Cell cell;
+    if (!FindCell(fBlock, column, &cell) || cell.text.empty())
+        return std::string();
+    auto* list = dynamic_cast<ColumnListView*>(owner);
+    std::string_view shown = ShownText(list, column);
+    CLVColumn* col = list != nullptr ? list->ColumnAt(column) : nullptr;
+    // Cut with an ellipsis, or whole but wider than the column that clips it.
+    bool cut = shown.size() != cell.text.size();
+    if (!cut && col != nullptr && owner != nullptr)
+        cut = ColumnContentWidth(owner, column) > col->Width();
+    return cut ? std::string(cell.text) : std::string();
+}
+
 int CLVEasyItem::CompareItems(const CLVListItem* item1, const CLVListItem* item2, int32 sortKey)
 {
     auto* a = item1 != nullptr && item1->IsTextRow() ? static_cast<const CLVEasyItem*>(item1) : nullptr;

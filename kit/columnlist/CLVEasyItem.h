@@ -51,6 +51,8 @@ public:
     std::string_view ShownText(ColumnListView* list, int32 column);
 
     void DrawItemColumn(BView* owner, BRect cellRect, int32 column, bool complete) override;
+    float ColumnContentWidth(BView* owner, int32 column) override;
+    std::string ColumnCutText(BView* owner, int32 column) override;
     void Update(BView* owner, const BFont* font) override;
 
     // The list's sort function for text rows: compares the two rows' texts in

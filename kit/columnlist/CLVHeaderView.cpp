@@ -6,6 +6,7 @@
 #include <AppDefs.h>
 #include <Message.h>
 #include <Region.h>
+#include <Window.h>
 
 #include <algorithm>
 #include <cmath>
@@ -137,9 +138,37 @@ std::string CLVHeaderView::DisplayedTitle(int32 index) const
     return title;
 }
 
+bool CLVHeaderView::GetToolTipAt(BPoint where, std::string* text)
+{
+    const int32 column = ColumnAt(where.x);
+    if (column < 0 || DisplayedTitle(column) == fList->ColumnAt(column)->GetLabel())
+        return false;
+    *text = fList->ColumnAt(column)->GetLabel();
+    return true;
+}
+
+float CLVHeaderView::TitleFitWidth(int32 index) const
+{
+    CLVColumn* column = fList->ColumnAt(index);
+    if (column == nullptr)
+        return 0;
+    const bool sorted = fList->SortKey() == index;
+    return ceilf(StringWidth(column->GetLabel())) + 2 * kPadding + (sorted ? kMarkWidth + kPadding : 0);
+}
+
 void CLVHeaderView::MouseDown(BPoint where)
 {
     fResizing = ResizeEdgeAt(where.x);
+    int32 clicks = 1;
+    if (Window() != nullptr && Window()->CurrentMessage() != nullptr)
+        Window()->CurrentMessage()->FindInt32("clicks", &clicks);
+    if (fResizing >= 0 && clicks >= 2) {
+        // A double click on the edge fits the column to what it shows.
+        const int32 column = fResizing;
+        fResizing = -1;
+        fList->FitColumn(column);
+        return;
+    }
     if (fResizing >= 0) {
         // In window coordinates: the header may scroll while a column shrinks.
         fResizeStartX = ConvertToWindow(where).x;

@@ -23,8 +23,12 @@ public:
     // The title as drawn: cut to the room left in the column with
     // CLV_HEADER_TRUNCATE, else whole (and clipped by the column's edge).
     std::string DisplayedTitle(int32 column) const;
+    // The column width that shows the whole title (and the sort mark when it is the sort column).
+    float TitleFitWidth(int32 column) const;
 
     void Draw(BRect updateRect) override;
+    // A title cut to its column shows whole as the tooltip.
+    bool GetToolTipAt(BPoint where, std::string* text) override;
     void MouseDown(BPoint where) override;
     void MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage) override;
     void MouseUp(BPoint where) override;

@@ -59,3 +59,7 @@ void CLVListItem::DrawItem(BView* owner, BRect frame, bool complete)
         owner->PopState();
     }
 }
+
+float CLVListItem::ColumnContentWidth(BView* /*owner*/, int32 /*column*/) { return 0; }
+
+std::string CLVListItem::ColumnCutText(BView* /*owner*/, int32 /*column*/) { return std::string(); }

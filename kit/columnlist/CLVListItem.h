@@ -6,6 +6,8 @@
 
 #include <ListItem.h>
 
+#include <string>
+
 class ColumnListView;
 
 class CLVListItem : public BListItem {
@@ -25,6 +27,12 @@ public:
     // Draws the row: background (selected or not), then every column that
     // meets the area being drawn.
     void DrawItem(BView* owner, BRect frame, bool complete = false) override;
+
+    // The width a column must have to show this row's cell whole, as drawn on `owner`; 0 when the row
+    // cannot tell (a column fitted to its content then ignores the row).
+    virtual float ColumnContentWidth(BView* owner, int32 column);
+    // The cell's whole text when the cell shows less of it (cut to the column), else "" (its tooltip).
+    virtual std::string ColumnCutText(BView* owner, int32 column);
 
     // Sizes the row: one line of the list's font, at least MinHeight.
     void Update(BView* owner, const BFont* font) override;

@@ -364,6 +364,46 @@ void ColumnListView::ColumnsChanged()
     SyncScrollBars();
 }
 
+bool ColumnListView::GetToolTipAt(BPoint where, std::string* text)
+{
+    if (BView::GetToolTipAt(where, text))
+        return true;
+    const int32 row = IndexOf(where);
+    auto* item = row >= 0 ? dynamic_cast<CLVListItem*>(ItemAt(row)) : nullptr;
+    const int32 column = fHeader != nullptr ? fHeader->ColumnAt(where.x) : -1;
+    if (item == nullptr || column < 0)
+        return false;
+    *text = item->ColumnCutText(this, column);
+    return !text->empty();
+}
+
+float ColumnListView::ColumnFitWidth(int32 index)
+{
+    CLVColumn* column = ColumnAt(index);
+    if (column == nullptr)
+        return 0;
+    float width = fHeader != nullptr ? fHeader->TitleFitWidth(index) : 0;
+    const BRect bounds = Bounds();
+    int32 first = IndexOf(BPoint(bounds.left, bounds.top));
+    int32 last = IndexOf(BPoint(bounds.left, bounds.bottom));
+    if (first < 0)
+        first = CountItems() > 0 && ItemFrame(0).top > bounds.top ? 0 : CountItems();
+    if (last < 0)
+        last = CountItems() - 1;
+    for (int32 i = first; i <= last && i < CountItems(); i++) {
+        auto* row = dynamic_cast<CLVListItem*>(ItemAt(i));
+        if (row != nullptr)
+            width = std::max(width, row->ColumnContentWidth(this, index));
+    }
+    return std::max(column->MinWidth(), width);
+}
+
+void ColumnListView::FitColumn(int32 index)
+{
+    if (CLVColumn* column = ColumnAt(index))
+        column->SetWidth(ColumnFitWidth(index));
+}
+
 void ColumnListView::ColumnResized(CLVColumn* column)
 {
     ColumnsChanged();

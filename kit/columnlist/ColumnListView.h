@@ -66,6 +66,11 @@ public:
     // What a click on a sortable header does: first ascending, then reversed.
     void ToggleSortKey(int32 column);
 
+    // The width that shows the column's title and the cells of the rows on screen whole (never below the
+    // column's minimum); FitColumn gives the column that width (a double click on its header edge).
+    float ColumnFitWidth(int32 column);
+    void FitColumn(int32 column);
+
     // Called after a column's width changed (by the user or SetWidth).
     virtual void ColumnWidthChanged(int32 column, float newWidth);
 
@@ -95,6 +100,8 @@ public:
     float LineHeight() const { return fLineHeight; }
     static rgb_color SelectedRowColor();
 
+    // A cell whose text is cut (or clipped) by its column shows its whole text as the tooltip.
+    bool GetToolTipAt(BPoint where, std::string* text) override;
     void KeyDown(const char* bytes, int32 numBytes) override;
     void MessageReceived(BMessage* message) override;
     void ScrollTo(BPoint where) override;

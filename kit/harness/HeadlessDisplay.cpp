@@ -1,8 +1,10 @@
 #include "HeadlessDisplay.h"
 
 #include <Application.h>
+#include <View.h>
 #include <Window.h>
 
+#include "Clock.h"
 #include "DisplayServer.h"
 #include "HeadlessServer.h"
 #include "LooperCore.h"
@@ -433,6 +435,27 @@ status_t Snapshot(BWindow* window, const char* pngPath)
     cairo_status_t status = cairo_surface_write_to_png(surface, pngPath);
     cairo_surface_destroy(surface);
     return status == CAIRO_STATUS_SUCCESS ? B_OK : B_IO_ERROR;
+}
+
+void UseManualClock(bool manual) { kit::SetManualClock(manual); }
+
+void AdvanceClock(bigtime_t microseconds)
+{
+    kit::AdvanceClock(microseconds);
+    // Each window's loop looks at the clock when it next turns.
+    for (BWindow* window : Windows())
+        if (IsAlive(window))
+            RunLockedVoid(window, [] {});
+}
+
+std::string ShownToolTip(BWindow* window, BRect* frame)
+{
+    return RunLocked(window, [&] {
+        BView* tip = window->_ShownToolTip();
+        if (frame != nullptr)
+            *frame = tip != nullptr ? tip->Frame() : BRect();
+        return window->_ToolTipText();
+    });
 }
 
 } // namespace kit::headless

@@ -137,6 +137,13 @@ template <class F> auto RunLocked(BWindow* window, F fn) -> std::invoke_result_t
     }
 }
 
+// The kit's clock of its own delays (the tooltip's half second): manual makes it stand still, so that
+// only AdvanceClock moves it; after advancing, WaitIdle on a window lets it act on the new time.
+void UseManualClock(bool manual = true);
+void AdvanceClock(bigtime_t microseconds);
+// The tooltip the window shows: its text ("" when none) and, with frame, its box in window coordinates.
+std::string ShownToolTip(BWindow* window, BRect* frame = nullptr);
+
 // The last frame handed over by the window.
 rgb_color Pixel(BWindow* window, int32 x, int32 y); // alpha 255; black when out of range or no frame
 int64 FrameCount(BWindow* window);                  // frames handed over so far

@@ -22,6 +22,7 @@ enum : uint32 {
 class BStatusBar : public BView {
 public:
     BStatusBar(BRect frame, const char* name, const char* label = nullptr, const char* trailingLabel = nullptr);
+    bool _TakesTabStop() const override { return false; }
     ~BStatusBar() override;
 
     void AttachedToWindow() override;

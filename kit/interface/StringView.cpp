@@ -44,6 +44,16 @@ void BStringView::Draw(BRect)
     DrawString(fText.c_str(), BPoint(x, y));
 }
 
+bool BStringView::GetToolTipAt(BPoint where, std::string* text)
+{
+    if (BView::GetToolTipAt(where, text))
+        return true;
+    if (fText.empty() || StringWidth(fText.c_str()) <= Bounds().Width() + 1)
+        return false;
+    *text = fText;
+    return true;
+}
+
 void BStringView::GetPreferredSize(float* width, float* height)
 {
     font_height fh;

@@ -11,9 +11,12 @@ class BStringView : public BView {
 public:
     BStringView(BRect frame, const char* name, const char* text, uint32 resizingMode = B_FOLLOW_LEFT | B_FOLLOW_TOP,
                 uint32 flags = B_WILL_DRAW);
+    bool _TakesTabStop() const override { return false; }
     ~BStringView() override;
 
     void Draw(BRect updateRect) override;
+    // A text wider than the view (cut at its edge) is its own tooltip, unless one is set.
+    bool GetToolTipAt(BPoint where, std::string* text) override;
     void GetPreferredSize(float* width, float* height) override;
     void SetFont(const BFont* font, uint32 mask = B_FONT_ALL) override;
 

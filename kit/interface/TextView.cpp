@@ -7,6 +7,8 @@
 #include <Clipboard.h>
 #include <Message.h>
 #include <ScrollBar.h>
+#include <ScrollView.h>
+#include <TextControl.h>
 #include <Window.h>
 
 #include <algorithm>
@@ -485,6 +487,14 @@ void BTextView::Draw(BRect updateRect)
         BPoint p = PointAt(fCaret, &h);
         StrokeLine(BPoint(std::floor(p.x), p.y), BPoint(std::floor(p.x), p.y + h - 1));
     }
+    // A text view on its own marks the focus along its edge; in a scroll view the border is lit
+    // instead, and a text control draws the mark around its field.
+    if (IsFocus() && Window() != nullptr && Window()->IsActive() && dynamic_cast<BScrollView*>(Parent()) == nullptr &&
+        dynamic_cast<BTextControl*>(Parent()) == nullptr) {
+        SetHighColor(look::kFocus);
+        StrokeRect(Bounds());
+        SetHighColor(high);
+    }
 }
 
 void BTextView::_ResetCaret()
@@ -509,6 +519,8 @@ void BTextView::Pulse()
 void BTextView::MakeFocus(bool focus)
 {
     BView::MakeFocus(focus);
+    if (auto* scroll = dynamic_cast<BScrollView*>(Parent()))
+        scroll->SetBorderHighlighted(IsFocus());
     fCaretOn = true;
     Invalidate();
 }

@@ -286,11 +286,9 @@ void BView::_SetFrame(BRect frame)
     if (old == frame)
         return;
     fFrame = frame;
-    float dw = frame.Width() - old.Width();
-    float dh = frame.Height() - old.Height();
-    if (dw != 0 || dh != 0)
+    if (frame.Width() != old.Width() || frame.Height() != old.Height())
         for (size_t i = 0; i < fChildren.size(); i++)
-            fChildren[i]->_ParentResized(dw, dh);
+            fChildren[i]->_ParentResized(old, frame);
     _FrameChanged(old);
 }
 
@@ -310,12 +308,18 @@ void BView::_FrameChanged(BRect old)
     }
 }
 
-void BView::_ParentResized(float dw, float dh)
+void BView::_ParentResized(BRect oldParent, BRect newParent)
 {
+    const float dw = newParent.Width() - oldParent.Width();
+    const float dh = newParent.Height() - oldParent.Height();
     uint32 mode = fResizingMode;
     uint32 top = (mode >> 12) & 0xf, left = (mode >> 8) & 0xf, bottom = (mode >> 4) & 0xf, right = mode & 0xf;
-    auto shiftH = [dw](uint32 code) { return code == _VIEW_RIGHT_ ? dw : code == _VIEW_CENTER_ ? dw / 2 : 0.0f; };
-    auto shiftV = [dh](uint32 code) { return code == _VIEW_BOTTOM_ ? dh : code == _VIEW_CENTER_ ? dh / 2 : 0.0f; };
+    // A centred edge moves by the change of the parent's whole-pixel middle, so that odd changes keep
+    // frames on whole pixels and growing then shrinking back gives the same frame.
+    const float dcx = floorf(newParent.Width() / 2) - floorf(oldParent.Width() / 2);
+    const float dcy = floorf(newParent.Height() / 2) - floorf(oldParent.Height() / 2);
+    auto shiftH = [dw, dcx](uint32 code) { return code == _VIEW_RIGHT_ ? dw : code == _VIEW_CENTER_ ? dcx : 0.0f; };
+    auto shiftV = [dh, dcy](uint32 code) { return code == _VIEW_BOTTOM_ ? dh : code == _VIEW_CENTER_ ? dcy : 0.0f; };
     BRect f = fFrame;
     float l = shiftH(left);
     float r = right != 0 ? shiftH(right) : l;
@@ -1053,4 +1057,22 @@ status_t BView::SetMouseEventMask(uint32 mask, uint32)
     if (mask & B_POINTER_EVENTS)
         fWindow->_SetTracking(this);
     return B_OK;
+}
+
+// Tooltips.
+
+void BView::SetToolTip(const char* text) { fToolTip = text != nullptr ? text : ""; }
+
+bool BView::GetToolTipAt(BPoint /*where*/, std::string* text)
+{
+    if (fToolTip.empty())
+        return false;
+    *text = fToolTip;
+    return true;
+}
+
+void BView::HideToolTip()
+{
+    if (fWindow != nullptr)
+        fWindow->_HideToolTip(this);
 }

@@ -73,7 +73,20 @@ public:
     // Focus: MakeFocus(true) takes the window's keyboard focus (the previous focus view gets
     // MakeFocus(false)); MakeFocus(false) on the focus view leaves the window without one.
     virtual void MakeFocus(bool focus = true);
+    // Kit: whether Tab stops at the view when it is B_NAVIGABLE. Views that do nothing with the keyboard
+    // (boxes, status bars, string views) answer false, so no Tab stop ever shows no focus.
+    virtual bool _TakesTabStop() const { return true; }
     bool IsFocus() const;
+
+    // Tooltips: once the pointer rests on the view for half a second, the window shows the text that
+    // GetToolTipAt gives for the point (view coordinates) in a box by the pointer; any key, click or
+    // move to where the text differs takes it away. The default gives the text set with SetToolTip
+    // ("" or null: none); views that cut their texts give a cut text whole.
+    void SetToolTip(const char* text);
+    const char* ToolTipText() const { return fToolTip.c_str(); }
+    virtual bool GetToolTipAt(BPoint where, std::string* text);
+    // Takes the window's tooltip away now, if it is this view's.
+    void HideToolTip();
 
     // Hierarchy. AddChild appends the child (or puts it before `before`); with a window it is attached.
     void AddChild(BView* child, BView* before = nullptr);
@@ -245,7 +258,7 @@ private:
     void _CallDetached();
     void _CallAllDetached();
     void _InvalidateInParent(BRect frame);
-    void _ParentResized(float dw, float dh);
+    void _ParentResized(BRect oldParentFrame, BRect newParentFrame);
     void _SetFrame(BRect frame);
     void _FrameChanged(BRect oldFrame);
     BRect _VisibleWindowRect() const; // the visible part, in window coordinates
@@ -261,6 +274,7 @@ private:
     bool _FillPixels(BRect r, rgb_color color);
 
     BRect fFrame;
+    std::string fToolTip;
     BPoint fOrigin{0, 0};
     uint32 fResizingMode;
     uint32 fFlags;

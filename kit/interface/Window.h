@@ -152,6 +152,11 @@ public:
     // While set, every key goes to this view (open menus take the keys without taking the focus).
     void _SetKeyGrab(BView* view) { fKeyGrab = view; }
     BView* _KeyGrab() const { return fKeyGrab; }
+    // Tooltips: the one shown (null when none) and the text it shows; hiding one that source owns (any
+    // when source is null).
+    BView* _ShownToolTip() const;
+    std::string _ToolTipText() const;
+    void _HideToolTip(BView* source = nullptr);
     void _BeginDirectDraw(BView* view);
     void _GetMouse(BPoint* where, uint32* buttons, bool checkQueue);
     void _SetTracking(BView* view);
@@ -180,6 +185,9 @@ private:
     void _PresentFrame();
     void _WakeLoop();
     void _MouseTransit(BView* view, BPoint windowWhere, BMessage* message);
+    void _ArmToolTip(BView* view, BPoint windowWhere);
+    void _ToolTipMoved(BView* view, BPoint windowWhere);
+    void _ShowToolTipIfDue();
 
     friend class BView;
     std::unique_ptr<kit::WindowCore> fWindowCore;
@@ -191,6 +199,11 @@ private:
     BMenuBar* fKeyMenuBar = nullptr;
     BButton* fDefaultButton = nullptr;
     BView* fKeyGrab = nullptr;
+    BView* fToolTip = nullptr;       // the tooltip box (kit::ToolTipView), made at the first tooltip
+    BView* fToolTipSource = nullptr; // the view the pointer rests on, or whose tooltip is shown
+    BPoint fToolTipWhere;            // where it rests, window coordinates
+    bigtime_t fToolTipDue = -1;      // when the tooltip shows (kit clock), -1 when none is waiting
+    bool fToolTipShown = false;
     std::string fTitle;
     BRect fFrame;
     window_look fLook;

@@ -73,6 +73,14 @@ std::vector<std::string> MergedEnv(const Env& env)
         if (eq != std::string::npos)
             all[kv.substr(0, eq)] = kv.substr(eq + 1);
     }
+    // Each program started gets settings of its own, empty at first, unless the test gives a folder.
+    if (env.count("XDG_CONFIG_HOME") == 0) {
+        const std::string parent = std::string(BRISVANE_BINARY_DIR) + "/e2e-config";
+        ::mkdir(parent.c_str(), 0700);
+        std::string dir = parent + "/run-XXXXXX";
+        if (::mkdtemp(dir.data()) != nullptr)
+            all["XDG_CONFIG_HOME"] = dir;
+    }
     for (const auto& [k, v] : env) {
         if (v.empty())
             all.erase(k);

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace kit::headless;
 
 namespace {
@@ -54,6 +56,52 @@ TEST(ViewGeometry, ResizingModesFollowTheParent)
         parent.ResizeBy(40, 20);
         EXPECT_EQ(Str(child->Frame()), Str(c.expected)) << c.name;
     }
+}
+
+// Odd changes of size, step by step: centred views stay on whole pixels, and every mode gives back the
+// frame it started with when the parent returns to its size (no drift, even through a size below zero).
+TEST(ViewGeometry, ResizingStepsKeepWholePixelsAndComeBack)
+{
+    const uint32 modes[] = {B_FOLLOW_H_CENTER | B_FOLLOW_V_CENTER, B_FOLLOW_ALL_SIDES, B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM,
+                            B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP_BOTTOM, B_FOLLOW_H_CENTER | B_FOLLOW_BOTTOM};
+    const float steps[][2] = {{1, 1}, {3, 7}, {-5, -2}, {-250, -150}, {251, 144}};
+    for (uint32 mode : modes) {
+        BView parent(BRect(0, 0, 299, 199), "parent", B_FOLLOW_NONE, 0);
+        auto* child = new BView(BRect(100, 80, 199, 119), "child", mode, 0);
+        parent.AddChild(child);
+        for (const auto& step : steps) {
+            parent.ResizeBy(step[0], step[1]);
+            const BRect f = child->Frame();
+            EXPECT_EQ(f.left, floorf(f.left)) << std::hex << mode;
+            EXPECT_EQ(f.top, floorf(f.top)) << std::hex << mode;
+        }
+        parent.ResizeTo(299, 199);
+        EXPECT_EQ(Str(child->Frame()), Str(BRect(100, 80, 199, 119))) << std::hex << mode;
+    }
+    // Centred: moves with the middle of the parent's bounds, whole pixels (149 -> 170 for 41 more).
+    BView parent(BRect(0, 0, 299, 199), "parent", B_FOLLOW_NONE, 0);
+    auto* centred = new BView(BRect(100, 80, 199, 119), "child", B_FOLLOW_H_CENTER | B_FOLLOW_TOP, 0);
+    parent.AddChild(centred);
+    parent.ResizeBy(41, 0);
+    EXPECT_EQ(Str(centred->Frame()), Str(BRect(121, 80, 220, 119)));
+}
+
+// A window's size limits bound the user's resizing as well as the program's.
+TEST(ViewGeometry, SizeLimitsBoundTheUsersResizing)
+{
+    TestApp app;
+    auto* window = new BWindow(BRect(100, 50, 399, 249), "Limits", B_TITLED_WINDOW, 0);
+    auto* view = new BView(window->Bounds(), "all", B_FOLLOW_ALL_SIDES, 0);
+    window->AddChild(view);
+    window->SetSizeLimits(299, 32768, 199, 32768);
+    window->Show();
+    ASSERT_TRUE(WaitIdle(window));
+    Resize(window, 100, 100);
+    ASSERT_TRUE(WaitIdle(window));
+    EXPECT_EQ(RunLocked(window, [&] { return Str(view->Frame()); }), Str(BRect(0, 0, 299, 199)));
+    Resize(window, 499, 199);
+    ASSERT_TRUE(WaitIdle(window));
+    EXPECT_EQ(RunLocked(window, [&] { return Str(view->Frame()); }), Str(BRect(0, 0, 499, 199)));
 }
 
 TEST(ViewGeometry, ResizingModeValues)

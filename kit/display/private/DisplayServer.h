@@ -30,6 +30,9 @@ struct WindowSpec {
     window_look look = B_TITLED_WINDOW_LOOK;
     window_feel feel = B_NORMAL_WINDOW_FEEL;
     uint32 flags = 0;
+    // The least content size the user may resize to (BWindow::SetSizeLimits), as Width()/Height().
+    float minWidth = 0;
+    float minHeight = 0;
     bool visible = false;
     bool minimized = false;
     bool wantActive = false; // set by Activate(true); cleared by the server once applied

@@ -37,7 +37,8 @@ struct Native {
     std::string title;
     bool visible = false;
     bool minimized = false;
-    int64 iconCount = 0; // the icon last given to SDL
+    float minWidth = 0, minHeight = 0; // the least size last given to SDL
+    int64 iconCount = 0;               // the icon last given to SDL
     BPoint mouse{0, 0};
 };
 
@@ -467,6 +468,12 @@ private:
         if (W(s.frame) != W(n->shownFrame) || H(s.frame) != H(n->shownFrame))
             SDL_SetWindowSize(n->window, W(s.frame), H(s.frame));
         n->shownFrame = s.frame;
+        if (s.minWidth != n->minWidth || s.minHeight != n->minHeight) {
+            // The window manager then stops the user's resizing there, as the kit's limits do.
+            SDL_SetWindowMinimumSize(n->window, W(BRect(0, 0, s.minWidth, 0)), H(BRect(0, 0, 0, s.minHeight)));
+            n->minWidth = s.minWidth;
+            n->minHeight = s.minHeight;
+        }
         if (s.visible != n->visible) {
             if (s.visible) {
                 SDL_ShowWindow(n->window);

@@ -5,6 +5,7 @@
 #include <View.h>
 #include <Window.h>
 
+#include "Clock.h"
 #include "DisplayLink.h"
 #include "DisplayServer.h"
 #include "LooperCore.h"
@@ -139,6 +140,8 @@ void BWindow::_SyncToDisplay()
     spec.look = fLook;
     spec.feel = fFeel;
     spec.flags = fFlags;
+    spec.minWidth = fMinWidth;
+    spec.minHeight = fMinHeight;
     spec.visible = fShowLevel <= 0;
     spec.minimized = fMinimized;
     core->display->UpdateWindow(core->displayId, spec);
@@ -219,6 +222,8 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* target)
             bool active = message->GetBool("active", true);
             if (active != fActive) {
                 fActive = active;
+                if (!active)
+                    _HideToolTip();
                 WindowActivated(active);
                 _ActivateViews(fTopView, active);
             }
@@ -412,6 +417,12 @@ void BWindow::_ViewRemoved(BView* view)
     auto inside = [view](BView* v) { return v != nullptr && (v == view || view->IsAncestorOf(v)); };
     if (inside(fFocus))
         fFocus = nullptr;
+    if (inside(fToolTipSource))
+        _HideToolTip();
+    if (inside(fToolTip)) {
+        fToolTip = nullptr;
+        fToolTipShown = false;
+    }
     if (inside(fMouseView))
         fMouseView = nullptr;
     if (inside(fTrackingView))
@@ -509,6 +520,10 @@ void BWindow::SetSizeLimits(float minWidth, float maxWidth, float minHeight, flo
     fMaxWidth = std::max(fMinWidth, maxWidth);
     fMinHeight = std::max(0.0f, minHeight);
     fMaxHeight = std::max(fMinHeight, maxHeight);
+    bool locked = Lock();
+    _SyncToDisplay();
+    if (locked)
+        Unlock();
 }
 
 void BWindow::GetSizeLimits(float* minWidth, float* maxWidth, float* minHeight, float* maxHeight) const
@@ -588,8 +603,15 @@ void BWindow::_Loop()
         Unlock();
     }
     nextPulse = system_time() + pulseRate;
+    bigtime_t toolTipDue = -1; // read while locked, for the next wait
     for (;;) {
         bigtime_t deadline = pulseRate > 0 ? nextPulse : -1;
+        // A resting pointer's tooltip is due at a time of the kit's clock; a manual clock wakes the
+        // loop itself when it is moved (the test then waits on the window).
+        if (toolTipDue >= 0 && !kit::ClockIsManual()) {
+            const bigtime_t due = system_time() + std::max<bigtime_t>(0, toolTipDue - kit::Now());
+            deadline = deadline < 0 ? due : std::min(deadline, due);
+        }
         {
             std::lock_guard<std::mutex> l(core->dirtyLock);
             if (!core->dirty.IsEmpty() && fUpdatesDisabled == 0)
@@ -607,6 +629,7 @@ void BWindow::_Loop()
             _PulseViews(fTopView);
             nextPulse = std::max(nextPulse + pulseRate, system_time());
         }
+        _ShowToolTipIfDue();
         _EndDirectDraw();
         _DrawPending();
         _PresentFrame();
@@ -622,6 +645,7 @@ void BWindow::_Loop()
                 core->idleWaiters.clear();
             }
         }
+        toolTipDue = fToolTipDue;
         Unlock();
     }
 }

@@ -1,11 +1,14 @@
 // BWindow, input routing: hit-testing, the mouse (transit, tracking), the keys (grab, navigation,
 // shortcuts, the default button, the focus view).
 #include <Button.h>
+#include <MenuBar.h>
 #include <View.h>
 #include <Window.h>
 
+#include "Clock.h"
 #include "LooperCore.h"
 #include "WindowCore.h"
+#include "controls/ToolTipView.h"
 #include "text/ShortcutKey.h"
 
 #include <algorithm>
@@ -21,7 +24,7 @@ BView* BWindow::FindView(BPoint point) const
         BView* hit = nullptr;
         for (int32 i = view->CountChildren() - 1; i >= 0; i--) {
             BView* child = view->ChildAt(i);
-            if (child->fShowLevel > 0)
+            if (child->fShowLevel > 0 || child == fToolTip)
                 continue;
             if (child->Frame().Contains(p)) {
                 hit = child;
@@ -104,6 +107,10 @@ void BWindow::_HandleMouse(BMessage* message)
     if (message->what != B_MOUSE_WHEEL_CHANGED)
         core->buttons = buttons;
 
+    // Any click or wheel takes the tooltip away; it comes back only after the pointer rests again.
+    if (message->what != B_MOUSE_MOVED)
+        _HideToolTip();
+
     switch (message->what) {
     case B_MOUSE_DOWN: {
         BView* view = fTrackingView != nullptr ? fTrackingView : FindView(where);
@@ -127,7 +134,10 @@ void BWindow::_HandleMouse(BMessage* message)
             SetTransit(message, transit);
             view->MouseMoved(ToView(view, message, where), transit, nullptr);
         } else {
-            _MouseTransit(FindView(where), where, message);
+            BView* view = FindView(where);
+            _MouseTransit(view, where, message);
+            if (buttons == 0)
+                _ToolTipMoved(view, where);
         }
         break;
     case B_MOUSE_UP: {
@@ -208,6 +218,8 @@ void BWindow::_HandleKey(BMessage* message)
         bytes = "";
     int32 length = int32(std::strlen(bytes));
     uint32 mods = uint32(message->GetInt32("modifiers", 0));
+    if (message->what == B_KEY_DOWN)
+        _HideToolTip();
     if (fKeyGrab != nullptr) {
         if (message->what == B_KEY_DOWN)
             fKeyGrab->KeyDown(bytes, length);
@@ -218,6 +230,17 @@ void BWindow::_HandleKey(BMessage* message)
     if (message->what == B_KEY_DOWN) {
         if (bytes[0] == B_TAB && (mods & (B_COMMAND_KEY | B_CONTROL_KEY | B_OPTION_KEY)) == 0) {
             _Navigate((mods & B_SHIFT_KEY) != 0);
+            return;
+        }
+        if (bytes[0] == B_FUNCTION_KEY && message->GetInt32("key", 0) == B_F10_KEY &&
+            (mods & (B_COMMAND_KEY | B_CONTROL_KEY | B_OPTION_KEY | B_SHIFT_KEY)) == 0 && fKeyMenuBar != nullptr &&
+            !fKeyMenuBar->IsHidden() && fKeyMenuBar->Window() == this) {
+            // F10 opens the key menu bar's first menu with its first item chosen; the open menus
+            // then take the keys (arrows walk them, Enter picks, Escape closes).
+            if (fKeyMenuBar->OpenMenu(0) && fKeyGrab != nullptr) {
+                const char down[] = {char(B_DOWN_ARROW), 0};
+                fKeyGrab->KeyDown(down, 1);
+            }
             return;
         }
         if ((mods & B_COMMAND_KEY) != 0 && length > 0) {
@@ -248,6 +271,79 @@ void BWindow::_HandleKey(BMessage* message)
     }
 }
 
+// Tooltips.
+
+namespace {
+constexpr bigtime_t kToolTipDelay = 500000;
+}
+
+BView* BWindow::_ShownToolTip() const { return fToolTipShown ? fToolTip : nullptr; }
+
+std::string BWindow::_ToolTipText() const
+{
+    return fToolTipShown ? static_cast<kit::ToolTipView*>(fToolTip)->Text() : std::string();
+}
+
+void BWindow::_ArmToolTip(BView* view, BPoint windowWhere)
+{
+    fToolTipSource = view;
+    fToolTipWhere = windowWhere;
+    fToolTipDue = view != nullptr ? kit::Now() + kToolTipDelay : -1;
+}
+
+void BWindow::_HideToolTip(BView* source)
+{
+    if (source != nullptr && source != fToolTipSource)
+        return;
+    fToolTipDue = -1;
+    fToolTipSource = nullptr;
+    if (fToolTipShown) {
+        fToolTipShown = false;
+        fToolTip->Hide();
+    }
+}
+
+void BWindow::_ToolTipMoved(BView* view, BPoint windowWhere)
+{
+    if (fToolTipShown) {
+        // It stays while the pointer stays on what it tells of (the same view and text).
+        std::string text;
+        if (view == fToolTipSource && view != nullptr &&
+            view->GetToolTipAt(view->ConvertFromWindow(windowWhere), &text) && text == _ToolTipText())
+            return;
+        _HideToolTip();
+    }
+    if (fKeyGrab != nullptr || fTrackingView != nullptr)
+        return; // menus open, or a drag
+    _ArmToolTip(view, windowWhere);
+}
+
+void BWindow::_ShowToolTipIfDue()
+{
+    if (fToolTipDue < 0 || kit::Now() < fToolTipDue)
+        return;
+    fToolTipDue = -1;
+    BView* view = fToolTipSource;
+    std::string text;
+    if (view == nullptr || fKeyGrab != nullptr || !fActive || FindView(fToolTipWhere) != view ||
+        !view->GetToolTipAt(view->ConvertFromWindow(fToolTipWhere), &text) || text.empty())
+        return;
+    if (fToolTip == nullptr) {
+        fToolTip = new kit::ToolTipView;
+        fToolTip->Hide();
+        fTopView->AddChild(fToolTip);
+    } else if (fTopView->ChildAt(fTopView->CountChildren() - 1) != fToolTip) {
+        // Above every view added since.
+        fToolTip->RemoveSelf();
+        fTopView->AddChild(fToolTip);
+    }
+    BFont font;
+    view->GetFont(&font);
+    static_cast<kit::ToolTipView*>(fToolTip)->SetTip(text, &font, fToolTipWhere, Bounds());
+    fToolTip->Show();
+    fToolTipShown = true;
+}
+
 namespace {
 void CollectNavigable(BView* view, std::vector<BView*>* out)
 {
@@ -255,7 +351,7 @@ void CollectNavigable(BView* view, std::vector<BView*>* out)
         BView* child = view->ChildAt(i);
         if (child->IsHidden())
             continue;
-        if (child->Flags() & B_NAVIGABLE)
+        if ((child->Flags() & B_NAVIGABLE) != 0 && child->_TakesTabStop())
             out->push_back(child);
         CollectNavigable(child, out);
     }

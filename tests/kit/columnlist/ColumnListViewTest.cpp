@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -183,6 +184,44 @@ TEST_F(ListFixture, DraggingAnEdgeResizesNeverBelowMinimum)
     // The other columns moved with it and kept their widths.
     EXPECT_EQ(RunLocked(window, [&] { return list->ColumnLeft(2); }), 100);
     EXPECT_EQ(RunLocked(window, [&] { return list->ColumnAt(1)->Width(); }), 60);
+}
+
+// A double click on a header edge fits the column to the widest text on screen: the title and the
+// visible rows' cells, never a row scrolled out of sight, never below the minimum.
+TEST_F(ListFixture, DoubleClickOnAnEdgeFitsTheColumnToWhatIsOnScreen)
+{
+    Build(40);
+    const std::string wide = "a much wider cell text on a visible row";
+    const std::string wider = "an even wider text on a row far below, which is off screen";
+    RunLocked(window, [&] {
+        rows[3]->SetColumnContent(0, wide.c_str());
+        rows[39]->SetColumnContent(0, wider.c_str());
+        list->Invalidate();
+    });
+    const float textWidth = RunLocked(window, [&] { return ceilf(list->StringWidth(wide.c_str())); });
+    DoubleClick(window, HeaderPoint(119));
+    ASSERT_TRUE(WaitIdle(window));
+    EXPECT_EQ(RunLocked(window, [&] { return list->ColumnAt(0)->Width(); }), textWidth + 4);
+    EXPECT_EQ(RunLocked(window, [&] { return std::string(rows[3]->ShownText(list, 0)); }), wide) << "shown whole";
+
+    // "Count" holds short numbers: its title is the widest, and the column never goes below it.
+    const float countEdge = RunLocked(window, [&] { return list->ColumnLeft(1) + list->ColumnAt(1)->Width() - 1; });
+    DoubleClick(window, HeaderPoint(countEdge));
+    ASSERT_TRUE(WaitIdle(window));
+    RunLocked(window, [&] {
+        EXPECT_EQ(list->ColumnAt(1)->Width(), list->HeaderView()->TitleFitWidth(1));
+        EXPECT_GE(list->ColumnAt(1)->Width(), list->ColumnAt(1)->MinWidth());
+        EXPECT_LT(list->ColumnAt(1)->Width(), 60);
+    });
+
+    // An empty column with a short title stays at its minimum.
+    RunLocked(window, [&] {
+        list->ColumnAt(2)->SetWidth(150);
+        for (auto& row : rows)
+            row->SetColumnContent(2, "");
+    });
+    EXPECT_EQ(RunLocked(window, [&] { return list->ColumnFitWidth(2); }),
+              RunLocked(window, [&] { return std::max(20.0f, list->HeaderView()->TitleFitWidth(2)); }));
 }
 
 TEST_F(ListFixture, RowTextsFollowWidthOnlyWithTellItemsFlag)

@@ -513,7 +513,7 @@ TEST_F(FindFromMain, TheEditMenuGainsOneItemAndEveryOtherStaysAsItWas)
             const char* label;
             char shortcut;
         };
-        for (const Item& i : {Item{main->mAbout, "About", 0}, Item{main->mQuit, "Quit", 0},
+        for (const Item& i : {Item{main->mAbout, "About", 0}, Item{main->mQuit, "Quit", 'Q'},
                               Item{main->mPrefs, "Preferences", 0}, Item{main->mFind, "Find Alerts\u2026", 'F'}}) {
             uint32 mods = 0;
             EXPECT_STREQ(i.item->Label(), i.label);

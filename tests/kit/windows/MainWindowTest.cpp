@@ -17,6 +17,7 @@
 #include <ColumnListView.h>
 #include <HeadlessDisplay.h>
 #include <MenuBar.h>
+#include <ScrollBar.h>
 
 #include <gtest/gtest.h>
 
@@ -108,13 +109,15 @@ protected:
         TForm1* f = form;
         const uint32 plainFlags = B_WILL_DRAW | B_NAVIGABLE;
         return {
-            {"boxAlert", f->boxAlert, f->View, BRect(10, 290, 179, 514), B_FOLLOW_NONE, plainFlags, kLightBlue},
+            {"boxAlert", f->boxAlert, f->View, BRect(10, 290, 179, 514), B_FOLLOW_LEFT | B_FOLLOW_BOTTOM, plainFlags,
+             kLightBlue},
             {"sb1", f->sb1, f->boxAlert, BRect(10, 16, 140, 50), B_FOLLOW_NONE, plainFlags, kLightBlue},
             {"sb4", f->sb4, f->boxAlert, BRect(10, 136, 140, 170), B_FOLLOW_NONE, plainFlags, kLightBlue},
             {"sb3", f->sb3, f->boxAlert, BRect(10, 96, 140, 130), B_FOLLOW_NONE, plainFlags, kLightBlue},
             {"sb5", f->sb5, f->boxAlert, BRect(10, 176, 140, 210), B_FOLLOW_NONE, plainFlags, kLightBlue},
             {"sb2", f->sb2, f->boxAlert, BRect(10, 56, 140, 90), B_FOLLOW_NONE, plainFlags, kLightBlue},
-            {"Box11", f->Box11, f->View, BRect(10, 64, 180, 280), B_FOLLOW_NONE, plainFlags, kLightBlue},
+            {"Box11", f->Box11, f->View, BRect(10, 64, 180, 280), B_FOLLOW_LEFT | B_FOLLOW_TOP_BOTTOM, plainFlags,
+             kLightBlue},
             {"Box2", f->Box2, f->View, BRect(185, 30, 780, 63), B_FOLLOW_LEFT_RIGHT,
              B_FULL_UPDATE_ON_RESIZE | plainFlags, kControlGrey},
             {"cboxTCP", f->cboxTCP, f->Box2, BRect(10, 9, 65, 28), B_FOLLOW_NONE, plainFlags, kControlGrey},
@@ -179,7 +182,8 @@ TEST_F(MainWindow, WindowAndMenuBarAtStart)
             EXPECT_TRUE(i.item->IsEnabled());
             EXPECT_FALSE(i.item->IsMarked());
             EXPECT_EQ(i.item->Message(), nullptr);
-            EXPECT_EQ(i.item->Shortcut(nullptr), 0);
+            // Quit takes Ctrl+Q, the others no key.
+            EXPECT_EQ(i.item->Shortcut(nullptr), i.item == form->mQuit ? 'Q' : 0);
         }
         EXPECT_EQ(form->mFile->CountItems(), 2);
         // The Edit menu's one addition: "Find Alerts…" last, with Ctrl+F.
@@ -336,12 +340,12 @@ TEST_F(MainWindow, BothListsWithTheirColumnsAndNoRows)
             {form->clvTop,
              form->Box11,
              BRect(5, 15, 151, 192),
-             B_FOLLOW_NONE,
+             B_FOLLOW_LEFT | B_FOLLOW_TOP_BOTTOM,
              {{"Source", 90, 0xC01, 50}, {"Count", 50, 0xC01, 20}}},
             {form->clvAlerts,
              form->View,
              BRect(185, 70, 760, 500),
-             B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP,
+             B_FOLLOW_ALL_SIDES,
              {{"SID", 25, 0x801, 20},
               {"Description", 150, 0x801, 20},
               {"Type", 40, 0x801, 20},
@@ -407,6 +411,85 @@ TEST_F(MainWindow, WideningBy100WidensTheFollowersAndMovesNothing)
             EXPECT_EQ(views[i].second->Frame(), expected) << name;
         }
     });
+}
+
+// Growing in both directions: the alert list takes the extra width and height, Top Detections the
+// extra height beside it, the hourly box and the status line move down with the bottom edge.
+TEST_F(MainWindow, GrowingGivesTheListsTheRoomAndMovesTheBottomRow)
+{
+    struct Frames {
+        BRect boxAlert, box11, topContainer, alertsContainer, status, box2, alertRows, topRows, alertsBar, topBar;
+    };
+    auto frames = [&] {
+        return RunLocked(form, [&] {
+            Frames f;
+            f.boxAlert = form->boxAlert->Frame();
+            f.box11 = form->Box11->Frame();
+            f.topContainer = form->clvTop->Container()->Frame();
+            f.alertsContainer = form->clvAlerts->Container()->Frame();
+            f.status = form->tvStatus->Frame();
+            f.box2 = form->Box2->Frame();
+            f.alertRows = form->clvAlerts->Frame();
+            f.topRows = form->clvTop->Frame();
+            f.alertsBar = form->clvAlerts->Container()->ScrollBar(B_VERTICAL)->Frame();
+            f.topBar = form->clvTop->Container()->ScrollBar(B_HORIZONTAL)->Frame();
+            return f;
+        });
+    };
+    const Frames before = frames();
+    const float dw = 313, dh = 192;
+    Resize(form, 787 + dw, 608 + dh);
+    ASSERT_TRUE(WaitIdle(form));
+    const Frames after = frames();
+    auto grown = [](BRect r, float w, float h, float dx, float dy) {
+        return BRect(r.left + dx, r.top + dy, r.right + w + dx, r.bottom + h + dy);
+    };
+    EXPECT_EQ(after.alertsContainer, grown(before.alertsContainer, dw, dh, 0, 0));
+    EXPECT_EQ(after.alertRows, grown(before.alertRows, dw, dh, 0, 0));
+    EXPECT_EQ(after.alertsBar, grown(before.alertsBar, 0, dh, dw, 0)) << "the scroll bar stays at the right";
+    EXPECT_EQ(after.box11, grown(before.box11, 0, dh, 0, 0));
+    EXPECT_EQ(after.topContainer, grown(before.topContainer, 0, dh, 0, 0));
+    EXPECT_EQ(after.topRows, grown(before.topRows, 0, dh, 0, 0));
+    EXPECT_EQ(after.topBar, grown(before.topBar, 0, 0, 0, dh)) << "the scroll bar stays at the bottom";
+    EXPECT_EQ(after.boxAlert, grown(before.boxAlert, 0, 0, 0, dh));
+    EXPECT_EQ(after.status, grown(before.status, dw, 0, 0, dh));
+    EXPECT_EQ(after.box2, grown(before.box2, dw, 0, 0, 0));
+    // Nothing overlaps: the hourly box stays under Top Detections, the lists above the status line.
+    EXPECT_LT(after.box11.bottom, after.boxAlert.top);
+    EXPECT_LT(after.alertsContainer.bottom, after.status.top);
+    EXPECT_EQ(RunLocked(form, [&] { return form->View->Bounds().bottom - form->tvStatus->Frame().bottom; }),
+              608 - 20 - 587);
+}
+
+// Back at the specified size every pixel is where it was, and the window does not get smaller.
+TEST_F(MainWindow, BackAtTheSpecifiedSizeEveryPixelIsWhereItWas)
+{
+    auto pixels = [&] {
+        std::vector<uint32> all;
+        BRect size = FrameSize(form);
+        for (int32 y = 0; y <= int32(size.bottom); y++)
+            for (int32 x = 0; x <= int32(size.right); x++) {
+                rgb_color c = Pixel(form, x, y);
+                all.push_back(uint32(c.red) << 16 | uint32(c.green) << 8 | c.blue);
+            }
+        return all;
+    };
+    const std::vector<uint32> before = pixels();
+    Resize(form, 1400, 900);
+    ASSERT_TRUE(WaitIdle(form));
+    EXPECT_EQ(FrameSize(form), BRect(0, 0, 1400, 900));
+    Resize(form, 787, 608);
+    ASSERT_TRUE(WaitIdle(form));
+    ASSERT_EQ(FrameSize(form), BRect(0, 0, 787, 608));
+    const std::vector<uint32> after = pixels();
+    size_t differing = 0;
+    for (size_t i = 0; i < before.size(); i++)
+        differing += before[i] != after[i];
+    EXPECT_EQ(differing, 0u);
+
+    Resize(form, 500, 400);
+    ASSERT_TRUE(WaitIdle(form));
+    EXPECT_EQ(RunLocked(form, [&] { return form->Bounds(); }), BRect(0, 0, 787, 608));
 }
 
 TEST_F(MainWindow, EachBoundControlCallsItsHandlerOnce)
@@ -681,3 +764,50 @@ TEST_F(MainWindowBehaviour, CheckBoxesChangeNothingUntilTheNextRefresh)
 }
 
 } // namespace
+
+// Tab walks the controls that take the keyboard, each showing the blue focus mark while it has the focus;
+// boxes and status bars do nothing with keys and take no Tab stop.
+TEST_F(MainWindow, EveryTabStopShowsTheFocus)
+{
+    auto focusBlueIn = [&](BView* view) {
+        BRect r = RunLocked(form, [&] {
+            BView* shown = view->Parent() != nullptr && dynamic_cast<ColumnListView*>(view) != nullptr
+                               ? static_cast<BView*>(static_cast<ColumnListView*>(view)->Container())
+                               : view;
+            return shown->ConvertToScreen(shown->Bounds()).OffsetByCopy(-form->Frame().left, -form->Frame().top);
+        });
+        int blue = 0;
+        for (int32 y = int32(r.top); y <= int32(r.bottom); y++)
+            for (int32 x = int32(r.left); x <= int32(r.right); x++) {
+                rgb_color c = Pixel(form, x, y);
+                blue += c.red == 0 && c.green == 0 && c.blue == 229;
+            }
+        return blue;
+    };
+    std::vector<std::string> stops;
+    for (int i = 0; i < 12; i++) {
+        Key(form, B_TAB);
+        ASSERT_TRUE(WaitIdle(form));
+        BView* focus = RunLocked(form, [&] { return form->CurrentFocus(); });
+        ASSERT_NE(focus, nullptr);
+        // A text control's own text view holds the focus for it.
+        BView* control = RunLocked(form, [&] {
+            return focus->Parent() != nullptr && dynamic_cast<BTextControl*>(focus->Parent()) != nullptr
+                       ? focus->Parent()
+                       : focus;
+        });
+        std::string name = RunLocked(form, [&] {
+            return std::string(control->Name()[0] != 0   ? control->Name()
+                               : control == form->clvTop ? "clvTop"
+                                                         : "clvAlerts");
+        });
+        stops.push_back(name);
+        EXPECT_GT(focusBlueIn(control), 0) << name << " shows no focus";
+    }
+    const std::vector<std::string> expected = {"clvTop",        "cboxTCP",      "cboxUDP",   "cboxICMP",
+                                               "cboxPortScans", "tcRows",       "cbRefresh", "cbConnect",
+                                               "tvStatus",      "tcServerName", "clvAlerts", "clvTop"};
+    EXPECT_EQ(stops, expected);
+    // The boxes and bars keep the flags they are given.
+    RunLockedVoid(form, [&] { EXPECT_EQ(form->boxAlert->Flags() & B_NAVIGABLE, uint32(B_NAVIGABLE)); });
+}
