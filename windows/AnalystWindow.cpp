@@ -1,5 +1,6 @@
 #include "AnalystWindow.h"
 
+#include "LinkView.h"
 #include "MainItems.h"
 #include "wAlertDetails.h"
 
@@ -115,6 +116,10 @@ void TAnalystWindow::MessageReceived(BMessage* message)
     }
     if (message != nullptr && message->what == kOpenAlert) {
         _OpenAlert(message);
+        return;
+    }
+    if (message != nullptr && message->what == kLinkLaunchFailed) {
+        ShowLinkFailure(message->GetString("text", ""));
         return;
     }
     TForm::MessageReceived(message);

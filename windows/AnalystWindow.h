@@ -63,6 +63,8 @@ protected:
     virtual void ShowFailure(const alerts::QueryFailure& failure);
     // Shows a line in the status line (a window without one overrides it).
     virtual void ShowStatus(const std::string& text);
+    // Says that a link of the window could not be opened (LinkView); by default in the status line.
+    virtual void ShowLinkFailure(const std::string& text) { ShowStatus(text); }
 
     // Asks the main window to run the statements (or the request, made with ReplyTo() as its asker)
     // and shows `waiting` until the answer comes; a request still waiting is cancelled first. False,

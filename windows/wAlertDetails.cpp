@@ -14,6 +14,7 @@ namespace {
 constexpr rgb_color kBlack = {0, 0, 0, 0};
 constexpr float kMargin = 8;
 constexpr float kLinkHeight = 16;
+constexpr float kStatusHeight = 16;
 // Links beyond these stay in the text, which lists every reference with its address.
 constexpr size_t kMostLinks = 8;
 
@@ -45,6 +46,7 @@ TwAlertDetails::TwAlertDetails(const BMessenger& mainWindow, const alerts::Alert
 {
     BRect frame = Bounds().InsetByCopy(kMargin, kMargin);
     frame.right -= B_V_SCROLL_BAR_WIDTH;
+    frame.bottom -= kStatusHeight;
     BRect textRect = frame.OffsetToCopy(0, 0).InsetByCopy(4, 4);
     BFont fixed(be_fixed_font);
     fixed.SetSize(12);
@@ -54,6 +56,10 @@ TwAlertDetails::TwAlertDetails(const BMessenger& mainWindow, const alerts::Alert
     tvDetails->MakeSelectable(true);
     fScroll = new BScrollView("scrollDetails", tvDetails, B_FOLLOW_ALL, 0, false, true);
     View->AddChild(fScroll);
+    const BRect bounds = Bounds();
+    svStatus = AddStatusLine(
+        BRect(kMargin, bounds.bottom - kMargin - kStatusHeight + 2, bounds.right - kMargin, bounds.bottom - kMargin),
+        "", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM);
     tvDetails->MakeFocus(true);
 }
 
@@ -65,6 +71,8 @@ void TwAlertDetails::Start()
 }
 
 void TwAlertDetails::ShowStatus(const std::string& text) { tvDetails->SetText(text.c_str()); }
+
+void TwAlertDetails::ShowLinkFailure(const std::string& text) { svStatus->SetText(text.c_str()); }
 
 void TwAlertDetails::ShowFailure(const alerts::QueryFailure& failure)
 {
@@ -97,10 +105,10 @@ void TwAlertDetails::Answered(AnalystAnswer& answer)
     const float strip = linked.empty() ? 0 : float(linked.size()) * kLinkHeight + 4;
     const BRect bounds = Bounds();
     fScroll->MoveTo(kMargin, kMargin);
-    fScroll->ResizeTo(bounds.Width() - 2 * kMargin, bounds.Height() - 2 * kMargin - strip);
+    fScroll->ResizeTo(bounds.Width() - 2 * kMargin, bounds.Height() - 2 * kMargin - strip - kStatusHeight);
     // The text keeps its margins inside the view's new bounds, so its end can be scrolled to.
     tvDetails->SetTextRect(tvDetails->Bounds().InsetByCopy(4, 4));
-    float top = bounds.bottom - kMargin - strip + 4;
+    float top = bounds.bottom - kMargin - kStatusHeight - strip + 4;
     for (const alerts::Reference* reference : linked) {
         auto* link = new LinkView(BRect(kMargin, top, bounds.right - kMargin, top + kLinkHeight - 2), "link",
                                   reference->Label() + "  " + reference->url, reference->url,

@@ -29,11 +29,14 @@ public:
     BTextView* tvDetails = nullptr;
     // One per reference that has an address, in the text's order.
     std::vector<BStringView*> links;
+    // Below the links: what became of a click on one (empty until a link could not be opened).
+    BStringView* svStatus = nullptr;
 
 protected:
     void Start() override;
     void ShowFailure(const alerts::QueryFailure& failure) override;
     void ShowStatus(const std::string& text) override;
+    void ShowLinkFailure(const std::string& text) override;
 
 private:
     BScrollView* fScroll = nullptr;

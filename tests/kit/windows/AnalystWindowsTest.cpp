@@ -239,6 +239,33 @@ TEST_F(AnalystWindowsKit, TheEndOfTheTextCanBeScrolledToWithTheLinksBelowIt)
     }
 }
 
+TEST_F(AnalystWindowsKit, ALinkThatCannotBeOpenedSaysSoInTheWindowAndLeavesTheText)
+{
+    setenv("BRISVANE_OPENER", "/nonexistent/opener", 1);
+    auto* details = new TwAlertDetails(main, {3, 42});
+    details->Show();
+    ASSERT_TRUE(WaitIdle(details));
+    RunLockedVoid(details, [&] {
+        AnalystAnswer answer = Reply();
+        details->Answered(answer);
+    });
+    const std::string text = RunLocked(details, [&] { return std::string(details->tvDetails->Text()); });
+    BStringView* link = RunLocked(details, [&] { return details->links.at(0); });
+    Click(details,
+          RunLocked(details, [&] { return link->ConvertToScreen(BPoint(20, 6)) - details->Frame().LeftTop(); }));
+    std::string status;
+    for (int i = 0; i < 1000 && status.empty(); ++i) {
+        WaitIdle(details);
+        status = RunLocked(details, [&] { return std::string(details->svStatus->Text()); });
+    }
+    unsetenv("BRISVANE_OPENER");
+    EXPECT_EQ(status, "The link could not be opened: https://www.cve.org/CVERecord?id=CVE-2000-0884");
+    EXPECT_EQ(RunLocked(details, [&] { return std::string(details->tvDetails->Text()); }), text);
+    // The status line stands below the links.
+    EXPECT_LT(RunLocked(details, [&] { return details->links.back()->Frame().bottom; }),
+              RunLocked(details, [&] { return details->svStatus->Frame().top; }));
+}
+
 TEST_F(AnalystWindowsKit, DoubleClickOnTopDetectionsOpensTheSource)
 {
     DoubleClick(main, RowMiddle(main, main->clvTop, 0));
