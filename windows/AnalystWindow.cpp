@@ -10,6 +10,8 @@
 #include <ColumnListView.h>
 #include <StringView.h>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <new>
 
@@ -47,6 +49,9 @@ TAnalystWindow::~TAnalystWindow()
     CancelRequest();
     // The lists do not delete their rows, and the window is about to delete the lists.
     EmptyLists();
+    // What the window held was freed on its own thread, whose free memory the allocator keeps
+    // unless asked: a window that showed a large alert would leave the process that much bigger.
+    malloc_trim(0);
 }
 
 void TAnalystWindow::FormShow()
@@ -144,6 +149,9 @@ void TAnalystWindow::_Answer(const std::shared_ptr<AnalystRequest>& request)
         EmptyLists();
         ShowFailure({alerts::FailureKind::OutOfMemory, "PGRES_FATAL_ERROR", {}});
     }
+    // The rows as the server gave them go now, and the copies made of them went already.
+    answer = AnalystAnswer();
+    malloc_trim(0);
 }
 
 void TAnalystWindow::_OpenAlert(BMessage* message)

@@ -63,6 +63,9 @@ TwAlertDetails::TwAlertDetails(const BMessenger& mainWindow, const alerts::Alert
     tvDetails->MakeFocus(true);
 }
 
+// The text goes first, so that the base gives its memory back with the rest.
+TwAlertDetails::~TwAlertDetails() { tvDetails->SetText(""); }
+
 void TwAlertDetails::Start()
 {
     const std::vector<std::string> key = {Number(fKey.sensor), Number(fKey.event)};

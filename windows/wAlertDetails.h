@@ -19,6 +19,7 @@ class TwAlertDetails : public TAnalystWindow {
 public:
     // mainWindow answers the window's request; key names the alert.
     TwAlertDetails(const BMessenger& mainWindow, const alerts::AlertKey& key);
+    ~TwAlertDetails() override;
 
     const alerts::AlertKey& Key() const { return fKey; }
 
