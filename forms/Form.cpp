@@ -4,8 +4,26 @@
 #include <Message.h>
 
 #include <cstring>
+#include <map>
+#include <mutex>
 
 namespace {
+
+// Where the forms shown so far stand (their frames' top left at their first Show), so that a new
+// one opened at the same place as one still open cascades below and to the right of it.
+struct Placed {
+    std::mutex lock;
+    std::map<const TForm*, BPoint> origins;
+};
+
+Placed& ThePlaced()
+{
+    static Placed* placed = new Placed; // never destroyed: forms may outlive static destruction
+    return *placed;
+}
+
+constexpr float kCascadeStep = 24;
+constexpr int kMostCascadeSteps = 12;
 
 // Escape alone, or W with the command key (Ctrl here) and no Shift or Option.
 bool IsCloseKey(BMessage* message)
@@ -32,7 +50,32 @@ TForm::TForm(BRect frame, const char* title, window_look look, window_feel feel,
     : BWindow(frame, title, look, feel, flags, workspace), QuitAppOnClose(quitAppOnClose)
 {}
 
-TForm::~TForm() = default;
+TForm::~TForm()
+{
+    Placed& placed = ThePlaced();
+    std::lock_guard<std::mutex> l(placed.lock);
+    placed.origins.erase(this);
+}
+
+void TForm::_Cascade()
+{
+    Placed& placed = ThePlaced();
+    std::lock_guard<std::mutex> l(placed.lock);
+    if (placed.origins.count(this) != 0)
+        return;
+    BPoint origin = Frame().LeftTop();
+    auto taken = [&](BPoint at) {
+        for (const auto& [form, where] : placed.origins)
+            if (where == at)
+                return true;
+        return false;
+    };
+    for (int step = 0; step < kMostCascadeSteps && taken(origin); ++step)
+        origin += BPoint(kCascadeStep, kCascadeStep);
+    if (origin != Frame().LeftTop())
+        MoveTo(origin);
+    placed.origins[this] = origin;
+}
 
 bool TForm::QuitRequested()
 {
@@ -86,6 +129,7 @@ void TForm::WindowActivated(bool active) { BWindow::WindowActivated(active); }
 
 void TForm::Show()
 {
+    _Cascade();
     BWindow::Show();
     FormShow();
 }

@@ -56,6 +56,11 @@ public:
     bool CloseByKeys = true;
     // The key menu bar, for a form that has one; owned by the window.
     BMenuBar* MainMenu = nullptr;
+
+private:
+    // At the first Show: a form whose place is that of another form still open moves down and to
+    // the right until it stands alone, so that new windows cascade rather than hide each other.
+    void _Cascade();
 };
 
 class TFormView : public BView {

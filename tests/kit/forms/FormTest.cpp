@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <vector>
 
 using namespace kit::headless;
 
@@ -173,3 +174,26 @@ TEST(SetViewVisible, NeverStacksShowOrHideLevels)
 }
 
 } // namespace
+
+// Forms opened at the same place while others stand there cascade down and to the right; one opened
+// once the place is free again takes it.
+TEST(Form, NewFormsAtTheSamePlaceCascade)
+{
+    TestApp app;
+    std::vector<CountingForm*> forms;
+    for (int i = 0; i < 3; ++i) {
+        forms.push_back(new CountingForm);
+        forms.back()->Show();
+        ASSERT_TRUE(WaitIdle(forms.back()));
+    }
+    auto origin = [](BWindow* w) { return RunLocked(w, [w] { return w->Frame().LeftTop(); }); };
+    EXPECT_EQ(origin(forms[0]), BPoint(40, 40));
+    EXPECT_EQ(origin(forms[1]), BPoint(64, 64));
+    EXPECT_EQ(origin(forms[2]), BPoint(88, 88));
+    forms[0]->PostMessage(B_QUIT_REQUESTED);
+    ASSERT_TRUE(WaitGone(forms[0]));
+    auto* again = new CountingForm;
+    again->Show();
+    ASSERT_TRUE(WaitIdle(again));
+    EXPECT_EQ(origin(again), BPoint(40, 40));
+}
