@@ -309,12 +309,13 @@ public:
     }
 
     // Clipboard, through the application thread.
-    void SetText(const std::string& text) override
+    status_t SetText(const std::string& text) override
     {
         _OnAppThread([text] { SDL_SetClipboardText(text.c_str()); });
+        return B_OK;
     }
 
-    bool GetText(std::string* text) override
+    status_t GetText(std::string* text) override
     {
         bool ok = false;
         std::string result;
@@ -332,7 +333,7 @@ public:
             true);
         if (ran && ok)
             *text = result;
-        return ran && ok;
+        return ran && ok ? B_OK : B_NAME_NOT_FOUND;
     }
 
 protected:
