@@ -16,16 +16,22 @@
 //           joining the same texts with tabs and newlines;         goal <= 2
 //           (also shown: select all alone, and walking the selection
 //           with CurrentSelection(n))
+//   save:   saving every row as CSV (the list's table, fields made safe and
+//           quoted, a temporary file flushed to the disk and renamed), vs
+//           fwrite of the same texts with commas and newlines;     goal <= 2
+//           (in the folder of TMPDIR, /tmp by default)
 //
-// Usage: bench_columnlist [--rows N] [--repeat R] [--only append|sort|copy|frame]
+// Usage: bench_columnlist [--rows N] [--repeat R] [--only append|sort|copy|save|frame]
 #include <CLVColumn.h>
 #include <CLVContainerView.h>
 #include <CLVEasyItem.h>
 #include <ColumnListView.h>
 #include <HeadlessDisplay.h>
+#include <RowFile.h>
 #include <Window.h>
 
 #include <malloc.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -321,6 +327,48 @@ int main(int argc, char** argv)
             {"select all + copy (vs joining the texts)", Median(copyTimes) * 1e3, Median(joinTimes) * 1e3, 2.0, "ms"});
         Print({"select all alone, ms", Median(selectTimes) * 1e3, 0, 50, "ms"});
         Print({"walk the selection by CurrentSelection(n), ms", Median(walkTimes) * 1e3, 0, 50, "ms"});
+        loose.list->MakeEmpty();
+        FreeRows(made);
+    }
+
+    // Saving as CSV, against plain buffered writes of the same texts.
+    if (wanted("save")) {
+        LooseList loose(B_MULTIPLE_SELECTION_LIST);
+        std::vector<BenchRow*> made;
+        for (size_t i = 0; i < rows; ++i) {
+            made.push_back(new BenchRow(texts.Row(i)));
+            loose.list->AddItem(made.back());
+        }
+        const char* tmp = getenv("TMPDIR");
+        const std::string folder = tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
+        const std::string listPath = folder + "/bench-save-" + std::to_string(getpid()) + ".csv";
+        const std::string plainPath = folder + "/bench-plain-" + std::to_string(getpid()) + ".csv";
+        std::vector<double> saveTimes, plainTimes;
+        for (int r = 0; r < repeat; ++r) {
+            double start = Now();
+            if (FILE* f = fopen(plainPath.c_str(), "w")) {
+                for (size_t i = 0; i < rows; ++i) {
+                    for (int c = 0; c < kColumns; ++c) {
+                        if (c > 0)
+                            fputc(',', f);
+                        fputs(texts.Row(i)[c], f);
+                    }
+                    fputc('\n', f);
+                }
+                fclose(f);
+            }
+            plainTimes.push_back(Now() - start);
+            start = Now();
+            const kit::RowFileResult result = kit::WriteRowFile(listPath, kit::FieldFormat::kCsv,
+                                                                kit::ListTable(loose.list));
+            saveTimes.push_back(Now() - start);
+            if (!result.ok())
+                printf("(saving failed: %s)\n", result.message.c_str());
+        }
+        unlink(listPath.c_str());
+        unlink(plainPath.c_str());
+        Print({"save all rows as CSV (vs fwrite of the texts)", Median(saveTimes) * 1e3, Median(plainTimes) * 1e3, 2.0,
+               "ms"});
         loose.list->MakeEmpty();
         FreeRows(made);
     }
