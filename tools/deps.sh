@@ -27,6 +27,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   postgresql postgresql-contrib
   xvfb xdotool imagemagick xclip
+  python3
   openssl
   lintian
   # tools the scripts call (runuser, pkill, ps, fc-cache)

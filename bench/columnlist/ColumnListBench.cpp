@@ -11,16 +11,27 @@
 //           which pay for laying out their texts)
 //   sort:   sorting by a column, vs std::stable_sort of the same texts with the
 //           same comparison;                                       goal <= 3
+//   copy:   Ctrl+A and Ctrl+C of every row (SelectAll, then the text a copy
+//           puts on the clipboard: tab-separated, made safe and quoted), vs
+//           joining the same texts with tabs and newlines;         goal <= 2
+//           (also shown: select all alone, and walking the selection
+//           with CurrentSelection(n))
+//   save:   saving every row as CSV (the list's table, fields made safe and
+//           quoted, a temporary file flushed to the disk and renamed), vs
+//           fwrite of the same texts with commas and newlines;     goal <= 2
+//           (in the folder of TMPDIR, /tmp by default)
 //
-// Usage: bench_columnlist [--rows N] [--repeat R] [--only append|sort|frame]
+// Usage: bench_columnlist [--rows N] [--repeat R] [--only append|sort|copy|save|frame]
 #include <CLVColumn.h>
 #include <CLVContainerView.h>
 #include <CLVEasyItem.h>
 #include <ColumnListView.h>
 #include <HeadlessDisplay.h>
+#include <RowFile.h>
 #include <Window.h>
 
 #include <malloc.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -128,11 +139,11 @@ size_t HeapInUse()
 struct LooseList {
     CLVContainerView* container = nullptr;
     ColumnListView* list = nullptr;
-    LooseList()
+    explicit LooseList(list_view_type type = B_SINGLE_SELECTION_LIST)
     {
         list = new ColumnListView(BRect(0, 0, 599, 399), &container, nullptr, B_FOLLOW_NONE,
-                                  B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE, B_SINGLE_SELECTION_LIST, true, true, true,
-                                  true, B_FANCY_BORDER, be_plain_font);
+                                  B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE, type, true, true, true, true,
+                                  B_FANCY_BORDER, be_plain_font);
         static const char* const kLabels[] = {"SID",  "Description", "Type", "Source",
                                               "Port", "Destination", "Port", "Date/Time"};
         static const float kWidths[] = {25, 150, 40, 90, 40, 90, 40, 120};
@@ -264,6 +275,103 @@ int main(int argc, char** argv)
     }
     if (wanted("sort"))
         Print({"sort by a column, worst (vs stable_sort)", worstList * 1e3, worstBaseline * 1e3, 3.0, "ms"});
+
+    // Select all and copy, against joining the same texts.
+    if (wanted("copy")) {
+        LooseList loose(B_MULTIPLE_SELECTION_LIST);
+        std::vector<BenchRow*> made;
+        for (size_t i = 0; i < rows; ++i) {
+            made.push_back(new BenchRow(texts.Row(i)));
+            loose.list->AddItem(made.back());
+        }
+        std::vector<double> copyTimes, joinTimes, selectTimes, walkTimes;
+        size_t copied = 0, joined = 0;
+        for (int r = 0; r < repeat; ++r) {
+            double start = Now();
+            std::string join;
+            for (size_t i = 0; i < rows; ++i) {
+                if (i > 0)
+                    join.push_back('\n');
+                for (int c = 0; c < kColumns; ++c) {
+                    if (c > 0)
+                        join.push_back('\t');
+                    join.append(texts.Row(i)[c]);
+                }
+            }
+            joinTimes.push_back(Now() - start);
+            joined = join.size();
+
+            loose.list->DeselectAll();
+            start = Now();
+            loose.list->SelectAll();
+            selectTimes.push_back(Now() - start);
+            const std::string text = loose.list->SelectionText();
+            copyTimes.push_back(Now() - start);
+            copied = text.size();
+
+            start = Now();
+            int64 sum = 0;
+            for (int32 n = 0;; ++n) {
+                const int32 index = loose.list->CurrentSelection(n);
+                if (index < 0)
+                    break;
+                sum += index;
+            }
+            walkTimes.push_back(Now() - start);
+            if (sum < 0)
+                printf("?");
+        }
+        if (copied != joined)
+            printf("(the copy has %zu bytes, the plain join %zu)\n", copied, joined);
+        Print(
+            {"select all + copy (vs joining the texts)", Median(copyTimes) * 1e3, Median(joinTimes) * 1e3, 2.0, "ms"});
+        Print({"select all alone, ms", Median(selectTimes) * 1e3, 0, 50, "ms"});
+        Print({"walk the selection by CurrentSelection(n), ms", Median(walkTimes) * 1e3, 0, 50, "ms"});
+        loose.list->MakeEmpty();
+        FreeRows(made);
+    }
+
+    // Saving as CSV, against plain buffered writes of the same texts.
+    if (wanted("save")) {
+        LooseList loose(B_MULTIPLE_SELECTION_LIST);
+        std::vector<BenchRow*> made;
+        for (size_t i = 0; i < rows; ++i) {
+            made.push_back(new BenchRow(texts.Row(i)));
+            loose.list->AddItem(made.back());
+        }
+        const char* tmp = getenv("TMPDIR");
+        const std::string folder = tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
+        const std::string listPath = folder + "/bench-save-" + std::to_string(getpid()) + ".csv";
+        const std::string plainPath = folder + "/bench-plain-" + std::to_string(getpid()) + ".csv";
+        std::vector<double> saveTimes, plainTimes;
+        for (int r = 0; r < repeat; ++r) {
+            double start = Now();
+            if (FILE* f = fopen(plainPath.c_str(), "w")) {
+                for (size_t i = 0; i < rows; ++i) {
+                    for (int c = 0; c < kColumns; ++c) {
+                        if (c > 0)
+                            fputc(',', f);
+                        fputs(texts.Row(i)[c], f);
+                    }
+                    fputc('\n', f);
+                }
+                fclose(f);
+            }
+            plainTimes.push_back(Now() - start);
+            start = Now();
+            const kit::RowFileResult result = kit::WriteRowFile(listPath, kit::FieldFormat::kCsv,
+                                                                kit::ListTable(loose.list));
+            saveTimes.push_back(Now() - start);
+            if (!result.ok())
+                printf("(saving failed: %s)\n", result.message.c_str());
+        }
+        unlink(listPath.c_str());
+        unlink(plainPath.c_str());
+        Print({"save all rows as CSV (vs fwrite of the texts)", Median(saveTimes) * 1e3, Median(plainTimes) * 1e3, 2.0,
+               "ms"});
+        loose.list->MakeEmpty();
+        FreeRows(made);
+    }
 
     // Frames: the list in a window, scrolled to spread-out places, with many
     // rows and with 100. The two windows take turns, so that a change of load on

@@ -34,4 +34,7 @@ enum : uint32 {
     B_SIMPLE_DATA = B_FOURCC('D', 'A', 'T', 'A'),
     B_CONTROL_INVOKED = B_FOURCC('C', 'I', 'V', 'K'),
     B_ABOUT_REQUESTED = B_FOURCC('_', 'A', 'B', 'R'),
+    // A file panel's answers: the name to save under, or that it was cancelled.
+    B_SAVE_REQUESTED = B_FOURCC('_', 'S', 'V', 'R'),
+    B_CANCEL = B_FOURCC('_', 'C', 'N', 'C'),
 };

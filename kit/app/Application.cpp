@@ -54,8 +54,8 @@ BApplication::~BApplication()
         _QuitAllWindows();
     kit::JoinThreads(true);
     _Unregister();
-    if (be_clipboard != nullptr)
-        be_clipboard->_SetBackend(nullptr);
+    be_clipboard->_SetBackend(nullptr);
+    be_primary_selection->_SetBackend(nullptr);
     delete fLink;
     fLink = nullptr;
     fDisplay = nullptr;

@@ -4,6 +4,7 @@
 #include "CLVEasyItem.h"
 #include "CLVHeaderView.h"
 #include "CLVListItem.h"
+#include "FieldText.h"
 
 #include <AppDefs.h>
 #include <Clipboard.h>
@@ -442,6 +443,7 @@ void ColumnListView::SortRows()
     if (fCompare == nullptr || fSortKey < 0 || CountItems() < 2)
         return;
     BListItem* anchor = ItemAt(Anchor());
+    BListItem* focus = ItemAt(FocusRow());
     std::vector<BListItem*>& items = MutableItems();
     const int32 key = fSortKey;
     const bool descending = fSortDescending;
@@ -457,6 +459,7 @@ void ColumnListView::SortRows()
     }
     SelectionReordered();
     SetAnchor(anchor != nullptr ? IndexOf(anchor) : -1);
+    SetFocusRow(focus != nullptr ? IndexOf(focus) : -1);
     Invalidate();
     ScrollToSelection();
 }
@@ -551,30 +554,40 @@ const std::string& ColumnListView::TruncatedText(const CLVListItem* item, int32 
     return entry.shown;
 }
 
+void ColumnListView::AppendRowText(std::string* out, int32 index) const
+{
+    const auto* row = static_cast<const CLVListItem*>(ItemAt(index));
+    const auto* easy = row != nullptr && row->IsTextRow() ? static_cast<const CLVEasyItem*>(row) : nullptr;
+    for (int32 c = 0; c < CountColumns(); ++c) {
+        if (c > 0)
+            out->push_back('\t');
+        if (easy != nullptr)
+            kit::AppendField(out, easy->ColumnText(c), kit::FieldFormat::kTabSeparated);
+    }
+}
+
 std::string ColumnListView::SelectionText() const
 {
     std::string text;
-    for (int32 n = 0;; ++n) {
-        const int32 index = CurrentSelection(n);
-        if (index < 0)
-            break;
-        if (n > 0)
-            text += '\n';
-        auto* easy = dynamic_cast<const CLVEasyItem*>(ItemAt(index));
-        for (int32 c = 0; c < CountColumns(); ++c) {
-            if (c > 0)
-                text += '\t';
-            if (easy != nullptr)
-                text += easy->ColumnText(c);
+    bool first = true;
+    EachSelectedRun([&](int32 from, int32 to) {
+        for (int32 index = from; index <= to; ++index) {
+            if (!first)
+                text.push_back('\n');
+            first = false;
+            AppendRowText(&text, index);
         }
-    }
+    });
     return text;
 }
 
 void ColumnListView::CopySelection()
 {
-    if (CurrentSelection(0) >= 0)
-        be_clipboard->SetText(SelectionText());
+    if (CountSelected() == 0)
+        return;
+    const std::string text = SelectionText();
+    be_clipboard->SetText(text);
+    be_primary_selection->SetText(text);
 }
 
 // --- Hooks ------------------------------------------------------------------

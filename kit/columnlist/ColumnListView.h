@@ -91,9 +91,14 @@ public:
     // for the rows on screen. For row classes that draw their own texts.
     const std::string& TruncatedText(const CLVListItem* item, int32 column, std::string_view text, float width);
 
-    // The selected rows' cells, tab-separated, one line per row.
+    // The selected rows' cells in the list's order, tab-separated, one line per
+    // row (no newline after the last), each cell made safe and quoted as
+    // kit::AppendField does for tab-separated text.
     std::string SelectionText() const;
-    // Puts SelectionText on the clipboard (what Ctrl-C does); nothing without a selection.
+    // Appends one row's cells as SelectionText writes them.
+    void AppendRowText(std::string* out, int32 index) const;
+    // Puts SelectionText on the clipboard and the primary selection (what
+    // Ctrl-C does); nothing without a selection.
     void CopySelection();
 
     // Height of one line of the list's font with a little air: the least a row is high.

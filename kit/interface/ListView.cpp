@@ -3,6 +3,7 @@
 #include "ListItem.h"
 #include "ScrollBar.h"
 #include "ScrollView.h"
+#include "list/RowRanges.h"
 
 #include <AppDefs.h>
 #include <Looper.h>
@@ -20,7 +21,7 @@ constexpr float kWheelRows = 3;
 } // namespace
 
 BListView::BListView(BRect frame, const char* name, list_view_type type, uint32 resizingMode, uint32 flags)
-    : BView(frame, name, resizingMode, flags), fListType(type)
+    : BView(frame, name, resizingMode, flags), fListType(type), fSelection(std::make_unique<kit::RowRanges>())
 {
     GetFont(&fItemFont);
 }
@@ -74,18 +75,17 @@ void BListView::RowAdded(int32 index, BListItem* item)
     const int32 count = CountItems();
     if (index < count - 1) {
         // Rows after it moved down by one.
-        for (int32* i : {&fFirstSelected, &fLastSelected, &fAnchor, &fTrackRow, &fCaret})
+        fSelection->Insert(index, 1);
+        for (int32* i : {&fAnchor, &fTrackRow, &fCaret})
             if (*i >= index)
                 ++*i;
     }
     if (item->IsSelected()) {
         // A row that comes in selected counts as selected (single lists keep only one).
-        if (fListType == B_SINGLE_SELECTION_LIST && fFirstSelected >= 0 && fFirstSelected != index)
+        if (fListType == B_SINGLE_SELECTION_LIST && !fSelection->IsEmpty())
             item->Deselect();
-        else {
-            fFirstSelected = fFirstSelected < 0 ? index : std::min(fFirstSelected, index);
-            fLastSelected = std::max(fLastSelected, index);
-        }
+        else
+            fSelection->Add(index, index + 1);
     }
 
     BRect visible = Bounds();
@@ -117,18 +117,13 @@ bool BListView::RemoveItems(int32 index, int32 count)
     if (index < 0 || count <= 0 || index >= CountItems())
         return false;
     count = std::min(count, CountItems() - index);
-    bool selectionChanged = false;
-    for (int32 i = index; i < index + count; ++i) {
-        if (fItems[size_t(i)]->IsSelected()) {
-            fItems[size_t(i)]->Deselect();
-            selectionChanged = true;
-        }
-    }
+    const int32 selectedBefore = fSelection->Count();
+    for (int32 i = index; i < index + count; ++i)
+        fItems[size_t(i)]->Deselect();
     const float top = ItemFrame(index).top;
     fItems.erase(fItems.begin() + index, fItems.begin() + index + count);
     RowsRemoved(index, count);
-    if (selectionChanged || fFirstSelected >= CountItems())
-        SelectionReordered();
+    const bool selectionChanged = fSelection->Count() != selectedBefore;
     BRect visible = Bounds();
     if (top <= visible.bottom)
         Invalidate(BRect(visible.left, std::max(top, visible.top), visible.right, visible.bottom));
@@ -140,11 +135,12 @@ bool BListView::RemoveItems(int32 index, int32 count)
 
 void BListView::RowsRemoved(int32 index, int32 count)
 {
-    for (int32* i : {&fFirstSelected, &fLastSelected, &fAnchor, &fTrackRow, &fCaret}) {
+    fSelection->Erase(index, count);
+    for (int32* i : {&fAnchor, &fTrackRow, &fCaret}) {
         if (*i >= index + count)
             *i -= count;
         else if (*i >= index)
-            *i = (i == &fAnchor || i == &fTrackRow || i == &fCaret) ? -1 : *i; // selection ends are recomputed
+            *i = -1;
     }
     if (fItems.empty())
         fUniform = true;
@@ -153,14 +149,16 @@ void BListView::RowsRemoved(int32 index, int32 count)
 
 void BListView::MakeEmpty()
 {
-    const bool hadSelection = fFirstSelected >= 0;
-    for (int32 i = std::max(fFirstSelected, 0); hadSelection && i <= fLastSelected && i < CountItems(); ++i)
-        fItems[size_t(i)]->Deselect();
+    const bool hadSelection = !fSelection->IsEmpty();
+    for (const kit::RowRanges::Range& range : fSelection->Ranges())
+        for (int32 i = range.begin; i < range.end && i < CountItems(); ++i)
+            fItems[size_t(i)]->Deselect();
+    fSelection->Clear();
     std::vector<BListItem*>().swap(fItems); // give the memory back: lists can be long
     std::vector<float>().swap(fTops);
     fTopsValid = false;
     fUniform = true;
-    fFirstSelected = fLastSelected = fAnchor = fTrackRow = fCaret = -1;
+    fAnchor = fTrackRow = fCaret = -1;
     fTracking = false;
     ScrollTo(BPoint(LeftTop().x, 0));
     Invalidate();
@@ -203,10 +201,12 @@ bool BListView::SwapItems(int32 a, int32 b)
     if (ItemAt(a) == nullptr || ItemAt(b) == nullptr)
         return false;
     BListItem* anchor = ItemAt(fAnchor);
+    BListItem* caret = ItemAt(fCaret);
     std::swap(fItems[size_t(a)], fItems[size_t(b)]);
     HeightsChanged();
     SelectionReordered();
     fAnchor = IndexOf(anchor);
+    fCaret = IndexOf(caret);
     return true;
 }
 
@@ -215,12 +215,14 @@ bool BListView::MoveItem(int32 from, int32 to)
     if (ItemAt(from) == nullptr || ItemAt(to) == nullptr)
         return false;
     BListItem* anchor = ItemAt(fAnchor);
+    BListItem* caret = ItemAt(fCaret);
     BListItem* item = fItems[size_t(from)];
     fItems.erase(fItems.begin() + from);
     fItems.insert(fItems.begin() + to, item);
     HeightsChanged();
     SelectionReordered();
     fAnchor = IndexOf(anchor);
+    fCaret = IndexOf(caret);
     return true;
 }
 
@@ -248,11 +250,13 @@ void BListView::SortItems(int (*compare)(const void*, const void*))
     if (compare == nullptr || fItems.size() < 2)
         return;
     BListItem* anchor = ItemAt(fAnchor);
+    BListItem* caret = ItemAt(fCaret);
     std::stable_sort(fItems.begin(), fItems.end(),
                      [compare](BListItem* const& a, BListItem* const& b) { return compare(&a, &b) < 0; });
     HeightsChanged();
     SelectionReordered();
     fAnchor = IndexOf(anchor);
+    fCaret = IndexOf(caret);
 }
 
 void BListView::HeightsChanged()
@@ -413,24 +417,61 @@ bool BListView::SelectOne(int32 index, bool selected)
         return false;
     if (selected) {
         item->Select();
-        fFirstSelected = fFirstSelected < 0 ? index : std::min(fFirstSelected, index);
-        fLastSelected = std::max(fLastSelected, index);
+        fSelection->Add(index, index + 1);
     } else {
         item->Deselect();
-        if (index == fFirstSelected || index == fLastSelected) {
-            // Narrow the span from its ends; it only ever covers selected rows at both ends.
-            while (fFirstSelected >= 0 && fFirstSelected <= fLastSelected &&
-                   !fItems[size_t(fFirstSelected)]->IsSelected())
-                ++fFirstSelected;
-            while (fLastSelected >= fFirstSelected && fLastSelected >= 0 &&
-                   !fItems[size_t(fLastSelected)]->IsSelected())
-                --fLastSelected;
-            if (fFirstSelected > fLastSelected)
-                fFirstSelected = fLastSelected = -1;
-        }
+        fSelection->Remove(index, index + 1);
     }
     InvalidateItem(index);
     return true;
+}
+
+void BListView::InvalidateRun(int32 from, int32 to)
+{
+    if (from > to)
+        return;
+    const BRect bounds = Bounds();
+    BRect area = ItemFrame(from) | ItemFrame(to);
+    area = area & bounds;
+    if (area.IsValid())
+        Invalidate(area);
+}
+
+bool BListView::SetRun(int32 from, int32 to, bool selected)
+{
+    from = std::max(from, 0);
+    to = std::min(to, CountItems() - 1);
+    if (from > to)
+        return false;
+    // Rows' own flags follow the ranges; one invalidation covers the run.
+    bool changed = false;
+    for (int32 i = from; i <= to; ++i) {
+        BListItem* item = fItems[size_t(i)];
+        if (item->IsSelected() != selected) {
+            changed = true;
+            if (selected)
+                item->Select();
+            else
+                item->Deselect();
+        }
+    }
+    if (!changed)
+        return false;
+    if (selected)
+        fSelection->Add(from, to + 1);
+    else
+        fSelection->Remove(from, to + 1);
+    InvalidateRun(from, to);
+    return true;
+}
+
+std::vector<BListView::Run> BListView::SelectedRuns() const
+{
+    std::vector<Run> runs;
+    runs.reserve(fSelection->Ranges().size());
+    for (const kit::RowRanges::Range& range : fSelection->Ranges())
+        runs.push_back(Run{range.begin, range.end - 1});
+    return runs;
 }
 
 void BListView::Select(int32 index, bool extend)
@@ -439,9 +480,10 @@ void BListView::Select(int32 index, bool extend)
         return;
     bool changed = false;
     if (fListType == B_SINGLE_SELECTION_LIST || !extend) {
-        for (int32 i = fFirstSelected; i >= 0 && i <= fLastSelected; ++i)
-            if (i != index)
-                changed |= SelectOne(i, false);
+        for (const Run& run : SelectedRuns()) {
+            changed |= SetRun(run.from, std::min(run.to, index - 1), false);
+            changed |= SetRun(std::max(run.from, index + 1), run.to, false);
+        }
     }
     changed |= SelectOne(index, true);
     fAnchor = index;
@@ -463,14 +505,21 @@ void BListView::Select(int32 from, int32 to, bool extend)
     }
     bool changed = false;
     if (!extend) {
-        for (int32 i = fFirstSelected; i >= 0 && i <= fLastSelected; ++i)
-            if (i < from || i > to)
-                changed |= SelectOne(i, false);
+        for (const Run& run : SelectedRuns()) {
+            changed |= SetRun(run.from, std::min(run.to, from - 1), false);
+            changed |= SetRun(std::max(run.from, to + 1), run.to, false);
+        }
     }
-    for (int32 i = from; i <= to; ++i)
-        changed |= SelectOne(i, true);
+    changed |= SetRun(from, to, true);
     if (changed)
         NotifySelection();
+}
+
+void BListView::SelectAll()
+{
+    if (fItems.empty() || fListType == B_SINGLE_SELECTION_LIST)
+        return;
+    Select(0, CountItems() - 1);
 }
 
 bool BListView::IsItemSelected(int32 index) const
@@ -479,16 +528,9 @@ bool BListView::IsItemSelected(int32 index) const
     return item != nullptr && item->IsSelected();
 }
 
-int32 BListView::CurrentSelection(int32 n) const
-{
-    if (n < 0 || fFirstSelected < 0)
-        return -1;
-    for (int32 i = fFirstSelected; i <= fLastSelected && i < CountItems(); ++i) {
-        if (fItems[size_t(i)]->IsSelected() && n-- == 0)
-            return i;
-    }
-    return -1;
-}
+int32 BListView::CurrentSelection(int32 n) const { return fSelection->Nth(n); }
+
+int32 BListView::CountSelected() const { return fSelection->Count(); }
 
 void BListView::Deselect(int32 index)
 {
@@ -501,29 +543,43 @@ void BListView::DeselectAll() { DeselectExcept(-1, -2); }
 void BListView::DeselectExcept(int32 from, int32 to)
 {
     bool changed = false;
-    const int32 first = fFirstSelected, last = fLastSelected;
-    for (int32 i = first; i >= 0 && i <= last && i < CountItems(); ++i)
-        if (i < from || i > to)
-            changed |= SelectOne(i, false);
+    for (const Run& run : SelectedRuns()) {
+        if (from > to) {
+            changed |= SetRun(run.from, run.to, false);
+            continue;
+        }
+        changed |= SetRun(run.from, std::min(run.to, from - 1), false);
+        changed |= SetRun(std::max(run.from, to + 1), run.to, false);
+    }
     if (changed)
         NotifySelection();
 }
 
 void BListView::SelectionReordered()
 {
-    fFirstSelected = fLastSelected = -1;
+    // The rows moved: their own flags say where the selection went.
+    fSelection->Clear();
+    int32 begin = -1;
     for (int32 i = 0; i < CountItems(); ++i) {
-        if (fItems[size_t(i)]->IsSelected()) {
-            if (fFirstSelected < 0)
-                fFirstSelected = i;
-            fLastSelected = i;
+        const bool selected = fItems[size_t(i)]->IsSelected();
+        if (selected && begin < 0)
+            begin = i;
+        else if (!selected && begin >= 0) {
+            fSelection->Add(begin, i);
+            begin = -1;
         }
     }
+    if (begin >= 0)
+        fSelection->Add(begin, CountItems());
     if (fAnchor >= CountItems())
         fAnchor = -1;
+    if (fCaret >= CountItems())
+        fCaret = -1;
 }
 
 void BListView::SetAnchor(int32 index) { fAnchor = ItemAt(index) != nullptr ? index : -1; }
+
+void BListView::SetFocusRow(int32 index) { fCaret = ItemAt(index) != nullptr ? index : -1; }
 
 void BListView::ScrollToItem(int32 index)
 {
@@ -566,7 +622,10 @@ status_t BListView::Invoke(BMessage* message)
     BMessage copy(*base);
     copy.AddInt64("when", system_time());
     copy.AddPointer("source", this);
-    copy.AddInt32("index", CurrentSelection(0));
+    // Invoking names the focus row when it is selected (Enter or a double click
+    // on one of many); a selection message names the first selected row.
+    const bool invoking = base != fSelectionMessage;
+    copy.AddInt32("index", invoking && IsItemSelected(fCaret) ? fCaret : CurrentSelection(0));
     if (Target() == nullptr && Window() != nullptr)
         return Window()->PostMessage(&copy);
     return BInvoker::Invoke(&copy);
@@ -577,8 +636,8 @@ void BListView::SetListType(list_view_type type)
     if (type == fListType)
         return;
     fListType = type;
-    if (type == B_SINGLE_SELECTION_LIST && fFirstSelected >= 0 && fFirstSelected != fLastSelected)
-        DeselectExcept(fFirstSelected, fFirstSelected);
+    if (type == B_SINGLE_SELECTION_LIST && fSelection->Count() > 1)
+        DeselectExcept(fSelection->First(), fSelection->First());
 }
 
 // --- Hooks ------------------------------------------------------------------
@@ -629,9 +688,11 @@ void BListView::MouseDown(BPoint where)
         return;
     }
     if (clicks >= 2 && index == fTrackRow && IsItemSelected(index)) {
+        fCaret = index;
         Invoke();
         return;
     }
+    fCaret = index;
     if (fListType == B_MULTIPLE_SELECTION_LIST && (mods & B_SHIFT_KEY) != 0 && fAnchor >= 0) {
         const int32 anchor = fAnchor;
         Select(anchor, index, (mods & B_COMMAND_KEY) != 0);
@@ -661,6 +722,7 @@ void BListView::MouseMoved(BPoint where, uint32 /*transit*/, const BMessage* /*d
     if (index == fTrackRow)
         return;
     fTrackRow = index;
+    fCaret = index;
     if (fListType == B_MULTIPLE_SELECTION_LIST && fAnchor >= 0) {
         const int32 anchor = fAnchor;
         Select(anchor, index, false);
@@ -695,7 +757,13 @@ void BListView::KeyDown(const char* bytes, int32 numBytes)
         BView::KeyDown(bytes, numBytes);
         return;
     }
-    const bool extend = (CurrentModifiers() & B_SHIFT_KEY) != 0 && fListType == B_MULTIPLE_SELECTION_LIST;
+    const uint32 mods = CurrentModifiers();
+    if ((mods & B_COMMAND_KEY) != 0 && numBytes == 1 && (bytes[0] == 'a' || bytes[0] == 'A') &&
+        fListType == B_MULTIPLE_SELECTION_LIST) {
+        SelectAll();
+        return;
+    }
+    const bool extend = (mods & B_SHIFT_KEY) != 0 && fListType == B_MULTIPLE_SELECTION_LIST;
     // Where the keyboard stands: the end of a Shift range, else the selection.
     int32 current = extend && fCaret >= 0 && fCaret < CountItems() ? fCaret : CurrentSelection(0);
     if (!extend && fListType == B_MULTIPLE_SELECTION_LIST && fCaret >= 0 && IsItemSelected(fCaret))
@@ -719,6 +787,7 @@ void BListView::KeyDown(const char* bytes, int32 numBytes)
 void BListView::MessageReceived(BMessage* message)
 {
     switch (message->what) {
+    case B_SELECT_ALL: SelectAll(); return;
     case B_MOUSE_WHEEL_CHANGED: {
         float dx = 0, dy = 0;
         message->FindFloat("be:wheel_delta_x", &dx);

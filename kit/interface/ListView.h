@@ -1,10 +1,16 @@
 // BListView: a vertical list of rows (BListItem), each drawn by its own
 // DrawItem, with single or multiple selection by mouse and keys.
 //
-// Mouse: a click selects the row under the pointer (Shift extends a range,
-// Ctrl/Command toggles one row in a multiple-selection list); a double click
-// invokes. Keys (when focused): Up/Down, Page Up/Down, Home/End move the
-// selection (Shift extends in a multiple-selection list), Enter invokes.
+// Mouse: a click selects the row under the pointer (Shift extends a range
+// from the anchor, Ctrl/Command toggles one row in a multiple-selection list);
+// a double click invokes. Keys (when focused): Up/Down, Page Up/Down, Home/End
+// move the selection (Shift extends in a multiple-selection list), Ctrl/Command+A
+// (or B_SELECT_ALL) selects every row of a multiple-selection list, Enter
+// invokes. The row the keyboard or the last click stands on is the focus row;
+// invoking names it.
+//
+// The selection is kept as ranges of rows beside each row's own flag, so that
+// selecting, counting and walking a million selected rows costs the ranges.
 // The list scrolls to keep the moved selection visible, and keeps the scroll
 // bars of its BScrollView (or of any bar targeting it) in step.
 //
@@ -18,12 +24,16 @@
 #include <Invoker.h>
 #include <View.h>
 
+#include <memory>
 #include <vector>
 
 class BListItem;
 class BMessage;
 class BScrollBar;
 class BScrollView;
+namespace kit {
+class RowRanges;
+}
 
 enum list_view_type { B_SINGLE_SELECTION_LIST, B_MULTIPLE_SELECTION_LIST };
 
@@ -78,7 +88,16 @@ public:
     void Select(int32 from, int32 to, bool extend = false);
     bool IsItemSelected(int32 index) const;
     // The index of the n-th selected row, -1 when there are fewer selected.
+    // Walking n = 0, 1, 2... costs one step per call.
     int32 CurrentSelection(int32 n = 0) const;
+    int32 CountSelected() const;
+    // Calls `visit(from, to)` for each run of selected rows (inclusive), top to bottom.
+    template <typename Visit> void EachSelectedRun(Visit visit) const;
+    // Selects every row of a multiple-selection list (nothing in a single list).
+    void SelectAll();
+    // The row the keyboard or the last click stands on, -1 for none. Invoking
+    // names it ("index") when it is selected, else the first selected row.
+    int32 FocusRow() const { return fCaret; }
     void Deselect(int32 index);
     void DeselectAll();
     void DeselectExcept(int32 from, int32 to);
@@ -138,6 +157,8 @@ protected:
     // Where a Shift range starts (after a reordering moved it).
     int32 Anchor() const { return fAnchor; }
     void SetAnchor(int32 index);
+    // Where the focus row is (after a reordering moved it).
+    void SetFocusRow(int32 index);
     // Modifier keys of the input being handled.
     uint32 CurrentModifiers() const;
     // Brings the scroll bars' ranges, proportions and steps up to date.
@@ -152,7 +173,14 @@ private:
     float ItemTop(int32 index) const;
     void EnsureTops() const;
     bool SelectOne(int32 index, bool selected);
+    // Sets rows [from, to] (inclusive) to `selected`; true when any changed.
+    bool SetRun(int32 from, int32 to, bool selected);
+    void InvalidateRun(int32 from, int32 to);
     void NotifySelection();
+    struct Run {
+        int32 from, to;
+    };
+    std::vector<Run> SelectedRuns() const;
 
     std::vector<BListItem*> fItems;
     list_view_type fListType;
@@ -165,8 +193,7 @@ private:
     mutable std::vector<float> fTops; // fTops[i] = top of row i, fTops[n] = data height
     mutable bool fTopsValid = false;
 
-    int32 fFirstSelected = -1;
-    int32 fLastSelected = -1;
+    std::unique_ptr<kit::RowRanges> fSelection;
     int32 fAnchor = -1; // where a Shift range starts
     int32 fCaret = -1;  // where the keyboard last moved to
     bool fBarsStale = false;
@@ -175,3 +202,9 @@ private:
 
     BMessage* fSelectionMessage = nullptr;
 };
+
+template <typename Visit> void BListView::EachSelectedRun(Visit visit) const
+{
+    for (const Run& run : SelectedRuns())
+        visit(run.from, run.to);
+}

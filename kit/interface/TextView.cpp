@@ -296,6 +296,13 @@ void BTextView::Paste(BClipboard* clipboard)
     _ReplaceSelection(text.data(), int32(kit::utf8::TextLength(text.data(), text.size())));
 }
 
+void BTextView::_PublishSelection(int32 oldAnchor, int32 oldCaret)
+{
+    if (fHidden || fAnchor == fCaret || (fAnchor == oldAnchor && fCaret == oldCaret))
+        return;
+    Copy(be_primary_selection);
+}
+
 void BTextView::Clear()
 {
     if (fEditable && fAnchor != fCaret)
@@ -552,6 +559,19 @@ void BTextView::MouseDown(BPoint where)
     if (!IsFocus())
         MakeFocus(true);
 
+    int32 buttons = 0;
+    if (Window() && Window()->CurrentMessage())
+        Window()->CurrentMessage()->FindInt32("buttons", &buttons);
+    if ((buttons & B_TERTIARY_MOUSE_BUTTON) != 0 && (buttons & B_PRIMARY_MOUSE_BUTTON) == 0) {
+        // The middle button pastes the primary selection where it is pressed.
+        if (fEditable) {
+            const int32 offset = OffsetAt(where);
+            _SetSelection(offset, offset);
+            Paste(be_primary_selection);
+        }
+        return;
+    }
+
     int32 clicks = 0;
     if (Window() && Window()->CurrentMessage())
         Window()->CurrentMessage()->FindInt32("clicks", &clicks);
@@ -606,8 +626,10 @@ void BTextView::MouseMoved(BPoint where, uint32, const BMessage*)
 
 void BTextView::MouseUp(BPoint where)
 {
-    if (fTracking)
+    if (fTracking) {
         MouseMoved(where, B_INSIDE_VIEW, nullptr);
+        _PublishSelection(-1, -1);
+    }
     fTracking = false;
     fWordTracking = false;
 }
@@ -618,6 +640,13 @@ void BTextView::KeyDown(const char* bytes, int32 numBytes)
 {
     if (numBytes <= 0)
         return;
+    const int32 oldAnchor = fAnchor, oldCaret = fCaret;
+    _KeyDown(bytes, numBytes);
+    _PublishSelection(oldAnchor, oldCaret);
+}
+
+void BTextView::_KeyDown(const char* bytes, int32 numBytes)
+{
     uint32 mods = _Modifiers();
     bool shift = mods & B_SHIFT_KEY;
     bool command = mods & B_COMMAND_KEY;

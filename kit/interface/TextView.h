@@ -9,7 +9,9 @@
 // Input: a click places the caret and takes the focus, a drag selects, a
 // double click selects a word; arrows, Home/End (with Shift to select),
 // Page Up/Down, Ctrl-A, and cut/copy/paste with Ctrl-X/C/V or B_CUT, B_COPY,
-// B_PASTE, B_SELECT_ALL messages through be_clipboard. The caret blinks on
+// B_PASTE, B_SELECT_ALL messages through be_clipboard. What the user selects
+// by mouse or keys becomes the primary selection (be_primary_selection; never
+// hidden text), and a middle click pastes that at the pointer. The caret blinks on
 // Pulse and the view scrolls to keep it visible. All calls are made with the
 // window locked (hooks run on the window's thread).
 #pragma once
@@ -129,6 +131,9 @@ private:
     void _UpdateScrollBars();
     void _ReplaceSelection(const char* text, int32 length);
     void _MoveCaret(int32 offset, bool extend);
+    void _KeyDown(const char* bytes, int32 numBytes);
+    // Puts a selection the user just made on the primary selection.
+    void _PublishSelection(int32 oldAnchor, int32 oldCaret);
     void _SetSelection(int32 anchor, int32 caret);
     void _ResetCaret();
     int32 _Clamp(int32 offset) const;

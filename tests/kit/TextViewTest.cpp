@@ -256,6 +256,62 @@ TEST_F(TextViewTest, MouseSelectsByDragAndWordByDoubleClick)
     EXPECT_EQ(Selection(), std::pair(6, 10));
 }
 
+TEST_F(TextViewTest, SelectionBecomesThePrimarySelectionAndAMiddleClickPastesIt)
+{
+    Locked([&] {
+        view->SetText("hello wide world");
+        other->SetText("ab");
+    });
+    be_primary_selection->SetText("before");
+    // A plain click selects nothing: the primary selection stays.
+    Click(window, At(view, 3));
+    Idle();
+    EXPECT_EQ(be_primary_selection->Text(), "before");
+    // A drag, a double click, Shift with arrows and Ctrl+A each put what they select there.
+    MouseMove(window, At(view, 1));
+    MouseDown(window, At(view, 1));
+    MouseMove(window, At(view, 4));
+    MouseUp(window, At(view, 4));
+    Idle();
+    EXPECT_EQ(be_primary_selection->Text(), "ell");
+    DoubleClick(window, At(view, 8));
+    Idle();
+    EXPECT_EQ(be_primary_selection->Text(), "wide");
+    Key(window, B_RIGHT_ARROW, B_SHIFT_KEY);
+    Idle();
+    EXPECT_EQ(be_primary_selection->Text(), "wide ");
+    Key(window, 'a', kCtrl);
+    Idle();
+    EXPECT_EQ(be_primary_selection->Text(), "hello wide world");
+    // Typing over the selection leaves the primary selection as it was.
+    Locked([&] { view->Select(0, 5); });
+    TypeText(window, "H");
+    Idle();
+    EXPECT_EQ(be_primary_selection->Text(), "hello wide world");
+
+    // The middle button pastes at the pointer, in the view under it, without taking the selection.
+    be_primary_selection->SetText("XY");
+    Click(window, At(other, 1), B_TERTIARY_MOUSE_BUTTON);
+    Idle();
+    EXPECT_EQ(Locked([&] { return std::string(other->Text()); }), "aXYb");
+    EXPECT_EQ(be_primary_selection->Text(), "XY");
+    // Not in a view that is not editable.
+    Locked([&] { other->MakeEditable(false); });
+    Click(window, At(other, 0), B_TERTIARY_MOUSE_BUTTON);
+    Idle();
+    EXPECT_EQ(Locked([&] { return std::string(other->Text()); }), "aXYb");
+
+    // Hidden text never becomes the primary selection.
+    Locked([&] {
+        view->SetText("secret");
+        view->HideTyping(true);
+        view->MakeFocus(true);
+    });
+    Key(window, 'a', kCtrl);
+    Idle();
+    EXPECT_EQ(be_primary_selection->Text(), "XY");
+}
+
 TEST_F(TextViewTest, NotEditableTakesNoTyping)
 {
     Locked([&] {

@@ -2,6 +2,7 @@
 // DispatchEvents); other threads only queue requests and wake that thread with an SDL user event.
 #include "DisplayScale.h"
 #include "DisplayServer.h"
+#include "XSelections.h"
 #include "text/Utf8.h"
 
 #include <Application.h>
@@ -122,8 +123,9 @@ class SdlServer : public DisplayServer, public BClipboard::Backend {
 public:
     ~SdlServer() override
     {
-        if (be_clipboard != nullptr)
-            be_clipboard->_SetBackend(nullptr);
+        be_clipboard->_SetBackend(nullptr);
+        be_primary_selection->_SetBackend(nullptr);
+        fSelections.reset();
         for (auto& [id, e] : fWindows)
             _Destroy(static_cast<Native*>(e.native));
         for (Native* n : fDoomed)
@@ -178,8 +180,14 @@ public:
         _ReadScreen();
         fAppThread = std::this_thread::get_id();
         SDL_StartTextInput();
-        if (be_clipboard != nullptr)
-            be_clipboard->_SetBackend(this);
+        if (current != nullptr && std::strcmp(current, "x11") == 0) {
+            // SDL's clipboard on X11 takes a text in one request (a large one ends the process) and
+            // reads only what fits in one: the selections are ours instead.
+            std::string why;
+            fSelections = XSelections::Open(&why);
+        }
+        be_clipboard->_SetBackend(this);
+        be_primary_selection->_SetBackend(&fPrimary);
         return true;
     }
 
@@ -309,32 +317,65 @@ public:
         _Present();
     }
 
-    // Clipboard, through the application thread.
-    void SetText(const std::string& text) override
+    // Clipboard: on X11 through our own selections, else through SDL on the application thread.
+    status_t SetText(const std::string& text) override { return _SetSelection(XSelections::kClipboard, text); }
+    status_t GetText(std::string* text) override { return _GetSelection(XSelections::kClipboard, text); }
+
+    status_t _SetSelection(XSelections::Which which, const std::string& text)
     {
-        _OnAppThread([text] { SDL_SetClipboardText(text.c_str()); });
+        if (fSelections != nullptr)
+            return fSelections->SetText(which, text);
+        _OnAppThread([which, text] {
+            if (which == XSelections::kClipboard)
+                SDL_SetClipboardText(text.c_str());
+            else
+                SDL_SetPrimarySelectionText(text.c_str());
+        });
+        return B_OK;
     }
 
-    bool GetText(std::string* text) override
+    status_t _GetSelection(XSelections::Which which, std::string* text)
     {
-        bool ok = false;
-        std::string result;
-        bool ran = _OnAppThread(
-            [&] {
-                if (SDL_HasClipboardText()) {
-                    char* t = SDL_GetClipboardText();
+        if (fSelections != nullptr)
+            return fSelections->GetText(which, text);
+        // Shared with the request: a wait that times out leaves it to finish alone.
+        struct Answer {
+            bool ok = false;
+            std::string text;
+        };
+        auto answer = std::make_shared<Answer>();
+        const bool ran = _OnAppThread(
+            [which, answer] {
+                const bool clipboard = which == XSelections::kClipboard;
+                if (clipboard ? SDL_HasClipboardText() : SDL_HasPrimarySelectionText()) {
+                    char* t = clipboard ? SDL_GetClipboardText() : SDL_GetPrimarySelectionText();
                     if (t != nullptr) {
-                        result = t;
-                        ok = true;
+                        answer->text = t;
+                        answer->ok = true;
                         SDL_free(t);
                     }
                 }
             },
             true);
-        if (ran && ok)
-            *text = result;
-        return ran && ok;
+        if (!ran)
+            return B_TIMED_OUT;
+        if (!answer->ok)
+            return B_NAME_NOT_FOUND;
+        *text = answer->text;
+        return B_OK;
     }
+
+    struct PrimaryBackend : BClipboard::Backend {
+        SdlServer* server;
+        explicit PrimaryBackend(SdlServer* s) : server(s) {}
+        status_t SetText(const std::string& text) override
+        {
+            return server->_SetSelection(XSelections::kPrimary, text);
+        }
+        status_t GetText(std::string* text) override { return server->_GetSelection(XSelections::kPrimary, text); }
+    };
+    PrimaryBackend fPrimary{this};
+    std::unique_ptr<XSelections> fSelections;
 
 protected:
     void WindowRemovedLocked(Entry& entry) override
