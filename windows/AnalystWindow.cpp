@@ -22,6 +22,8 @@ constexpr rgb_color kBlack = {0, 0, 0, 0};
 constexpr uint32 kListFlags = B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE;
 // A row of an alert list was invoked; "list" tells which of the window's alert lists.
 constexpr uint32 kOpenAlert = 'anOA';
+// Ctrl+S: save the focused list's rows.
+constexpr uint32 kSaveRowsAsked = 'anSR';
 
 class TextRow : public CLVEasyItem {
 public:
@@ -35,8 +37,11 @@ public:
 } // namespace
 
 TAnalystWindow::TAnalystWindow(const BMessenger& mainWindow, BRect frame, const char* title, window_look look)
-    : TForm(frame, title, look, B_NORMAL_WINDOW_FEEL, 0, B_CURRENT_WORKSPACE, false), fMain(mainWindow)
+    : TForm(frame, title, look, B_NORMAL_WINDOW_FEEL, 0, B_CURRENT_WORKSPACE, false),
+      fMain(mainWindow),
+      fSaver(this, [this](const std::string& text) { ShowNotice(text); })
 {
+    AddShortcut('S', B_COMMAND_KEY, new BMessage(kSaveRowsAsked));
     View = new TFormView(this, "AnalystView");
     View->SetViewColor(kPanelGrey);
     View->SetHighColor(kBlack);
@@ -124,9 +129,16 @@ void TAnalystWindow::MessageReceived(BMessage* message)
         return;
     }
     if (message != nullptr && message->what == kLinkLaunchFailed) {
-        ShowLinkFailure(message->GetString("text", ""));
+        ShowNotice(message->GetString("text", ""));
         return;
     }
+    if (message != nullptr && message->what == kSaveRowsAsked) {
+        auto* focused = dynamic_cast<ColumnListView*>(CurrentFocus());
+        fSaver.Save(focused != nullptr ? focused : fLists.empty() ? nullptr : fLists.front());
+        return;
+    }
+    if (fSaver.Saved(message))
+        return;
     TForm::MessageReceived(message);
 }
 
@@ -167,8 +179,8 @@ ColumnListView* TAnalystWindow::_AddList(BRect frame, uint32 resizingMode,
                                          const std::vector<alerts::ColumnSpec>& columns)
 {
     CLVContainerView* container = nullptr;
-    auto* list = new ColumnListView(frame, &container, nullptr, resizingMode, kListFlags, B_SINGLE_SELECTION_LIST, true,
-                                    true, true, true, B_FANCY_BORDER, be_plain_font);
+    auto* list = new ColumnListView(frame, &container, nullptr, resizingMode, kListFlags, B_MULTIPLE_SELECTION_LIST,
+                                    true, true, true, true, B_FANCY_BORDER, be_plain_font);
     for (const alerts::ColumnSpec& c : columns)
         list->AddColumn(new CLVColumn(c.label, c.width, 0x801, 20));
     list->SetSortFunction(CLVEasyItem::CompareItems);

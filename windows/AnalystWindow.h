@@ -15,6 +15,7 @@
 #include "AnalystRequest.h"
 #include "Form.h"
 #include "Layout.h"
+#include "RowSaver.h"
 #include "TTextControl.h"
 
 #include <AlertRow.h>
@@ -63,8 +64,9 @@ protected:
     virtual void ShowFailure(const alerts::QueryFailure& failure);
     // Shows a line in the status line (a window without one overrides it).
     virtual void ShowStatus(const std::string& text);
-    // Says that a link of the window could not be opened (LinkView); by default in the status line.
-    virtual void ShowLinkFailure(const std::string& text) { ShowStatus(text); }
+    // Says what became of something the user did in the window (a link that could not be opened, rows
+    // saved); by default in the status line.
+    virtual void ShowNotice(const std::string& text) { ShowStatus(text); }
 
     // Asks the main window to run the statements (or the request, made with ReplyTo() as its asker)
     // and shows `waiting` until the answer comes; a request still waiting is cancelled first. False,
@@ -113,6 +115,8 @@ private:
     BStringView* fStatus = nullptr;
     std::vector<ColumnListView*> fLists;
     std::vector<ColumnListView*> fAlertLists;
+    // "Save Rows…" (Ctrl+S) of the focused list.
+    RowSaver fSaver;
 };
 
 template <class F>

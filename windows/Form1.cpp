@@ -7,6 +7,7 @@
 #include "Drilldown.h"
 #include "Layout.h"
 #include "LoaderQuery.h"
+#include "RowSaver.h"
 #include "TBox.h"
 #include "TButton.h"
 #include "TCheckBox.h"
@@ -68,8 +69,8 @@ struct ColumnSpec {
 ColumnListView* MakeList(BRect frame, uint32 resizingMode, CLVContainerView** container,
                          const std::vector<ColumnSpec>& columns)
 {
-    auto* list = new ColumnListView(frame, container, nullptr, resizingMode, kListFlags, B_SINGLE_SELECTION_LIST, true,
-                                    true, true, true, B_FANCY_BORDER, be_plain_font);
+    auto* list = new ColumnListView(frame, container, nullptr, resizingMode, kListFlags, B_MULTIPLE_SELECTION_LIST,
+                                    true, true, true, true, B_FANCY_BORDER, be_plain_font);
     for (const ColumnSpec& c : columns)
         list->AddColumn(new CLVColumn(c.label, c.width, c.flags, c.minWidth));
     list->SetSortFunction(CLVEasyItem::CompareItems);
@@ -120,6 +121,8 @@ void TForm1::MessageReceived(BMessage* message)
         cbRefreshInvoked();
         return;
     }
+    if (fSaver != nullptr && fSaver->Saved(message))
+        return;
     BWindow::MessageReceived(message);
 }
 
@@ -172,6 +175,7 @@ void TForm1::_formInit()
     mFile = new TMenu<TForm1>("File", B_ITEMS_IN_COLUMN, this);
     MainMenu->AddItem(mFile);
     addItem(mFile, mAbout, "About", &TForm1::mAboutInvoked);
+    addItem(mFile, mSaveRows, "Save Rows\u2026", &TForm1::mSaveRowsInvoked, 'S');
     // Quit shows and takes Ctrl+Q.
     addItem(mFile, mQuit, "Quit", &TForm1::mQuitInvoked, 'Q');
     mEdit = new TMenu<TForm1>("Edit", B_ITEMS_IN_COLUMN, this);
@@ -402,6 +406,13 @@ void TForm1::mQuitInvoked()
 }
 
 void TForm1::mPrefsInvoked() { (new TwPrefs)->Show(); }
+
+void TForm1::mSaveRowsInvoked()
+{
+    if (fSaver == nullptr)
+        fSaver = std::make_unique<RowSaver>(this, [this](const std::string& text) { tvStatus->SetText(text.c_str()); });
+    fSaver->Save(CurrentFocus() == clvTop ? clvTop : clvAlerts);
+}
 
 void TForm1::mFindInvoked() { (new TwFind(this))->Show(); }
 

@@ -12,10 +12,12 @@
 
 #include <SupportDefs.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 
 class BMessage;
+class RowSaver;
 class BStatusBar;
 class ColumnListView;
 template <class T> class TBox;
@@ -61,6 +63,9 @@ public:
     virtual void calculateHourly();
     // Opens one more "Find Alerts" window (the Edit menu's last item).
     virtual void mFindInvoked();
+    // Saves the focused list's rows (the alert list unless Top Detections has the focus): File's
+    // "Save Rows…", Ctrl+S.
+    virtual void mSaveRowsInvoked();
 
     // Non-virtual operations. buildSQL gives the query text, the text "None",
     // or nothing when the row limit is not valid.
@@ -100,6 +105,7 @@ public:
     TMenu<TForm1>* mFile = nullptr;
     TMenuItem<TForm1>* mAbout = nullptr;
     TMenuItem<TForm1>* mQuit = nullptr;
+    TMenuItem<TForm1>* mSaveRows = nullptr;
     TMenu<TForm1>* mEdit = nullptr;
     TMenuItem<TForm1>* mPrefs = nullptr;
     TMenuItem<TForm1>* mFind = nullptr;
@@ -109,4 +115,7 @@ private:
     Settings fSettings; // as loaded, with what changed since
     bool fKeepSettings = false;
     std::string fSettingsPath;
+
+private:
+    std::unique_ptr<RowSaver> fSaver;
 };

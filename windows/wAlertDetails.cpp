@@ -75,7 +75,7 @@ void TwAlertDetails::Start()
 
 void TwAlertDetails::ShowStatus(const std::string& text) { tvDetails->SetText(text.c_str()); }
 
-void TwAlertDetails::ShowLinkFailure(const std::string& text) { svStatus->SetText(text.c_str()); }
+void TwAlertDetails::ShowNotice(const std::string& text) { svStatus->SetText(text.c_str()); }
 
 void TwAlertDetails::ShowFailure(const alerts::QueryFailure& failure)
 {

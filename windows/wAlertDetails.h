@@ -37,7 +37,7 @@ protected:
     void Start() override;
     void ShowFailure(const alerts::QueryFailure& failure) override;
     void ShowStatus(const std::string& text) override;
-    void ShowLinkFailure(const std::string& text) override;
+    void ShowNotice(const std::string& text) override;
 
 private:
     BScrollView* fScroll = nullptr;

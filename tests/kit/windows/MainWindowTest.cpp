@@ -174,7 +174,7 @@ TEST_F(MainWindow, WindowAndMenuBarAtStart)
             const char* label;
         };
         const Item items[] = {{form->mFile, 0, form->mAbout, "About"},
-                              {form->mFile, 1, form->mQuit, "Quit"},
+                              {form->mFile, 2, form->mQuit, "Quit"},
                               {form->mEdit, 0, form->mPrefs, "Preferences"}};
         for (const Item& i : items) {
             EXPECT_EQ(i.menu->ItemAt(i.index), i.item) << i.label;
@@ -185,7 +185,11 @@ TEST_F(MainWindow, WindowAndMenuBarAtStart)
             // Quit takes Ctrl+Q, the others no key.
             EXPECT_EQ(i.item->Shortcut(nullptr), i.item == form->mQuit ? 'Q' : 0);
         }
-        EXPECT_EQ(form->mFile->CountItems(), 2);
+        // The File menu's one addition: "Save Rows…" between them, with Ctrl+S.
+        ASSERT_EQ(form->mFile->CountItems(), 3);
+        EXPECT_EQ(form->mFile->ItemAt(1), form->mSaveRows);
+        EXPECT_STREQ(form->mSaveRows->Label(), "Save Rows\u2026");
+        EXPECT_EQ(form->mSaveRows->Shortcut(nullptr), 'S');
         // The Edit menu's one addition: "Find Alerts…" last, with Ctrl+F.
         ASSERT_EQ(form->mEdit->CountItems(), 2);
         EXPECT_EQ(form->mEdit->ItemAt(1), form->mFind);
