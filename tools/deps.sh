@@ -27,6 +27,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   postgresql postgresql-contrib
   xvfb xdotool imagemagick xclip
+  openbox x11-utils   # the e2e journey with a window manager (openbox; xprop sees it start)
   python3
   openssl
   lintian
