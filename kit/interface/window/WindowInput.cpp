@@ -2,6 +2,7 @@
 // shortcuts, the default button, the focus view).
 #include <Button.h>
 #include <MenuBar.h>
+#include <MenuItem.h>
 #include <View.h>
 #include <Window.h>
 
@@ -12,6 +13,7 @@
 #include "text/ShortcutKey.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <mutex>
 
@@ -242,6 +244,22 @@ void BWindow::_HandleKey(BMessage* message)
                 fKeyGrab->KeyDown(down, 1);
             }
             return;
+        }
+        // Alt and a letter open the key menu bar's menu whose title begins with it (Alt+F: File).
+        if ((mods & (B_COMMAND_KEY | B_CONTROL_KEY | B_SHIFT_KEY)) == 0 && (mods & B_OPTION_KEY) != 0 && length == 1 &&
+            std::isalpha(static_cast<unsigned char>(bytes[0])) && fKeyMenuBar != nullptr && !fKeyMenuBar->IsHidden() &&
+            fKeyMenuBar->Window() == this) {
+            const int letter = std::tolower(static_cast<unsigned char>(bytes[0]));
+            for (int32 i = 0; i < fKeyMenuBar->CountItems(); ++i) {
+                const char* title = fKeyMenuBar->ItemAt(i)->Label();
+                if (title != nullptr && std::tolower(static_cast<unsigned char>(title[0])) == letter) {
+                    if (fKeyMenuBar->OpenMenu(i) && fKeyGrab != nullptr) {
+                        const char down[] = {char(B_DOWN_ARROW), 0};
+                        fKeyGrab->KeyDown(down, 1);
+                    }
+                    return;
+                }
+            }
         }
         if ((mods & B_COMMAND_KEY) != 0 && length > 0) {
             uint32 key = uint8(bytes[0]);

@@ -149,6 +149,31 @@ TEST_F(WindowKeys, CtrlQQuitsAndTheItemShowsIt)
     EXPECT_EQ(form->Take(), std::vector<std::string>{"mQuitInvoked"});
 }
 
+TEST_F(WindowKeys, AltAndAMenusFirstLetterOpensIt)
+{
+    auto opened = [&] {
+        return RunLocked(form, [&] {
+            BMenu* open = form->MainMenu->OpenedMenu();
+            BMenuItem* selected = open != nullptr ? open->SelectedItem() : nullptr;
+            return std::string(open != nullptr ? open->Name() : "-") + "/" +
+                   (selected != nullptr ? selected->Label() : "-");
+        });
+    };
+    Focus(form->tcRows->TextView());
+    const struct {
+        const char* key;
+        const char* expected;
+    } cases[] = {{"f", "File/About"}, {"E", "Edit/Preferences"}};
+    for (const auto& c : cases) {
+        Key(form, c.key, B_OPTION_KEY);
+        ASSERT_TRUE(WaitIdle(form));
+        EXPECT_EQ(opened(), c.expected) << c.key;
+        Key(form, B_ESCAPE);
+        ASSERT_TRUE(WaitIdle(form));
+    }
+    EXPECT_STREQ(RunLocked(form, [&] { return form->tcRows->Text(); }), "100") << "the letters reached the field";
+}
+
 TEST_F(WindowKeys, F10OpensTheMenuBarAndTheArrowsWalkIt)
 {
     auto state = [&] {
