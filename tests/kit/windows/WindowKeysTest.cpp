@@ -75,6 +75,16 @@ protected:
     {
         RunLockedVoid(form, [&] { view->MakeFocus(true); });
     }
+    // The open menu and its chosen item ("File/About"; "-" for none).
+    std::string OpenedMenu()
+    {
+        return RunLocked(form, [&] {
+            BMenu* open = form->MainMenu->OpenedMenu();
+            BMenuItem* selected = open != nullptr ? open->SelectedItem() : nullptr;
+            return std::string(open != nullptr ? open->Name() : "-") + "/" +
+                   (selected != nullptr ? selected->Label() : "-");
+        });
+    }
     TestApp app;
     KeyForm* form = nullptr;
 };
@@ -151,14 +161,6 @@ TEST_F(WindowKeys, CtrlQQuitsAndTheItemShowsIt)
 
 TEST_F(WindowKeys, AltAndAMenusFirstLetterOpensIt)
 {
-    auto opened = [&] {
-        return RunLocked(form, [&] {
-            BMenu* open = form->MainMenu->OpenedMenu();
-            BMenuItem* selected = open != nullptr ? open->SelectedItem() : nullptr;
-            return std::string(open != nullptr ? open->Name() : "-") + "/" +
-                   (selected != nullptr ? selected->Label() : "-");
-        });
-    };
     Focus(form->tcRows->TextView());
     const struct {
         const char* key;
@@ -167,7 +169,7 @@ TEST_F(WindowKeys, AltAndAMenusFirstLetterOpensIt)
     for (const auto& c : cases) {
         Key(form, c.key, B_OPTION_KEY);
         ASSERT_TRUE(WaitIdle(form));
-        EXPECT_EQ(opened(), c.expected) << c.key;
+        EXPECT_EQ(OpenedMenu(), c.expected) << c.key;
         Key(form, B_ESCAPE);
         ASSERT_TRUE(WaitIdle(form));
     }
@@ -176,14 +178,7 @@ TEST_F(WindowKeys, AltAndAMenusFirstLetterOpensIt)
 
 TEST_F(WindowKeys, F10OpensTheMenuBarAndTheArrowsWalkIt)
 {
-    auto state = [&] {
-        return RunLocked(form, [&] {
-            BMenu* open = form->MainMenu->OpenedMenu();
-            BMenuItem* selected = open != nullptr ? open->SelectedItem() : nullptr;
-            return std::string(open != nullptr ? open->Name() : "-") + "/" +
-                   (selected != nullptr ? selected->Label() : "-");
-        });
-    };
+    auto state = [&] { return OpenedMenu(); };
     Focus(form->tcRows->TextView());
     Key(form, kF, 0, B_F10_KEY);
     ASSERT_TRUE(WaitIdle(form));
