@@ -263,13 +263,26 @@ FindStatement findCountStatement(const FindIds& ids, int64_t bound)
 {
     Params p;
     const std::string most = p.add(std::to_string(bound)) + "::int8";
-    // Index-only scans of event.signature's index and of the key's sensor part, stopped at the
-    // bound.
-    auto count = [&](const std::optional<std::vector<int64_t>>& list, const char* column) -> std::string {
-        if (!list)
+    // What the server's statistics already know: the share of the alerts that the ids among the
+    // column's most common values have. Where that share alone reaches the bound, the count is
+    // not run (a CASE runs the subquery of its branch only).
+    auto known = [&](const char* column, const std::string& list) {
+        return std::string("(SELECT coalesce(sum(m.f), 0) * max(c.reltuples) FROM pg_stats s"
+                           " CROSS JOIN LATERAL unnest(s.most_common_vals::text::int8[], s.most_common_freqs) m(v, f)"
+                           " JOIN pg_class c ON c.oid = 'event'::regclass"
+                           " JOIN pg_namespace ns ON ns.oid = c.relnamespace"
+                           " WHERE s.schemaname = ns.nspname AND s.tablename = 'event' AND s.attname = '") +
+               column + "' AND m.v = ANY(" + list + "::int8[]))";
+    };
+    // Otherwise index-only scans of event.signature's index and of the key's sensor part, stopped
+    // at the bound.
+    auto count = [&](const std::optional<std::vector<int64_t>>& ids, const char* column) -> std::string {
+        if (!ids)
             return "NULL::int8";
-        return std::string("(SELECT count(*) FROM (SELECT 1 FROM event WHERE ") + column + " = ANY(" +
-               p.add(idArrayText(*list)) + "::int4[]) LIMIT " + most + ") n)";
+        const std::string list = p.add(idArrayText(*ids));
+        return "CASE WHEN " + known(column, list) + " >= " + most + " THEN " + most +
+               " ELSE (SELECT count(*) FROM (SELECT 1 FROM event WHERE " + column + " = ANY(" + list +
+               "::int4[]) LIMIT " + most + ") n) END";
     };
     std::string signatures = count(ids.signatures, "signature");
     std::string sensors = count(ids.sensors, "sid");
@@ -300,7 +313,13 @@ std::optional<FindStatement> FindPlan::next() const
     case Step::Alerts: break;
     }
     switch (fWay) {
-    case Way::Walk: return fIds == FindIds{} ? findStatement(fCriteria) : findStatement(fCriteria, fIds);
+    case Way::Walk: {
+        // The walk reads the signatures as ids (the planner then knows how frequent they are) but
+        // the sensor as the user named it: read as ids, a sensor is most of the table to the
+        // planner, which then starts parallel workers that cost more than the walk itself.
+        const FindIds walk{.signatures = fIds.signatures};
+        return walk == FindIds{} ? findStatement(fCriteria) : findStatement(fCriteria, walk);
+    }
     case Way::ByIds: return findFewStatement(fCriteria, fIds);
     case Way::Deciding:
     case Way::Nothing: break;

@@ -65,7 +65,7 @@ std::optional<std::vector<int64_t>> readIdArray(const char* text);
 // 3. the count: how many alerts those ids have, counted up to a bound;
 //    none → nothing matches; fewer than the bound → the alerts of the ids
 //    (findFewStatement); else the walk of the time stamps (findStatement
-//    with the ids).
+//    with the signature ids).
 // A search with neither criterion is the walk at once (findStatement).
 // Whoever holds the connection runs next() and hands the first row of its
 // answer to take() until the alert statement is next (the search's rows) or
@@ -75,7 +75,7 @@ public:
     enum class Way {
         Deciding, // the look-up or the count is next
         Nothing,  // no alert can match: there is no alert statement
-        Walk,     // findStatement(criteria), or with the ids once they are known
+        Walk,     // findStatement(criteria), or with the signature ids once they are known
         ByIds,    // findFewStatement(criteria, ids)
     };
 
@@ -109,7 +109,9 @@ private:
 // (pg_class.reltuples; -1 when the server has not counted it yet).
 std::optional<FindStatement> findLookupStatement(const FindCriteria& criteria);
 // The count: one row of the number of alerts of the signature ids and of the
-// sensor ids (null where there are none), each counted up to `bound`.
+// sensor ids (null where there are none), each counted up to `bound`, or the
+// bound at once where the server's statistics (pg_stats' most common values)
+// say that the ids have at least that many.
 FindStatement findCountStatement(const FindIds& ids, int64_t bound);
 // Up to how many alerts of the ids are worth reading through their index
 // rather than walking the time stamps: a walk reads about

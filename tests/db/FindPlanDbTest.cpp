@@ -187,22 +187,29 @@ TEST_F(FindPlanDb, EveryWayAnswersThePlainStatementsRowsInItsOrder)
         {"nothing restricts", {}, 13},
         {"a port alone", {.port = "80"}, 7},
     };
-    for (const Case& c : cases) {
-        const alerts::FindCriteria criteria = Criteria(c.fields);
-        const Texts plain = Plain(criteria);
-        EXPECT_EQ(plain.size(), c.rows) << c.what;
-        const bool looksUp = alerts::findLookupStatement(criteria).has_value();
-        // The plan's own bound, one that always takes the ids' index and one that always walks.
-        for (int64_t bound : {int64_t(0), int64_t(1) << 40, int64_t(1)}) {
-            FindPlan::Way way = FindPlan::Way::Deciding;
-            EXPECT_EQ(Planned(criteria, bound, &way), plain) << c.what << ", bound " << bound;
-            // The plan's own bound on a database this small is the limit's rows: either way.
-            const FindPlan::Way expected = c.nothing                ? FindPlan::Way::Nothing
-                                           : !looksUp || bound == 1 ? FindPlan::Way::Walk
-                                           : bound == 0             ? way
-                                                                    : FindPlan::Way::ByIds;
-            EXPECT_NE(way, FindPlan::Way::Deciding);
-            EXPECT_EQ(way, expected) << c.what << ", bound " << bound;
+    // Without the server's statistics and with them (then the count may be skipped).
+    for (bool analyzed : {false, true}) {
+        if (analyzed) {
+            ASSERT_TRUE(db->Exec("ANALYZE"));
+        }
+        for (const Case& c : cases) {
+            const alerts::FindCriteria criteria = Criteria(c.fields);
+            const Texts plain = Plain(criteria);
+            EXPECT_EQ(plain.size(), c.rows) << c.what;
+            const bool looksUp = alerts::findLookupStatement(criteria).has_value();
+            // The plan's own bound, one that always takes the ids' index and one that always walks.
+            for (int64_t bound : {int64_t(0), int64_t(1) << 40, int64_t(1)}) {
+                FindPlan::Way way = FindPlan::Way::Deciding;
+                EXPECT_EQ(Planned(criteria, bound, &way), plain)
+                    << c.what << ", bound " << bound << ", analyzed " << analyzed;
+                // The plan's own bound on a database this small is the limit's rows: either way.
+                const FindPlan::Way expected = c.nothing                ? FindPlan::Way::Nothing
+                                               : !looksUp || bound == 1 ? FindPlan::Way::Walk
+                                               : bound == 0             ? way
+                                                                        : FindPlan::Way::ByIds;
+                EXPECT_NE(way, FindPlan::Way::Deciding);
+                EXPECT_EQ(way, expected) << c.what << ", bound " << bound << ", analyzed " << analyzed;
+            }
         }
     }
 }

@@ -135,6 +135,7 @@ TEST(FindQuery, TheCountIsBoundedAndTheIdsAreParameters)
     FindStatement st = findCountStatement({.signatures = std::vector<int64_t>{3, 4}}, 5000);
     EXPECT_EQ(st.params, (std::vector<std::string>{"5000", "{3,4}"}));
     EXPECT_NE(st.sql.find("signature = ANY($2::int4[]) LIMIT $1::int8"), std::string::npos) << st.sql;
+    EXPECT_NE(st.sql.find("s.attname = 'signature' AND m.v = ANY($2::int8[])"), std::string::npos) << st.sql;
     EXPECT_NE(st.sql.find(", NULL::int8"), std::string::npos);
 
     struct Case {
@@ -251,7 +252,8 @@ TEST(FindQuery, ThePlanDecidesFromTheSmallTablesFirst)
         switch (c.way) {
         case Way::Nothing: EXPECT_FALSE(plan.next()) << c.what; break;
         case Way::Walk:
-            EXPECT_EQ(plan.next(), c.ids == FindIds{} ? findStatement(c.criteria) : findStatement(c.criteria, c.ids))
+            EXPECT_EQ(plan.next(), !c.ids.signatures ? findStatement(c.criteria)
+                                                     : findStatement(c.criteria, {.signatures = c.ids.signatures}))
                 << c.what;
             break;
         case Way::ByIds: EXPECT_EQ(plan.next(), findFewStatement(c.criteria, c.ids)) << c.what; break;
