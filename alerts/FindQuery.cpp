@@ -148,6 +148,16 @@ std::string orderAndLimit(Params& p, const FindCriteria& c)
 const std::string kFindSelect = std::string(kAlertRowSelect) + ", sn.hostname";
 constexpr const char* kSensorJoin = "\nLEFT JOIN sensor sn ON sn.sid = e.sid";
 
+// The alert row's joins after its "FROM event e", for statements that read the alerts otherwise.
+std::string_view joinsAfterEvent()
+{
+    constexpr std::string_view kFromEvent = "\nFROM event e";
+    std::string_view joins = kAlertRowJoins;
+    if (joins.starts_with(kFromEvent))
+        joins.remove_prefix(kFromEvent.size());
+    return joins;
+}
+
 } // namespace
 
 FindStatement findStatement(const FindCriteria& c)
@@ -183,11 +193,32 @@ FindStatement findFewStatement(const FindCriteria& c, const FindIds& ids)
     FindStatement st;
     st.sql = kFindSelect + "\nFROM (\n  SELECT e.sid, e.cid, e.signature, e.timestamp\n  FROM event e" +
              whereClause(where.texts(true, false), "  ") + "\n  " + order + "\n  OFFSET 0) e";
-    constexpr std::string_view kFromEvent = "\nFROM event e";
-    std::string_view joins = kAlertRowJoins;
-    if (joins.starts_with(kFromEvent))
-        joins.remove_prefix(kFromEvent.size());
-    st.sql += joins;
+    st.sql += joinsAfterEvent();
+    st.sql += kSensorJoin;
+    st.sql += whereClause(where.texts(false, true));
+    st.sql += orderAndLimit(p, c);
+    st.params = p.take();
+    return st;
+}
+
+FindStatement findPortStatement(const FindCriteria& c, const FindIds& ids)
+{
+    Params p;
+    Conditions where = conditions(p, c, &ids);
+    const std::string port = p.add(std::to_string(c.port.value_or(0))) + "::int4";
+    // The keys of the alerts with the port, from the port indexes; each alert is then read by its
+    // key (OFFSET 0 keeps that a lookup per key), and they are sorted newest first as in
+    // findFewStatement. The port's condition stays among the joined rows' conditions.
+    const std::string order = "ORDER BY e.timestamp DESC, e.sid DESC, e.cid DESC";
+    FindStatement st;
+    st.sql = kFindSelect +
+             "\nFROM (\n  SELECT e.sid, e.cid, e.signature, e.timestamp\n  FROM (SELECT sid, cid FROM tcphdr WHERE "
+             "tcp_sport = " +
+             port + " OR tcp_dport = " + port +
+             "\n        UNION SELECT sid, cid FROM udphdr WHERE udp_sport = " + port + " OR udp_dport = " + port +
+             ") k\n  CROSS JOIN LATERAL (SELECT * FROM event e WHERE e.sid = k.sid AND e.cid = k.cid OFFSET 0) e" +
+             whereClause(where.texts(true, false), "  ") + "\n  " + order + "\n  OFFSET 0) e";
+    st.sql += joinsAfterEvent();
     st.sql += kSensorJoin;
     st.sql += whereClause(where.texts(false, true));
     st.sql += orderAndLimit(p, c);
@@ -230,7 +261,7 @@ std::optional<std::vector<int64_t>> readIdArray(const char* text)
 
 std::optional<FindStatement> findLookupStatement(const FindCriteria& c)
 {
-    if (!c.signature && !c.sensor)
+    if (!c.signature && !c.sensor && !c.port)
         return std::nullopt;
     Params p;
     std::string signatures = "NULL::text";
@@ -259,34 +290,47 @@ std::optional<FindStatement> findLookupStatement(const FindCriteria& c)
                          p.take()};
 }
 
-FindStatement findCountStatement(const FindIds& ids, int64_t bound)
+FindStatement findCountStatement(const FindIds& ids, std::optional<int32_t> port, int64_t bound)
 {
     Params p;
     const std::string most = p.add(std::to_string(bound)) + "::int8";
-    // What the server's statistics already know: the share of the alerts that the ids among the
-    // column's most common values have. Where that share alone reaches the bound, the count is
+    // What the server's statistics already know: how many rows of those tables have the values
+    // among their columns' most common values. Where that alone reaches the bound, the count is
     // not run (a CASE runs the subquery of its branch only).
-    auto known = [&](const char* column, const std::string& list) {
-        return std::string("(SELECT coalesce(sum(m.f), 0) * max(c.reltuples) FROM pg_stats s"
-                           " CROSS JOIN LATERAL unnest(s.most_common_vals::text::int8[], s.most_common_freqs) m(v, f)"
-                           " JOIN pg_class c ON c.oid = 'event'::regclass"
+    auto known = [](const char* tables, const char* columns, const std::string& match) {
+        return std::string("(SELECT coalesce(sum(m.f * c.reltuples), 0) FROM pg_class c"
                            " JOIN pg_namespace ns ON ns.oid = c.relnamespace"
-                           " WHERE s.schemaname = ns.nspname AND s.tablename = 'event' AND s.attname = '") +
-               column + "' AND m.v = ANY(" + list + "::int8[]))";
+                           " JOIN pg_stats s ON s.schemaname = ns.nspname AND s.tablename = c.relname"
+                           " CROSS JOIN LATERAL unnest(s.most_common_vals::text::int8[], s.most_common_freqs) m(v, f)"
+                           " WHERE c.oid IN (") +
+               tables + ") AND s.attname IN (" + columns + ") AND " + match + ")";
     };
-    // Otherwise index-only scans of event.signature's index and of the key's sensor part, stopped
-    // at the bound.
-    auto count = [&](const std::optional<std::vector<int64_t>>& ids, const char* column) -> std::string {
-        if (!ids)
+    auto countOr = [&](const std::string& known, const std::string& rows) {
+        return "CASE WHEN " + known + " >= " + most + " THEN " + most + " ELSE (SELECT count(*) FROM (" + rows +
+               " LIMIT " + most + ") n) END";
+    };
+    // Otherwise index-only scans of event.signature's index and of the key's sensor part, and
+    // the port indexes of the TCP and UDP headers, stopped at the bound.
+    auto idCount = [&](const std::optional<std::vector<int64_t>>& list, const char* column) -> std::string {
+        if (!list)
             return "NULL::int8";
-        const std::string list = p.add(idArrayText(*ids));
-        return "CASE WHEN " + known(column, list) + " >= " + most + " THEN " + most +
-               " ELSE (SELECT count(*) FROM (SELECT 1 FROM event WHERE " + column + " = ANY(" + list +
-               "::int4[]) LIMIT " + most + ") n) END";
+        const std::string values = p.add(idArrayText(*list));
+        return countOr(
+            known("'event'::regclass", (std::string("'") + column + "'").c_str(), "m.v = ANY(" + values + "::int8[])"),
+            std::string("SELECT 1 FROM event WHERE ") + column + " = ANY(" + values + "::int4[])");
     };
-    std::string signatures = count(ids.signatures, "signature");
-    std::string sensors = count(ids.sensors, "sid");
-    return {"SELECT " + signatures + ", " + sensors, p.take()};
+    std::string signatures = idCount(ids.signatures, "signature");
+    std::string sensors = idCount(ids.sensors, "sid");
+    std::string ports = "NULL::int8";
+    if (port) {
+        const std::string value = p.add(std::to_string(*port));
+        ports = countOr(known("'tcphdr'::regclass, 'udphdr'::regclass",
+                              "'tcp_sport', 'tcp_dport', 'udp_sport', 'udp_dport'", "m.v = " + value + "::int8"),
+                        "SELECT 1 FROM tcphdr WHERE tcp_sport = " + value + "::int4 OR tcp_dport = " + value +
+                            "::int4 UNION ALL SELECT 1 FROM udphdr WHERE udp_sport = " + value +
+                            "::int4 OR udp_dport = " + value + "::int4");
+    }
+    return {"SELECT " + signatures + ", " + sensors + ", " + ports, p.take()};
 }
 
 int64_t findCountBound(int32_t limit, int64_t estimatedAlerts)
@@ -309,7 +353,7 @@ std::optional<FindStatement> FindPlan::next() const
 {
     switch (fStep) {
     case Step::Lookup: return findLookupStatement(fCriteria);
-    case Step::Count: return findCountStatement(fIds, fBound);
+    case Step::Count: return findCountStatement(fIds, fCriteria.port, fBound);
     case Step::Alerts: break;
     }
     switch (fWay) {
@@ -321,6 +365,7 @@ std::optional<FindStatement> FindPlan::next() const
         return walk == FindIds{} ? findStatement(fCriteria) : findStatement(fCriteria, walk);
     }
     case Way::ByIds: return findFewStatement(fCriteria, fIds);
+    case Way::ByPort: return findPortStatement(fCriteria, fIds);
     case Way::Deciding:
     case Way::Nothing: break;
     }
@@ -347,7 +392,7 @@ void FindPlan::take(const std::vector<std::optional<std::string>>& row)
     };
     if (fWay != Way::Deciding)
         return;
-    if (row.size() < (fStep == Step::Lookup ? 3u : 2u))
+    if (row.size() < 3)
         return walk();
 
     if (fStep == Step::Lookup) {
@@ -364,21 +409,27 @@ void FindPlan::take(const std::vector<std::optional<std::string>>& row)
         return;
     }
 
+    // The fewest alerts decide; the event's own indexes before the port's on a tie.
     std::optional<int64_t> fewest;
-    for (size_t field : {size_t(0), size_t(1)}) {
-        if (!(field == 0 ? fIds.signatures : fIds.sensors))
+    Way way = Way::Walk;
+    for (size_t field : {size_t(0), size_t(1), size_t(2)}) {
+        const bool asked = field == 0 ? bool(fIds.signatures) : field == 1 ? bool(fIds.sensors) : bool(fCriteria.port);
+        if (!asked)
             continue;
         std::optional<int64_t> n = number(field);
         if (!n)
             return walk();
-        fewest = std::min(fewest.value_or(*n), *n);
+        if (!fewest || *n < *fewest) {
+            fewest = n;
+            way = field == 2 ? Way::ByPort : Way::ByIds;
+        }
     }
     if (!fewest)
         return walk();
     if (*fewest == 0)
         return nothing();
     fStep = Step::Alerts;
-    fWay = *fewest < fBound ? Way::ByIds : Way::Walk;
+    fWay = *fewest < fBound ? way : Way::Walk;
 }
 
 } // namespace alerts

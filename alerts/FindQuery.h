@@ -52,6 +52,10 @@ FindStatement findStatement(const FindCriteria& criteria, const FindIds& ids);
 // event.signature's index or the sensor's part of the event key), sorted,
 // rather than by walking the time stamps: for ids that have few alerts.
 FindStatement findFewStatement(const FindCriteria& criteria, const FindIds& ids);
+// The same rows again, found from the keys of the TCP and UDP headers with the
+// criteria's port (through the four port indexes), each alert read by its key,
+// sorted: for a port that few alerts have.
+FindStatement findPortStatement(const FindCriteria& criteria, const FindIds& ids);
 
 // "{3,17}", and back; nullopt for a text that is no such list.
 std::string idArrayText(const std::vector<int64_t>& ids);
@@ -62,11 +66,12 @@ std::optional<std::vector<int64_t>> readIdArray(const char* text);
 //    signature and sensor tables only, and the server's estimate of the
 //    number of alerts);
 // 2. none named → nothing matches, and no statement reads the alerts;
-// 3. the count: how many alerts those ids have, counted up to a bound;
-//    none → nothing matches; fewer than the bound → the alerts of the ids
-//    (findFewStatement); else the walk of the time stamps (findStatement
-//    with the signature ids).
-// A search with neither criterion is the walk at once (findStatement).
+// 3. the count: how many alerts those ids have, and how many headers the port,
+//    counted up to a bound; none → nothing matches; fewer than the bound →
+//    the alerts of the fewest, through their index (findFewStatement,
+//    findPortStatement); else the walk of the time stamps (findStatement with
+//    the signature ids).
+// A search with none of these criteria is the walk at once (findStatement).
 // Whoever holds the connection runs next() and hands the first row of its
 // answer to take() until the alert statement is next (the search's rows) or
 // the plan says Nothing. Pure: no connection here.
@@ -77,6 +82,7 @@ public:
         Nothing,  // no alert can match: there is no alert statement
         Walk,     // findStatement(criteria), or with the signature ids once they are known
         ByIds,    // findFewStatement(criteria, ids)
+        ByPort,   // findPortStatement(criteria, ids)
     };
 
     // bound: the most alerts counted; 0 takes findCountBound's.
@@ -103,16 +109,17 @@ private:
     FindIds fIds;
 };
 
-// The look-up of a search with a signature or a sensor criterion (nullopt for
-// one without): one row of the signature ids (null without the criterion),
+// The look-up of a search with a signature, sensor or port criterion (nullopt
+// for one without): one row of the signature ids (null without the criterion),
 // the sensor ids (likewise), and the event table's estimated row count
 // (pg_class.reltuples; -1 when the server has not counted it yet).
 std::optional<FindStatement> findLookupStatement(const FindCriteria& criteria);
-// The count: one row of the number of alerts of the signature ids and of the
-// sensor ids (null where there are none), each counted up to `bound`, or the
-// bound at once where the server's statistics (pg_stats' most common values)
-// say that the ids have at least that many.
-FindStatement findCountStatement(const FindIds& ids, int64_t bound);
+// The count: one row of the number of alerts of the signature ids, of the
+// sensor ids and of the TCP and UDP headers with the port (null where the
+// search has no such criterion), each counted up to `bound`, or the bound at
+// once where the server's statistics (pg_stats' most common values) say that
+// there are at least that many.
+FindStatement findCountStatement(const FindIds& ids, std::optional<int32_t> port, int64_t bound);
 // Up to how many alerts of the ids are worth reading through their index
 // rather than walking the time stamps: a walk reads about
 // (limit + 1) * alerts / matching index entries before it has its rows, the

@@ -161,8 +161,9 @@ TEST_F(FindPlanDb, EveryWayAnswersThePlainStatementsRowsInItsOrder)
     struct Case {
         const char* what;
         alerts::FindFields fields;
-        size_t rows;          // as the plain statement answers them
-        bool nothing = false; // the plan knows before reading the alerts
+        size_t rows;                              // as the plain statement answers them
+        bool nothing = false;                     // the plan knows before reading the alerts
+        FindPlan::Way few = FindPlan::Way::ByIds; // the way with a bound above every count
     } cases[] = {
         {"signature part", {.signature = "web-iis"}, 5},
         {"signature part, limit 2 among ties", {.signature = "web-iis", .limit = "2"}, 3},
@@ -185,7 +186,17 @@ TEST_F(FindPlanDb, EveryWayAnswersThePlainStatementsRowsInItsOrder)
          3},
         {"sensor, the limit at the ties", {.sensor = "dmz-1", .limit = "3"}, 4},
         {"nothing restricts", {}, 13},
-        {"a port alone", {.port = "80"}, 7},
+        {"a port alone", {.port = "80"}, 7, false, FindPlan::Way::ByPort},
+        {"a port few have", {.port = "3306"}, 1, false, FindPlan::Way::ByPort},
+        {"a UDP port on both sides", {.port = "53"}, 2, false, FindPlan::Way::ByPort},
+        {"a port, the limit at the ties", {.port = "80", .limit = "2"}, 3, false, FindPlan::Way::ByPort},
+        {"a port nobody uses", {.port = "4444"}, 0, true},
+        {"a port and a sensor with fewer alerts", {.port = "80", .sensor = "core-2"}, 1},
+        {"a port and the TCP box",
+         {.port = "80", .protocols = {true, false, false, false}},
+         6,
+         false,
+         FindPlan::Way::ByPort},
     };
     // Without the server's statistics and with them (then the count may be skipped).
     for (bool analyzed : {false, true}) {
@@ -206,7 +217,7 @@ TEST_F(FindPlanDb, EveryWayAnswersThePlainStatementsRowsInItsOrder)
                 const FindPlan::Way expected = c.nothing                ? FindPlan::Way::Nothing
                                                : !looksUp || bound == 1 ? FindPlan::Way::Walk
                                                : bound == 0             ? way
-                                                                        : FindPlan::Way::ByIds;
+                                                                        : c.few;
                 EXPECT_NE(way, FindPlan::Way::Deciding);
                 EXPECT_EQ(way, expected) << c.what << ", bound " << bound << ", analyzed " << analyzed;
             }
@@ -242,6 +253,7 @@ TEST_F(FindPlanDb, ASearchNoSignatureOrSensorRowMeetsSendsNoStatementThatReadsTh
         {"no sensor matches", {.signature = "web-iis", .sensor = "nobody"}, 1},
         {"no rule matches", {.signature = "sid:424242"}, 1},
         {"the signature has no alert: the count tells", {.signature = "never seen"}, 2},
+        {"no header has the port: the count tells", {.port = "4444"}, 2},
         {"a match", {.signature = "web-iis"}, 3},
     };
     for (const Case& c : cases) {

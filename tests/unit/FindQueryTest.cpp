@@ -112,7 +112,11 @@ TEST(FindQuery, IdArraysAreWrittenAndReadBack)
 
 TEST(FindQuery, TheLookupReadsOnlyTheSmallTablesWithItsValuesAsParameters)
 {
-    EXPECT_FALSE(findLookupStatement(criteria({.source = "10.0.0.1", .port = "80"}))) << "nothing to look up";
+    EXPECT_FALSE(findLookupStatement(criteria({.source = "10.0.0.1", .to = "12:00"}))) << "nothing to look up";
+    auto port = findLookupStatement(criteria({.port = "80"}));
+    ASSERT_TRUE(port) << "a port: the table's size only";
+    EXPECT_TRUE(port->params.empty());
+    EXPECT_TRUE(port->sql.starts_with("SELECT NULL::text, NULL::text, (SELECT reltuples")) << port->sql;
 
     auto both = findLookupStatement(criteria({.signature = "x'; DROP TABLE event; --", .sensor = "7"}));
     ASSERT_TRUE(both);
@@ -132,11 +136,19 @@ TEST(FindQuery, TheLookupReadsOnlyTheSmallTablesWithItsValuesAsParameters)
 
 TEST(FindQuery, TheCountIsBoundedAndTheIdsAreParameters)
 {
-    FindStatement st = findCountStatement({.signatures = std::vector<int64_t>{3, 4}}, 5000);
+    FindStatement st = findCountStatement({.signatures = std::vector<int64_t>{3, 4}}, std::nullopt, 5000);
     EXPECT_EQ(st.params, (std::vector<std::string>{"5000", "{3,4}"}));
     EXPECT_NE(st.sql.find("signature = ANY($2::int4[]) LIMIT $1::int8"), std::string::npos) << st.sql;
-    EXPECT_NE(st.sql.find("s.attname = 'signature' AND m.v = ANY($2::int8[])"), std::string::npos) << st.sql;
-    EXPECT_NE(st.sql.find(", NULL::int8"), std::string::npos);
+    EXPECT_NE(st.sql.find("s.attname IN ('signature') AND m.v = ANY($2::int8[])"), std::string::npos) << st.sql;
+    EXPECT_NE(st.sql.find(", NULL::int8, NULL::int8"), std::string::npos) << "no sensor, no port";
+
+    FindStatement port = findCountStatement({}, 3306, 7);
+    EXPECT_EQ(port.params, (std::vector<std::string>{"7", "3306"}));
+    EXPECT_TRUE(port.sql.starts_with("SELECT NULL::int8, NULL::int8, CASE")) << port.sql;
+    EXPECT_NE(port.sql.find("SELECT 1 FROM tcphdr WHERE tcp_sport = $2::int4 OR tcp_dport = $2::int4 UNION ALL"
+                            " SELECT 1 FROM udphdr WHERE udp_sport = $2::int4 OR udp_dport = $2::int4 LIMIT $1::int8"),
+              std::string::npos)
+        << port.sql;
 
     struct Case {
         int32_t limit;
@@ -193,7 +205,28 @@ TEST(FindQuery, ThePlanDecidesFromTheSmallTablesFirst)
         Way way;
         FindIds ids;
     } cases[] = {
-        {"no signature or sensor: the walk at once", criteria({.port = "80"}), {}, Way::Walk, {}},
+        {"no signature, sensor or port: the walk at once", criteria({.source = "10.0.0.1"}), {}, Way::Walk, {}},
+        {"a port few headers have",
+         criteria({.port = "3306"}),
+         {{null, null, "1000000"}, {null, null, "99"}},
+         Way::ByPort,
+         {}},
+        {"a port many have", criteria({.port = "80"}), {{null, null, "1000000"}, {null, null, "31638"}}, Way::Walk, {}},
+        {"a port no header has",
+         criteria({.port = "80"}),
+         {{null, null, "1000000"}, {null, null, "0"}},
+         Way::Nothing,
+         {}},
+        {"a port fewer than the signature's",
+         criteria({.signature = "cmd", .port = "80"}),
+         {{"{3}", null, "1000000"}, {"500", null, "499"}},
+         Way::ByPort,
+         {.signatures = std::vector<int64_t>{3}}},
+        {"a tie: the signature's index",
+         criteria({.signature = "cmd", .port = "80"}),
+         {{"{3}", null, "1000000"}, {"500", null, "500"}},
+         Way::ByIds,
+         {.signatures = std::vector<int64_t>{3}}},
         {"no signature matches",
          bySignature,
          {{"{}", null, "1000000"}},
@@ -206,29 +239,29 @@ TEST(FindQuery, ThePlanDecidesFromTheSmallTablesFirst)
          {.signatures = std::vector<int64_t>{3}, .sensors = std::vector<int64_t>{}}},
         {"the signatures have no alert",
          bySignature,
-         {{"{3}", null, "1000000"}, {"0", null}},
+         {{"{3}", null, "1000000"}, {"0", null, null}},
          Way::Nothing,
          {.signatures = std::vector<int64_t>{3}}},
         {"few alerts",
          bySignature,
-         {{"{3,9}", null, "1000000"}, {"31637", null}},
+         {{"{3,9}", null, "1000000"}, {"31637", null, null}},
          Way::ByIds,
          {.signatures = std::vector<int64_t>{3, 9}}},
         {"as many as the bound: the walk",
          bySignature,
-         {{"{3,9}", null, "1000000"}, {"31638", null}},
+         {{"{3,9}", null, "1000000"}, {"31638", null, null}},
          Way::Walk,
          {.signatures = std::vector<int64_t>{3, 9}}},
         {"the fewer of the two decides",
          byBoth,
-         {{"{3}", "{1}", "1000000"}, {"40000", "12"}},
+         {{"{3}", "{1}", "1000000"}, {"40000", "12", null}},
          Way::ByIds,
          {.signatures = std::vector<int64_t>{3}, .sensors = std::vector<int64_t>{1}}},
         {"a look-up it cannot read: the plain walk", bySignature, {{"{3,x}", null, "1000000"}}, Way::Walk, {}},
         {"no row: the plain walk", bySignature, {{}}, Way::Walk, {}},
         {"a count it cannot read: the walk",
          bySignature,
-         {{"{3}", null, "1000000"}, {null, null}},
+         {{"{3}", null, "1000000"}, {null, null, null}},
          Way::Walk,
          {.signatures = std::vector<int64_t>{3}}},
     };
@@ -247,7 +280,7 @@ TEST(FindQuery, ThePlanDecidesFromTheSmallTablesFirst)
             EXPECT_EQ(ran.front(), *findLookupStatement(c.criteria)) << c.what;
         }
         if (c.answers.size() > 1) {
-            EXPECT_EQ(ran[1], findCountStatement(c.ids, 31638)) << c.what;
+            EXPECT_EQ(ran[1], findCountStatement(c.ids, c.criteria.port, 31638)) << c.what;
         }
         switch (c.way) {
         case Way::Nothing: EXPECT_FALSE(plan.next()) << c.what; break;
@@ -257,6 +290,7 @@ TEST(FindQuery, ThePlanDecidesFromTheSmallTablesFirst)
                 << c.what;
             break;
         case Way::ByIds: EXPECT_EQ(plan.next(), findFewStatement(c.criteria, c.ids)) << c.what; break;
+        case Way::ByPort: EXPECT_EQ(plan.next(), findPortStatement(c.criteria, c.ids)) << c.what; break;
         case Way::Deciding: ADD_FAILURE() << c.what; break;
         }
         plan.take({{"{}", null, "0"}});
@@ -266,8 +300,8 @@ TEST(FindQuery, ThePlanDecidesFromTheSmallTablesFirst)
     // A bound given by the caller instead of the table's size.
     FindPlan given(bySignature, 5);
     given.take({"{3}", null, "1000000"});
-    EXPECT_EQ(given.next(), findCountStatement({.signatures = std::vector<int64_t>{3}}, 5));
-    given.take({"5", null});
+    EXPECT_EQ(given.next(), findCountStatement({.signatures = std::vector<int64_t>{3}}, std::nullopt, 5));
+    given.take({"5", null, null});
     EXPECT_EQ(given.way(), Way::Walk);
 }
 
