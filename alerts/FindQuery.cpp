@@ -81,7 +81,9 @@ private:
     std::vector<Condition> fAll;
 };
 
-Conditions conditions(Params& p, const FindCriteria& c, const FindIds* ids)
+// portByKeys: the alerts are read from the keys of the port's headers, which is the port's
+// condition.
+Conditions conditions(Params& p, const FindCriteria& c, const FindIds* ids, bool portByKeys = false)
 {
     Conditions out;
     if (ids != nullptr && ids->signatures) {
@@ -100,7 +102,7 @@ Conditions conditions(Params& p, const FindCriteria& c, const FindIds* ids)
         out.joined(addressCondition(p, "ip.ip_src", *c.source));
     if (c.destination)
         out.joined(addressCondition(p, "ip.ip_dst", *c.destination));
-    if (c.port) {
+    if (c.port && !portByKeys) {
         std::string port = p.add(std::to_string(*c.port)) + "::int4";
         // Checked on the walk along the time stamps: a semi-join with the port
         // indexes makes the planner hash the port's keys against all of event,
@@ -204,11 +206,12 @@ FindStatement findFewStatement(const FindCriteria& c, const FindIds& ids)
 FindStatement findPortStatement(const FindCriteria& c, const FindIds& ids)
 {
     Params p;
-    Conditions where = conditions(p, c, &ids);
+    Conditions where = conditions(p, c, &ids, true);
     const std::string port = p.add(std::to_string(c.port.value_or(0))) + "::int4";
-    // The keys of the alerts with the port, from the port indexes; each alert is then read by its
-    // key (OFFSET 0 keeps that a lookup per key), and they are sorted newest first as in
-    // findFewStatement. The port's condition stays among the joined rows' conditions.
+    // The keys of the alerts with the port, from the port indexes (an alert's TCP or UDP header
+    // is one row by its key, so these are exactly the alerts that meet the port's condition);
+    // each alert is then read by its key (OFFSET 0 keeps that a lookup per key), and they are
+    // sorted newest first as in findFewStatement.
     const std::string order = "ORDER BY e.timestamp DESC, e.sid DESC, e.cid DESC";
     FindStatement st;
     st.sql = kFindSelect +
@@ -326,9 +329,11 @@ FindStatement findCountStatement(const FindIds& ids, std::optional<int32_t> port
         const std::string value = p.add(std::to_string(*port));
         ports = countOr(known("'tcphdr'::regclass, 'udphdr'::regclass",
                               "'tcp_sport', 'tcp_dport', 'udp_sport', 'udp_dport'", "m.v = " + value + "::int8"),
-                        "SELECT 1 FROM tcphdr WHERE tcp_sport = " + value + "::int4 OR tcp_dport = " + value +
+                        // Four index-only scans; an alert with the port on both sides counts twice.
+                        "SELECT 1 FROM tcphdr WHERE tcp_sport = " + value +
+                            "::int4 UNION ALL SELECT 1 FROM tcphdr WHERE tcp_dport = " + value +
                             "::int4 UNION ALL SELECT 1 FROM udphdr WHERE udp_sport = " + value +
-                            "::int4 OR udp_dport = " + value + "::int4");
+                            "::int4 UNION ALL SELECT 1 FROM udphdr WHERE udp_dport = " + value + "::int4");
     }
     return {"SELECT " + signatures + ", " + sensors + ", " + ports, p.take()};
 }
@@ -340,6 +345,12 @@ int64_t findCountBound(int32_t limit, int64_t estimatedAlerts)
     const double even = std::sqrt(double(rows) * double(std::max<int64_t>(estimatedAlerts, 0)));
     return std::clamp<int64_t>(int64_t(even), std::min(rows, kMost), kMost);
 }
+
+namespace {
+
+constexpr int64_t kPortCost = 4;
+
+} // namespace
 
 FindPlan::FindPlan(FindCriteria criteria, int64_t bound) : fCriteria(std::move(criteria)), fBound(bound)
 {
@@ -409,7 +420,8 @@ void FindPlan::take(const std::vector<std::optional<std::string>>& row)
         return;
     }
 
-    // The fewest alerts decide; the event's own indexes before the port's on a tie.
+    // The fewest alerts decide; the event's own indexes before the port's on a tie. The port's
+    // way reads each alert by its key after its header: it counts four times.
     std::optional<int64_t> fewest;
     Way way = Way::Walk;
     for (size_t field : {size_t(0), size_t(1), size_t(2)}) {
@@ -419,6 +431,10 @@ void FindPlan::take(const std::vector<std::optional<std::string>>& row)
         std::optional<int64_t> n = number(field);
         if (!n)
             return walk();
+        if (*n == 0)
+            return nothing();
+        if (field == 2)
+            *n = *n >= fBound / kPortCost ? fBound : *n * kPortCost;
         if (!fewest || *n < *fewest) {
             fewest = n;
             way = field == 2 ? Way::ByPort : Way::ByIds;

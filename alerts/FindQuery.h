@@ -69,7 +69,8 @@ std::optional<std::vector<int64_t>> readIdArray(const char* text);
 // 3. the count: how many alerts those ids have, and how many headers the port,
 //    counted up to a bound; none → nothing matches; fewer than the bound →
 //    the alerts of the fewest, through their index (findFewStatement,
-//    findPortStatement); else the walk of the time stamps (findStatement with
+//    findPortStatement, whose headers count four times: each alert is then
+//    read by its key); else the walk of the time stamps (findStatement with
 //    the signature ids).
 // A search with none of these criteria is the walk at once (findStatement).
 // Whoever holds the connection runs next() and hands the first row of its

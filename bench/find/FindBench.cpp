@@ -199,6 +199,13 @@ int main(int argc, char** argv)
         std::string frequentRule = value(conn, "SELECT s.sig_sid FROM " + counts +
                                                    " WHERE s.sig_sid IS NOT NULL ORDER BY c.n DESC, s.sig_id LIMIT 1");
 
+        // The rarest destination port of the TCP headers.
+        std::string rarePort = value(conn, "SELECT tcp_dport FROM tcphdr GROUP BY 1 ORDER BY count(*), 1 LIMIT 1");
+        std::string rarePortAlerts = value(conn, "SELECT (SELECT count(*) FROM tcphdr WHERE tcp_sport = " + rarePort +
+                                                     " OR tcp_dport = " + rarePort +
+                                                     ") + (SELECT count(*) FROM udphdr WHERE udp_sport = " + rarePort +
+                                                     " OR udp_dport = " + rarePort + ")");
+
         std::vector<Search> searches;
         auto add = [&searches](std::string name, std::function<void(alerts::FindFields&)> set, double goal = 100) {
             Search s{std::move(name), {}, goal};
@@ -217,6 +224,7 @@ int main(int argc, char** argv)
         add("source network " + net16, [&](auto& f) { f.source = net16; });
         add("port 80", [](auto& f) { f.port = "80"; });
         add("port 3306", [](auto& f) { f.port = "3306"; });
+        add("rare port " + rarePort + " (" + rarePortAlerts + " alerts)", [&](auto& f) { f.port = rarePort; });
         add("sensor " + sensor, [&](auto& f) { f.sensor = sensor; });
         add("one hour a week back", [&](auto& f) {
             f.from = hourFrom;

@@ -145,8 +145,9 @@ TEST(FindQuery, TheCountIsBoundedAndTheIdsAreParameters)
     FindStatement port = findCountStatement({}, 3306, 7);
     EXPECT_EQ(port.params, (std::vector<std::string>{"7", "3306"}));
     EXPECT_TRUE(port.sql.starts_with("SELECT NULL::int8, NULL::int8, CASE")) << port.sql;
-    EXPECT_NE(port.sql.find("SELECT 1 FROM tcphdr WHERE tcp_sport = $2::int4 OR tcp_dport = $2::int4 UNION ALL"
-                            " SELECT 1 FROM udphdr WHERE udp_sport = $2::int4 OR udp_dport = $2::int4 LIMIT $1::int8"),
+    EXPECT_NE(port.sql.find("SELECT 1 FROM tcphdr WHERE tcp_sport = $2::int4 UNION ALL SELECT 1 FROM tcphdr WHERE"
+                            " tcp_dport = $2::int4 UNION ALL SELECT 1 FROM udphdr WHERE udp_sport = $2::int4 UNION ALL"
+                            " SELECT 1 FROM udphdr WHERE udp_dport = $2::int4 LIMIT $1::int8"),
               std::string::npos)
         << port.sql;
 
@@ -208,10 +209,10 @@ TEST(FindQuery, ThePlanDecidesFromTheSmallTablesFirst)
         {"no signature, sensor or port: the walk at once", criteria({.source = "10.0.0.1"}), {}, Way::Walk, {}},
         {"a port few headers have",
          criteria({.port = "3306"}),
-         {{null, null, "1000000"}, {null, null, "99"}},
+         {{null, null, "1000000"}, {null, null, "7908"}},
          Way::ByPort,
          {}},
-        {"a port many have", criteria({.port = "80"}), {{null, null, "1000000"}, {null, null, "31638"}}, Way::Walk, {}},
+        {"a port many have", criteria({.port = "80"}), {{null, null, "1000000"}, {null, null, "7909"}}, Way::Walk, {}},
         {"a port no header has",
          criteria({.port = "80"}),
          {{null, null, "1000000"}, {null, null, "0"}},
@@ -219,12 +220,12 @@ TEST(FindQuery, ThePlanDecidesFromTheSmallTablesFirst)
          {}},
         {"a port fewer than the signature's",
          criteria({.signature = "cmd", .port = "80"}),
-         {{"{3}", null, "1000000"}, {"500", null, "499"}},
+         {{"{3}", null, "1000000"}, {"500", null, "124"}},
          Way::ByPort,
          {.signatures = std::vector<int64_t>{3}}},
         {"a tie: the signature's index",
          criteria({.signature = "cmd", .port = "80"}),
-         {{"{3}", null, "1000000"}, {"500", null, "500"}},
+         {{"{3}", null, "1000000"}, {"500", null, "125"}},
          Way::ByIds,
          {.signatures = std::vector<int64_t>{3}}},
         {"no signature matches",
