@@ -1,9 +1,13 @@
-// The table of searches on the bench's million alerts. For each search: the server's
-// time for its first rows (EXPLAIN (ANALYZE, BUFFERS) execution time, best of three,
-// goal 100 ms, 500 ms for the one search that proves nothing matches), and the
-// program's own way (statement built from the fields, rows turned into list texts)
-// against a bare libpq client that runs the same statement and only reads the values
-// (best of --repeat each, goal 1.25 times).
+// The table of searches on the bench's alerts (whatever the database holds: tools/bench.sh
+// runs it on the million, and on ten million with --scale 10m). For each search: the
+// server's time for its first rows as the Find window gets them (the plan's statements:
+// the look-up in the small tables, the count, the alert statement; the sum of their
+// EXPLAIN (ANALYZE, BUFFERS) execution times, best of three; goal 100 ms, 10 ms for a
+// search that matches no signature, 500 ms for the one that proves no ICMP alert has
+// the signatures), the plain statement's time beside it without a goal, and the
+// program's own way (the plan run from the fields, rows turned into list texts) against
+// a bare libpq client that runs the same statements and only reads the values (best of
+// --repeat each, goal 1.25 times).
 //
 // Usage: bench_find [--csv FILE] [--repeat N] [--plans FILE]
 // Connection from libpq's environment, database "snort". Exits 1 when a search fails
