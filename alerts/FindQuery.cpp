@@ -9,6 +9,10 @@ namespace alerts {
 
 namespace {
 
+// The port's way reads each alert by its key after its header: a header counts as this many
+// alerts read through the event's own indexes.
+constexpr int64_t kPortCost = 4;
+
 // Values become $1, $2, ... in the order they are added, wherever they stand in the text.
 class Params {
 public:
@@ -296,7 +300,13 @@ std::optional<FindStatement> findLookupStatement(const FindCriteria& c)
 FindStatement findCountStatement(const FindIds& ids, std::optional<int32_t> port, int64_t bound)
 {
     Params p;
-    const std::string most = p.add(std::to_string(bound)) + "::int8";
+    // The bound becomes a parameter once a count needs it: the server refuses one it cannot type.
+    std::string most;
+    auto bounded = [&]() -> const std::string& {
+        if (most.empty())
+            most = p.add(std::to_string(bound)) + "::int8";
+        return most;
+    };
     // What the server's statistics already know: how many rows of those tables have the values
     // among their columns' most common values. Where that alone reaches the bound, the count is
     // not run (a CASE runs the subquery of its branch only).
@@ -308,7 +318,7 @@ FindStatement findCountStatement(const FindIds& ids, std::optional<int32_t> port
                            " WHERE c.oid IN (") +
                tables + ") AND s.attname IN (" + columns + ") AND " + match + ")";
     };
-    auto countOr = [&](const std::string& known, const std::string& rows) {
+    auto countOr = [&](const std::string& known, const std::string& rows, const std::string& most) {
         return "CASE WHEN " + known + " >= " + most + " THEN " + most + " ELSE (SELECT count(*) FROM (" + rows +
                " LIMIT " + most + ") n) END";
     };
@@ -317,15 +327,18 @@ FindStatement findCountStatement(const FindIds& ids, std::optional<int32_t> port
     auto idCount = [&](const std::optional<std::vector<int64_t>>& list, const char* column) -> std::string {
         if (!list)
             return "NULL::int8";
+        const std::string most = bounded();
         const std::string values = p.add(idArrayText(*list));
         return countOr(
             known("'event'::regclass", (std::string("'") + column + "'").c_str(), "m.v = ANY(" + values + "::int8[])"),
-            std::string("SELECT 1 FROM event WHERE ") + column + " = ANY(" + values + "::int4[])");
+            std::string("SELECT 1 FROM event WHERE ") + column + " = ANY(" + values + "::int4[])", most);
     };
     std::string signatures = idCount(ids.signatures, "signature");
     std::string sensors = idCount(ids.sensors, "sid");
     std::string ports = "NULL::int8";
     if (port) {
+        // Headers past a share of the bound make the port's way dearer than the walk.
+        const std::string portMost = p.add(std::to_string(std::max<int64_t>(bound / kPortCost, 1))) + "::int8";
         const std::string value = p.add(std::to_string(*port));
         ports = countOr(known("'tcphdr'::regclass, 'udphdr'::regclass",
                               "'tcp_sport', 'tcp_dport', 'udp_sport', 'udp_dport'", "m.v = " + value + "::int8"),
@@ -333,7 +346,8 @@ FindStatement findCountStatement(const FindIds& ids, std::optional<int32_t> port
                         "SELECT 1 FROM tcphdr WHERE tcp_sport = " + value +
                             "::int4 UNION ALL SELECT 1 FROM tcphdr WHERE tcp_dport = " + value +
                             "::int4 UNION ALL SELECT 1 FROM udphdr WHERE udp_sport = " + value +
-                            "::int4 UNION ALL SELECT 1 FROM udphdr WHERE udp_dport = " + value + "::int4");
+                            "::int4 UNION ALL SELECT 1 FROM udphdr WHERE udp_dport = " + value + "::int4",
+                        portMost);
     }
     return {"SELECT " + signatures + ", " + sensors + ", " + ports, p.take()};
 }
@@ -345,12 +359,6 @@ int64_t findCountBound(int32_t limit, int64_t estimatedAlerts)
     const double even = std::sqrt(double(rows) * double(std::max<int64_t>(estimatedAlerts, 0)));
     return std::clamp<int64_t>(int64_t(even), std::min(rows, kMost), kMost);
 }
-
-namespace {
-
-constexpr int64_t kPortCost = 4;
-
-} // namespace
 
 FindPlan::FindPlan(FindCriteria criteria, int64_t bound) : fCriteria(std::move(criteria)), fBound(bound)
 {

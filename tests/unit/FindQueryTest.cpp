@@ -143,7 +143,7 @@ TEST(FindQuery, TheCountIsBoundedAndTheIdsAreParameters)
     EXPECT_NE(st.sql.find(", NULL::int8, NULL::int8"), std::string::npos) << "no sensor, no port";
 
     FindStatement port = findCountStatement({}, 3306, 7);
-    EXPECT_EQ(port.params, (std::vector<std::string>{"7", "3306"}));
+    EXPECT_EQ(port.params, (std::vector<std::string>{"1", "3306"})) << "a quarter of the bound for headers";
     EXPECT_TRUE(port.sql.starts_with("SELECT NULL::int8, NULL::int8, CASE")) << port.sql;
     EXPECT_NE(port.sql.find("SELECT 1 FROM tcphdr WHERE tcp_sport = $2::int4 UNION ALL SELECT 1 FROM tcphdr WHERE"
                             " tcp_dport = $2::int4 UNION ALL SELECT 1 FROM udphdr WHERE udp_sport = $2::int4 UNION ALL"
