@@ -166,45 +166,50 @@ std::string_view joinsAfterEvent()
 
 } // namespace
 
-FindStatement findStatement(const FindCriteria& c)
+namespace {
+
+// The walk along the time stamps: the alert row's joins, every condition, the order and the limit.
+FindStatement walkStatement(const FindCriteria& c, const FindIds* ids)
 {
     Params p;
     FindStatement st;
     st.sql = kFindSelect + kAlertRowJoins + kSensorJoin;
-    st.sql += whereClause(conditions(p, c, nullptr).texts(true, true));
+    st.sql += whereClause(conditions(p, c, ids).texts(true, true));
     st.sql += orderAndLimit(p, c);
     st.params = p.take();
     return st;
 }
 
-FindStatement findStatement(const FindCriteria& c, const FindIds& ids)
+// The alerts read from `from` (rows of event as "e", with `whereOnEvent` after it), sorted newest
+// first apart from the rest of the statement: OFFSET 0 keeps the planner from folding them into
+// the walk along the time stamps, the slow way for few alerts. The joins then take them in that
+// order until the limit, checking the joined rows' conditions.
+FindStatement fewStatement(Params& p, const FindCriteria& c, const Conditions& where, const std::string& from)
 {
-    Params p;
     FindStatement st;
-    st.sql = kFindSelect + kAlertRowJoins + kSensorJoin;
-    st.sql += whereClause(conditions(p, c, &ids).texts(true, true));
-    st.sql += orderAndLimit(p, c);
-    st.params = p.take();
-    return st;
-}
-
-FindStatement findFewStatement(const FindCriteria& c, const FindIds& ids)
-{
-    Params p;
-    Conditions where = conditions(p, c, &ids);
-    // The alerts of the ids are read first, through their index, and sorted newest first (few
-    // rows); OFFSET 0 keeps the planner from folding them into the walk along the time stamps,
-    // the slow way for few alerts. The joins then take them in that order until the limit.
-    const std::string order = "ORDER BY e.timestamp DESC, e.sid DESC, e.cid DESC";
-    FindStatement st;
-    st.sql = kFindSelect + "\nFROM (\n  SELECT e.sid, e.cid, e.signature, e.timestamp\n  FROM event e" +
-             whereClause(where.texts(true, false), "  ") + "\n  " + order + "\n  OFFSET 0) e";
+    st.sql = kFindSelect + "\nFROM (\n  SELECT e.sid, e.cid, e.signature, e.timestamp\n  FROM " + from +
+             whereClause(where.texts(true, false), "  ") +
+             "\n  ORDER BY e.timestamp DESC, e.sid DESC, e.cid DESC\n  OFFSET 0) e";
     st.sql += joinsAfterEvent();
     st.sql += kSensorJoin;
     st.sql += whereClause(where.texts(false, true));
     st.sql += orderAndLimit(p, c);
     st.params = p.take();
     return st;
+}
+
+} // namespace
+
+FindStatement findStatement(const FindCriteria& c) { return walkStatement(c, nullptr); }
+
+FindStatement findStatement(const FindCriteria& c, const FindIds& ids) { return walkStatement(c, &ids); }
+
+FindStatement findFewStatement(const FindCriteria& c, const FindIds& ids)
+{
+    // The alerts of the ids, through event.signature's index or the key's sensor part.
+    Params p;
+    Conditions where = conditions(p, c, &ids);
+    return fewStatement(p, c, where, "event e");
 }
 
 FindStatement findPortStatement(const FindCriteria& c, const FindIds& ids)
@@ -214,23 +219,13 @@ FindStatement findPortStatement(const FindCriteria& c, const FindIds& ids)
     const std::string port = p.add(std::to_string(c.port.value_or(0))) + "::int4";
     // The keys of the alerts with the port, from the port indexes (an alert's TCP or UDP header
     // is one row by its key, so these are exactly the alerts that meet the port's condition);
-    // each alert is then read by its key (OFFSET 0 keeps that a lookup per key), and they are
-    // sorted newest first as in findFewStatement.
-    const std::string order = "ORDER BY e.timestamp DESC, e.sid DESC, e.cid DESC";
-    FindStatement st;
-    st.sql = kFindSelect +
-             "\nFROM (\n  SELECT e.sid, e.cid, e.signature, e.timestamp\n  FROM (SELECT sid, cid FROM tcphdr WHERE "
-             "tcp_sport = " +
-             port + " OR tcp_dport = " + port +
-             "\n        UNION SELECT sid, cid FROM udphdr WHERE udp_sport = " + port + " OR udp_dport = " + port +
-             ") k\n  CROSS JOIN LATERAL (SELECT * FROM event e WHERE e.sid = k.sid AND e.cid = k.cid OFFSET 0) e" +
-             whereClause(where.texts(true, false), "  ") + "\n  " + order + "\n  OFFSET 0) e";
-    st.sql += joinsAfterEvent();
-    st.sql += kSensorJoin;
-    st.sql += whereClause(where.texts(false, true));
-    st.sql += orderAndLimit(p, c);
-    st.params = p.take();
-    return st;
+    // each alert is then read by its key (OFFSET 0 keeps that a lookup per key).
+    return fewStatement(p, c, where,
+                        "(SELECT sid, cid FROM tcphdr WHERE tcp_sport = " + port + " OR tcp_dport = " + port +
+                            "\n        UNION SELECT sid, cid FROM udphdr WHERE udp_sport = " + port +
+                            " OR udp_dport = " + port +
+                            ") k\n  CROSS JOIN LATERAL (SELECT * FROM event e WHERE e.sid = k.sid AND e.cid = k.cid "
+                            "OFFSET 0) e");
 }
 
 std::string idArrayText(const std::vector<int64_t>& ids)
