@@ -276,3 +276,28 @@ TEST_F(FindPlanDb, ASearchNoSignatureOrSensorRowMeetsSendsNoStatementThatReadsTh
         }
     }
 }
+
+TEST_F(FindPlanDb, AFailureOrACancelEndsThePlanWithItsKindAndNoRows)
+{
+    struct Case {
+        const char* what;
+        bool cancel;
+        alerts::FailureKind kind;
+    } cases[] = {
+        {"cancelled before it ran: nothing is sent", true, alerts::FailureKind::Cancelled},
+        {"the connection closed", false, alerts::FailureKind::NotConnected},
+    };
+    for (const Case& c : cases) {
+        if (!c.cancel)
+            Run([] { closeConnection(); });
+        FindRequest request(Criteria({.signature = "web-iis"}), BMessenger());
+        if (c.cancel)
+            request.Cancel();
+        Run([&] { request.Run(conn); });
+        AnalystAnswer answer = request.TakeAnswer();
+        ASSERT_TRUE(answer.failure) << c.what;
+        EXPECT_EQ(answer.failure->kind, c.kind) << c.what;
+        EXPECT_TRUE(answer.rows.empty()) << c.what;
+        EXPECT_EQ(request.Plan().way(), FindPlan::Way::Deciding) << c.what << ": the look-up never answered";
+    }
+}
