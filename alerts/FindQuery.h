@@ -1,5 +1,5 @@
-// The one statement of a search and the rows it answers. Pure functions: the
-// statement is run by whoever holds the connection (PQexecParams with the
+// The statements of a search and the rows they answer. Pure functions: the
+// statements are run by whoever holds the connection (PQexecParams with the
 // parameters as texts); no value of the criteria is ever part of the SQL text,
 // which only varies with which criteria are present.
 #pragma once
@@ -9,6 +9,7 @@
 #include "Statement.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,105 @@ using FindStatement = Statement;
 // Columns: the alert row's (AlertRow.h), then the sensor's host name.
 FindStatement findStatement(const FindCriteria& criteria);
 
-inline constexpr int kFindHostColumn = kAlertRowFields;
 inline constexpr int kFindResultColumns = kAlertRowFields + 1;
+inline constexpr int kFindHostColumn = kAlertRowFields;
+
+// The ids that the small tables give for a search's signature and sensor
+// criteria: an alert meets the signature criterion exactly when its
+// event.signature is one of `signatures`, the sensor criterion exactly when
+// its event.sid is one of `sensors`. nullopt where the search has no such
+// criterion.
+struct FindIds {
+    std::optional<std::vector<int64_t>> signatures{};
+    std::optional<std::vector<int64_t>> sensors{};
+
+    bool operator==(const FindIds&) const = default;
+};
+
+// The same rows as findStatement, in the same order, with the signature and
+// sensor criteria read as those ids (int4[] parameters, "{3,17}"): the
+// planner then knows from the server's statistics how many alerts they have
+// and walks the time stamps for frequent ones.
+FindStatement findStatement(const FindCriteria& criteria, const FindIds& ids);
+// The same rows again, found from the alerts of the ids (through
+// event.signature's index or the sensor's part of the event key), sorted,
+// rather than by walking the time stamps: for ids that have few alerts.
+FindStatement findFewStatement(const FindCriteria& criteria, const FindIds& ids);
+// The same rows again, found from the keys of the TCP and UDP headers with the
+// criteria's port (through the four port indexes), each alert read by its key,
+// sorted: for a port that few alerts have.
+FindStatement findPortStatement(const FindCriteria& criteria, const FindIds& ids);
+
+// "{3,17}", and back; nullopt for a text that is no such list.
+std::string idArrayText(const std::vector<int64_t>& ids);
+std::optional<std::vector<int64_t>> readIdArray(const char* text);
+
+// How a search is run, decided from the small tables first:
+// 1. the look-up: which signature and sensor rows the criteria name (the
+//    signature and sensor tables only, and the server's estimate of the
+//    number of alerts);
+// 2. none named → nothing matches, and no statement reads the alerts;
+// 3. the count: how many alerts those ids have, and how many headers the port,
+//    counted up to a bound; none → nothing matches; fewer than the bound →
+//    the alerts of the fewest, through their index (findFewStatement,
+//    findPortStatement, whose headers count four times: each alert is then
+//    read by its key); else the walk of the time stamps (findStatement with
+//    the signature ids).
+// A search with none of these criteria is the walk at once (findStatement).
+// Whoever holds the connection runs next() and hands the first row of its
+// answer to take() until the alert statement is next (the search's rows) or
+// the plan says Nothing. Pure: no connection here.
+class FindPlan {
+public:
+    enum class Way {
+        Deciding, // the look-up or the count is next
+        Nothing,  // no alert can match: there is no alert statement
+        Walk,     // findStatement(criteria), or with the signature ids once they are known
+        ByIds,    // findFewStatement(criteria, ids)
+        ByPort,   // findPortStatement(criteria, ids)
+    };
+
+    // bound: the most alerts counted; 0 takes findCountBound's.
+    explicit FindPlan(FindCriteria criteria, int64_t bound = 0);
+
+    Way way() const { return fWay; }
+    // The statement to run next: the look-up, the count or the alert statement; nullopt once
+    // the way is Nothing.
+    std::optional<FindStatement> next() const;
+    // Takes the first row of the look-up's or the count's answer (texts; nullopt for a null,
+    // an empty vector for no row). An answer it cannot read makes the way Walk.
+    void take(const std::vector<std::optional<std::string>>& row);
+
+    const FindCriteria& criteria() const { return fCriteria; }
+    const FindIds& ids() const { return fIds; }
+
+private:
+    enum class Step { Lookup, Count, Alerts };
+
+    FindCriteria fCriteria;
+    int64_t fBound;
+    Step fStep = Step::Lookup;
+    Way fWay = Way::Deciding;
+    FindIds fIds;
+};
+
+// The look-up of a search with a signature, sensor or port criterion (nullopt
+// for one without): one row of the signature ids (null without the criterion),
+// the sensor ids (likewise), and the event table's estimated row count
+// (pg_class.reltuples; -1 when the server has not counted it yet).
+std::optional<FindStatement> findLookupStatement(const FindCriteria& criteria);
+// The count: one row of the number of alerts of the signature ids, of the
+// sensor ids and of the TCP and UDP headers with the port (null where the
+// search has no such criterion), each counted up to `bound`, or the bound at
+// once where the server's statistics (pg_stats' most common values) say that
+// there are at least that many.
+FindStatement findCountStatement(const FindIds& ids, std::optional<int32_t> port, int64_t bound);
+// Up to how many alerts of the ids are worth reading through their index
+// rather than walking the time stamps: a walk reads about
+// (limit + 1) * alerts / matching index entries before it has its rows, the
+// ids' way reads the matching ones; the two cost alike where matching² is
+// (limit + 1) * alerts. At least limit + 1, at most 100,000 (what the count
+// reads at most).
+int64_t findCountBound(int32_t limit, int64_t estimatedAlerts);
 
 } // namespace alerts

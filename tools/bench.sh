@@ -11,7 +11,8 @@
 # Defaults: --csv bench-results.csv (in the build folder), --repeat 5. --scale adds a scale
 # table (bench-scale.csv beside the CSV): each load's time, the three queries and a whole
 # Refresh at 100,000 and 1,000,000 alerts; --scale 10m adds 10,000,000 (about ten times the
-# disk of the million and several minutes of loading). Benchmarks report; they are never
+# disk of the million and several minutes of loading) and runs Find's searches there too
+# (bench-find-10m.csv beside the CSV). Benchmarks report; they are never
 # tests, and nothing here fails because a goal is missed (a benchmark that fails fails the run).
 set -euo pipefail
 
@@ -151,8 +152,9 @@ cpus=$(( cpu > 2 ? cpu - 2 : 0 ))-$(( cpu > 1 ? cpu - 1 : cpu ))
 step taskset -c "$cpus" "$bin/bench/startup/bench_startup" --csv "$csv" --repeat $(( repeat * 4 ))
 
 echo "== Find searches (bench_find)"
-# Each search's server time for its first rows (best of three) and the program's way of
-# running it against a bare libpq client; the plans go beside the table.
+# Each search's server time for its first rows (best of three; the plan's statements against
+# the plain statement) and the program's way of running it against a bare libpq client; the
+# plans go beside the table.
 step "$bin/bench/find/bench_find" --csv "$csv" --repeat "$repeat" --plans "$(dirname "$csv")/find-plans.txt"
 
 echo "== Source window (bench_source)"
@@ -172,6 +174,11 @@ if (( ${#scale[@]} > 0 )); then
     echo "== data: $n alerts"
     load "$n"
     step "$bin/bench/window/bench_window" --only scale --scale-csv "$scale_csv" --alerts "$n" --repeat "$repeat"
+    if [[ "$n" == 10000000 ]]; then
+      echo "== Find searches at 10,000,000 alerts (bench_find)"
+      step "$bin/bench/find/bench_find" --csv "$(dirname "$csv")/bench-find-10m.csv" --repeat "$repeat" \
+        --plans "$(dirname "$csv")/find-plans-10m.txt"
+    fi
   done
 fi
 

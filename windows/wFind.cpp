@@ -1,6 +1,7 @@
 #include "wFind.h"
 
 #include "FindQuery.h"
+#include "FindRequest.h"
 #include "FindStatus.h"
 #include "Layout.h"
 #include "TButton.h"
@@ -181,7 +182,7 @@ void TwFind::cbFindInvoked()
     fLimit = criteria.limit;
     EmptyLists();
     fAsked = system_time();
-    if (!Ask({alerts::findStatement(criteria)}, "Searching\u2026"))
+    if (!Ask(std::make_shared<FindRequest>(criteria, ReplyTo()), "Searching\u2026"))
         ShowStatus(alerts::kFindNotConnectedLine); // the main window is gone
 }
 

@@ -1,8 +1,9 @@
 // TwFind: the "Find Alerts" window. Fields for a signature, addresses, a port,
 // a sensor, a time range, the four protocols and a row limit; "Find" (also
 // Enter in any field) reads them, names the first that cannot be read and
-// gives it the focus, or asks the main window to run the one search statement
-// on the connection and shows the rows it posts back, newest first. Made anew
+// gives it the focus, or asks the main window to run the search (FindRequest:
+// the small tables first, then the one alert statement they call for) on the
+// connection and shows the rows it posts back, newest first. Made anew
 // by each choice of "Find Alerts…"; the platform deletes it when it quits.
 // Touches neither the connection nor the main window's controls.
 #pragma once

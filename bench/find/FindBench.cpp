@@ -1,9 +1,13 @@
-// The table of searches on the bench's million alerts. For each search: the server's
-// time for its first rows (EXPLAIN (ANALYZE, BUFFERS) execution time, best of three,
-// goal 100 ms, 500 ms for the one search that proves nothing matches), and the
-// program's own way (statement built from the fields, rows turned into list texts)
-// against a bare libpq client that runs the same statement and only reads the values
-// (best of --repeat each, goal 1.25 times).
+// The table of searches on the bench's alerts (whatever the database holds: tools/bench.sh
+// runs it on the million, and on ten million with --scale 10m). For each search: the
+// server's time for its first rows as the Find window gets them (the plan's statements:
+// the look-up in the small tables, the count, the alert statement; the sum of their
+// EXPLAIN (ANALYZE, BUFFERS) execution times, best of three; goal 100 ms, 10 ms for a
+// search that matches no signature, 500 ms for the one that proves no ICMP alert has
+// the signatures), the plain statement's time beside it without a goal, and the
+// program's own way (the plan run from the fields, rows turned into list texts) against
+// a bare libpq client that runs the same statements and only reads the values (best of
+// --repeat each, goal 1.25 times).
 //
 // Usage: bench_find [--csv FILE] [--repeat N] [--plans FILE]
 // Connection from libpq's environment, database "snort". Exits 1 when a search fails
@@ -22,6 +26,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -76,6 +81,75 @@ struct Search {
     double goalMs = 100;
 };
 
+const char* wayName(alerts::FindPlan::Way way)
+{
+    switch (way) {
+    case alerts::FindPlan::Way::Deciding: return "undecided";
+    case alerts::FindPlan::Way::Nothing: return "nothing can match";
+    case alerts::FindPlan::Way::Walk: return "time-stamp walk";
+    case alerts::FindPlan::Way::ByIds: return "by the ids' index";
+    case alerts::FindPlan::Way::ByPort: return "by the port indexes";
+    }
+    return "";
+}
+
+// Runs the plan as the main window does: the look-up and the count, then the alert statement,
+// whose result goes to `alerts` (none when nothing can match). Answers the statements run.
+std::vector<alerts::FindStatement> runPlan(PGconn* conn, alerts::FindPlan& plan, const std::string& name,
+                                           std::unique_ptr<Result>* alerts)
+{
+    std::vector<alerts::FindStatement> ran;
+    while (std::optional<alerts::FindStatement> st = plan.next()) {
+        const bool last = plan.way() != alerts::FindPlan::Way::Deciding;
+        auto r = std::make_unique<Result>(run(conn, st->sql, st->params));
+        check(conn, *r, name);
+        ran.push_back(std::move(*st));
+        if (last) {
+            if (alerts != nullptr)
+                *alerts = std::move(r);
+            break;
+        }
+        std::vector<std::optional<std::string>> row;
+        for (int f = 0; PQntuples(r->get()) > 0 && f < PQnfields(r->get()); ++f)
+            row.push_back(PQgetisnull(r->get(), 0, f) ? std::nullopt
+                                                      : std::optional<std::string>(PQgetvalue(r->get(), 0, f)));
+        plan.take(row);
+    }
+    return ran;
+}
+
+// The server's time for the statements, one after the other (the sum of their EXPLAIN ANALYZE
+// execution times), best of three; `plans` gets the best run's plans.
+double serverTime(PGconn* conn, const std::vector<alerts::FindStatement>& statements, const std::string& name,
+                  std::string* plans)
+{
+    double best = 1e300;
+    for (int i = 0; i < 3; ++i) {
+        double sum = 0;
+        std::string text;
+        for (const alerts::FindStatement& st : statements) {
+            Result r(run(conn, "EXPLAIN (ANALYZE, BUFFERS) " + st.sql, st.params));
+            check(conn, r, name);
+            double ms = -1;
+            for (int row = 0; row < PQntuples(r.get()); ++row) {
+                const char* line = PQgetvalue(r.get(), row, 0);
+                text += line;
+                text += '\n';
+                if (std::strncmp(line, "Execution Time: ", 16) == 0)
+                    ms = std::atof(line + 16);
+            }
+            if (ms < 0)
+                throw Failure(name + ": no execution time in the plan");
+            sum += ms;
+        }
+        if (sum < best) {
+            best = sum;
+            *plans = text;
+        }
+    }
+    return best;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -117,6 +191,25 @@ int main(int argc, char** argv)
             conn, "SELECT to_char(date_trunc('hour', max(timestamp) - interval '7 days') + interval '1 hour',"
                   " 'YYYY-MM-DD HH24:MI') FROM event");
 
+        // The rarest signature whose name as a part finds only itself, and the rule number of the
+        // most frequent one.
+        const std::string counts = "(SELECT signature, count(*) AS n FROM event GROUP BY 1) c JOIN signature s"
+                                   " ON s.sig_id = c.signature";
+        const std::string rarest = " WHERE (SELECT count(*) FROM signature o"
+                                   " WHERE strpos(lower(o.sig_name), lower(s.sig_name)) > 0) = 1"
+                                   " ORDER BY c.n, s.sig_id LIMIT 1";
+        std::string rareSignature = value(conn, "SELECT s.sig_name FROM " + counts + rarest);
+        std::string rareAlerts = value(conn, "SELECT c.n FROM " + counts + rarest);
+        std::string frequentRule = value(conn, "SELECT s.sig_sid FROM " + counts +
+                                                   " WHERE s.sig_sid IS NOT NULL ORDER BY c.n DESC, s.sig_id LIMIT 1");
+
+        // The rarest destination port of the TCP headers.
+        std::string rarePort = value(conn, "SELECT tcp_dport FROM tcphdr GROUP BY 1 ORDER BY count(*), 1 LIMIT 1");
+        std::string rarePortAlerts = value(conn, "SELECT (SELECT count(*) FROM tcphdr WHERE tcp_sport = " + rarePort +
+                                                     " OR tcp_dport = " + rarePort +
+                                                     ") + (SELECT count(*) FROM udphdr WHERE udp_sport = " + rarePort +
+                                                     " OR udp_dport = " + rarePort + ")");
+
         std::vector<Search> searches;
         auto add = [&searches](std::string name, std::function<void(alerts::FindFields&)> set, double goal = 100) {
             Search s{std::move(name), {}, goal};
@@ -125,12 +218,17 @@ int main(int argc, char** argv)
         };
         add("signature part 'exploit' (about 2 %)", [](auto& f) { f.signature = "exploit"; });
         add("signature part 'attempt' (about 30 %)", [](auto& f) { f.signature = "attempt"; });
-        add("signature part that matches none", [](auto& f) { f.signature = "no such signature"; });
+        add(
+            "signature part that matches none", [](auto& f) { f.signature = "no such signature"; }, 10);
+        add("rare signature (" + rareAlerts + " alerts)", [&](auto& f) { f.signature = rareSignature; });
+        add("rule number sid:" + frequentRule + " (the most frequent signature)",
+            [&](auto& f) { f.signature = "sid:" + frequentRule; });
         add("frequent source " + frequent, [&](auto& f) { f.source = frequent; });
         add("rare source " + rare, [&](auto& f) { f.source = rare; });
         add("source network " + net16, [&](auto& f) { f.source = net16; });
         add("port 80", [](auto& f) { f.port = "80"; });
         add("port 3306", [](auto& f) { f.port = "3306"; });
+        add("rare port " + rarePort + " (" + rarePortAlerts + " alerts)", [&](auto& f) { f.port = rarePort; });
         add("sensor " + sensor, [&](auto& f) { f.sensor = sensor; });
         add("one hour a week back", [&](auto& f) {
             f.from = hourFrom;
@@ -158,30 +256,17 @@ int main(int argc, char** argv)
             if (auto* e = std::get_if<alerts::FindError>(&read))
                 throw Failure(s.name + ": " + e->text);
             const auto& criteria = std::get<alerts::FindCriteria>(read);
-            alerts::FindStatement st = alerts::findStatement(criteria);
 
-            // Server time: best of three EXPLAIN ANALYZE runs.
-            double best = 1e300;
+            // The plan's statements, as the main window runs them for the Find window.
+            alerts::FindPlan decided(criteria);
+            std::vector<alerts::FindStatement> statements = runPlan(conn, decided, s.name, nullptr);
+
+            // Server time: best of three EXPLAIN ANALYZE runs of all the plan's statements, and of
+            // the plain statement alone.
             std::string plan;
-            for (int i = 0; i < 3; ++i) {
-                Result r(run(conn, "EXPLAIN (ANALYZE, BUFFERS) " + st.sql, st.params));
-                check(conn, r, s.name);
-                std::string text;
-                double ms = -1;
-                for (int row = 0; row < PQntuples(r.get()); ++row) {
-                    const char* line = PQgetvalue(r.get(), row, 0);
-                    text += line;
-                    text += '\n';
-                    if (std::strncmp(line, "Execution Time: ", 16) == 0)
-                        ms = std::atof(line + 16);
-                }
-                if (ms < 0)
-                    throw Failure(s.name + ": no execution time in the plan");
-                if (ms < best) {
-                    best = ms;
-                    plan = text;
-                }
-            }
+            double best = serverTime(conn, statements, s.name, &plan);
+            std::string plainPlan;
+            double plain = serverTime(conn, {alerts::findStatement(criteria)}, s.name, &plainPlan);
 
             // The program's way and the bare client's, taking turns.
             std::vector<double> program, bare;
@@ -189,40 +274,45 @@ int main(int argc, char** argv)
             for (int i = 0; i < repeat; ++i) {
                 double t0 = bench::NowMs();
                 auto again = alerts::readFindFields(s.fields);
-                alerts::FindStatement built = alerts::findStatement(std::get<alerts::FindCriteria>(again));
-                Result r(run(conn, built.sql, built.params));
-                check(conn, r, s.name);
-                rows = PQntuples(r.get());
+                alerts::FindPlan fresh(std::get<alerts::FindCriteria>(again));
+                std::unique_ptr<Result> r;
+                runPlan(conn, fresh, s.name, &r);
+                rows = r ? PQntuples(r->get()) : 0;
                 int64_t n = alerts::findShownRows(rows, criteria.limit);
                 std::unique_ptr<alerts::AlertRowTexts[]> shown(new alerts::AlertRowTexts[size_t(n)]);
                 for (int row = 0; row < n; ++row) {
                     const char* v[alerts::kAlertRowFields];
                     for (int f = 0; f < int(alerts::kAlertRowFields); ++f)
-                        v[f] = PQgetvalue(r.get(), row, f);
+                        v[f] = PQgetvalue(r->get(), row, f);
                     alerts::readAlertRow(v, &shown[size_t(row)]);
                 }
                 std::string line = alerts::findResultLine(rows, criteria.limit, bench::NowMs() - t0);
                 program.push_back(bench::NowMs() - t0);
 
                 t0 = bench::NowMs();
-                Result b(run(conn, st.sql, st.params));
-                check(conn, b, s.name);
                 size_t bytes = 0;
-                for (int row = 0; row < PQntuples(b.get()); ++row)
-                    for (int f = 0; f < PQnfields(b.get()); ++f)
-                        bytes += std::strlen(PQgetvalue(b.get(), row, f));
+                for (const alerts::FindStatement& st : statements) {
+                    Result b(run(conn, st.sql, st.params));
+                    check(conn, b, s.name);
+                    for (int row = 0; row < PQntuples(b.get()); ++row)
+                        for (int f = 0; f < PQnfields(b.get()); ++f)
+                            bytes += std::strlen(PQgetvalue(b.get(), row, f));
+                }
                 bare.push_back(bench::NowMs() - t0);
                 if (bytes == 0 && rows > 0)
                     throw Failure(s.name + ": empty rows");
             }
             double programBest = *std::min_element(program.begin(), program.end());
             double bareBest = *std::min_element(bare.begin(), bare.end());
-            char goal[32];
-            std::snprintf(goal, sizeof goal, "%g", s.goalMs);
-            table.Add({"6 find: " + s.name + ", server (" + std::to_string(rows) + " rows)", best, 0, "ms", s.goalMs});
+            const std::string way = wayName(decided.way());
+            table.Add({"6 find: " + s.name + ", server (" + way + ", " + std::to_string(rows) + " rows)", best, 0, "ms",
+                       s.goalMs});
+            table.Add({"6 find: " + s.name + ", server, the plain statement", plain, 0, "ms", 0});
             table.Add({"6 find: " + s.name + ", program vs bare libpq", programBest, bareBest, "ms", 1.25});
-            if (plans.is_open())
-                plans << "== " << s.name << " (" << best << " ms)\n" << plan << "\n";
+            if (plans.is_open()) {
+                plans << "== " << s.name << " (" << way << ", " << best << " ms)\n" << plan << "\n";
+                plans << "== " << s.name << ", the plain statement (" << plain << " ms)\n" << plainPlan << "\n";
+            }
         }
     } catch (const Failure& f) {
         std::fprintf(stderr, "bench_find: %s\n", f.what());

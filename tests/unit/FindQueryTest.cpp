@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <vector>
 
 using namespace alerts;
 
@@ -82,6 +84,226 @@ TEST(FindQuery, RuleNumbersAndNetworkEdges)
     st = findStatement(criteria(f));
     EXPECT_EQ(st.sql.find("sig_gid"), std::string::npos);
     EXPECT_EQ(st.params, (std::vector<std::string>{"2003", "4294967295", "4294967295", "-1", "-1", "1001"}));
+}
+
+TEST(FindQuery, IdArraysAreWrittenAndReadBack)
+{
+    EXPECT_EQ(idArrayText({}), "{}");
+    EXPECT_EQ(idArrayText({3, 17, 5000000000}), "{3,17,5000000000}");
+    struct Case {
+        const char* text;
+        std::optional<std::vector<int64_t>> ids;
+    } cases[] = {
+        {"{}", std::vector<int64_t>{}},
+        {"{7}", std::vector<int64_t>{7}},
+        {"{1,-2,300}", std::vector<int64_t>{1, -2, 300}},
+        {nullptr, std::nullopt},
+        {"", std::nullopt},
+        {"{1,}", std::nullopt},
+        {"{1,,2}", std::nullopt},
+        {"{a}", std::nullopt},
+        {"{1 2}", std::nullopt},
+        {"1,2", std::nullopt},
+        {"{NULL}", std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(readIdArray(c.text), c.ids) << (c.text ? c.text : "null");
+}
+
+TEST(FindQuery, TheLookupReadsOnlyTheSmallTablesWithItsValuesAsParameters)
+{
+    EXPECT_FALSE(findLookupStatement(criteria({.source = "10.0.0.1", .to = "12:00"}))) << "nothing to look up";
+    auto port = findLookupStatement(criteria({.port = "80"}));
+    ASSERT_TRUE(port) << "a port: the table's size only";
+    EXPECT_TRUE(port->params.empty());
+    EXPECT_TRUE(port->sql.starts_with("SELECT NULL::text, NULL::text, (SELECT reltuples")) << port->sql;
+
+    auto both = findLookupStatement(criteria({.signature = "x'; DROP TABLE event; --", .sensor = "7"}));
+    ASSERT_TRUE(both);
+    EXPECT_EQ(both->params, (std::vector<std::string>{"%x'; DROP TABLE event; --%", "7", "7"}));
+    EXPECT_EQ(both->sql.find("DROP"), std::string::npos);
+    EXPECT_EQ(both->sql.find("event e"), std::string::npos) << "no alert table";
+    EXPECT_NE(both->sql.find("FROM signature WHERE sig_name ILIKE $1"), std::string::npos) << both->sql;
+    EXPECT_NE(both->sql.find("FROM sensor WHERE hostname = $2 UNION SELECT $3::int4"), std::string::npos);
+    EXPECT_NE(both->sql.find("reltuples"), std::string::npos);
+
+    auto rule = findLookupStatement(criteria({.signature = "sid:1:2003"}));
+    ASSERT_TRUE(rule);
+    EXPECT_EQ(rule->params, (std::vector<std::string>{"2003", "1"}));
+    EXPECT_NE(rule->sql.find("sig_sid = $1::int8 AND sig_gid = $2::int8"), std::string::npos);
+    EXPECT_NE(rule->sql.find("NULL::text"), std::string::npos) << "no sensor criterion";
+}
+
+TEST(FindQuery, TheCountIsBoundedAndTheIdsAreParameters)
+{
+    FindStatement st = findCountStatement({.signatures = std::vector<int64_t>{3, 4}}, std::nullopt, 5000);
+    EXPECT_EQ(st.params, (std::vector<std::string>{"5000", "{3,4}"}));
+    EXPECT_NE(st.sql.find("signature = ANY($2::int4[]) LIMIT $1::int8"), std::string::npos) << st.sql;
+    EXPECT_NE(st.sql.find("s.attname IN ('signature') AND m.v = ANY($2::int8[])"), std::string::npos) << st.sql;
+    EXPECT_NE(st.sql.find(", NULL::int8, NULL::int8"), std::string::npos) << "no sensor, no port";
+
+    FindStatement port = findCountStatement({}, 3306, 7);
+    EXPECT_EQ(port.params, (std::vector<std::string>{"1", "3306"})) << "a quarter of the bound for headers";
+    EXPECT_TRUE(port.sql.starts_with("SELECT NULL::int8, NULL::int8, CASE")) << port.sql;
+    EXPECT_NE(port.sql.find("SELECT 1 FROM tcphdr WHERE tcp_sport = $2::int4 UNION ALL SELECT 1 FROM tcphdr WHERE"
+                            " tcp_dport = $2::int4 UNION ALL SELECT 1 FROM udphdr WHERE udp_sport = $2::int4 UNION ALL"
+                            " SELECT 1 FROM udphdr WHERE udp_dport = $2::int4 LIMIT $1::int8"),
+              std::string::npos)
+        << port.sql;
+
+    struct Case {
+        int32_t limit;
+        int64_t alerts;
+        int64_t bound;
+    } cases[] = {
+        {1000, 1000000, 31638},    // sqrt(1001 * 10^6)
+        {1000, 10000000, 100000},  // the most
+        {1000, -1, 1001},          // not counted yet: the limit's rows
+        {1000, 10, 1001},          // never below the limit's rows
+        {100000, 1000000, 100000}, // nor above the most
+        {1, 100, 14},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(findCountBound(c.limit, c.alerts), c.bound) << c.limit << " " << c.alerts;
+}
+
+TEST(FindQuery, TheFewWayReadsTheIdsFirstAndKeepsTheOrderAndTheLimit)
+{
+    FindCriteria c = criteria({.signature = "cmd", .port = "80", .sensor = "dmz", .from = "2026-01-01"});
+    FindIds ids{.signatures = std::vector<int64_t>{1, 2}, .sensors = std::vector<int64_t>{4}};
+    FindStatement few = findFewStatement(c, ids);
+    EXPECT_EQ(few.params, (std::vector<std::string>{"{1,2}", "80", "{4}", "2026-01-01 00:00:00", "1001"}));
+    EXPECT_NE(few.sql.find("  FROM event e\n  WHERE e.signature = ANY($1::int4[])\n    AND e.sid = ANY($3::int4[])\n"
+                           "    AND e.timestamp >= $4::timestamptz\n"
+                           "  ORDER BY e.timestamp DESC, e.sid DESC, e.cid DESC\n  OFFSET 0) e\n"),
+              std::string::npos)
+        << few.sql;
+    EXPECT_NE(few.sql.find("\nWHERE (t.tcp_sport = $2::int4"), std::string::npos) << few.sql;
+    EXPECT_NE(few.sql.find("ORDER BY e.timestamp DESC, e.sid DESC, e.cid DESC\nLIMIT $5::int8"), std::string::npos);
+    EXPECT_EQ(few.sql.find("FROM event e\nLEFT JOIN"), std::string::npos) << "the alerts come from the ids";
+    EXPECT_NE(few.sql.find("OFFSET 0) e\nLEFT JOIN signature sig"), std::string::npos);
+    EXPECT_EQ(few.sql.find("sig_name ILIKE"), std::string::npos);
+    EXPECT_EQ(few.sql.find("hostname ="), std::string::npos);
+
+    FindStatement walk = findStatement(c, ids);
+    EXPECT_EQ(walk.params, few.params);
+    EXPECT_NE(walk.sql.find("\nWHERE e.signature = ANY($1::int4[])\n  AND (t.tcp_sport"), std::string::npos)
+        << walk.sql;
+    EXPECT_EQ(walk.sql.find("OFFSET"), std::string::npos);
+}
+
+TEST(FindQuery, ThePlanDecidesFromTheSmallTablesFirst)
+{
+    using Way = FindPlan::Way;
+    using Row = std::vector<std::optional<std::string>>;
+    const FindCriteria bySignature = criteria({.signature = "cmd"});
+    const FindCriteria byBoth = criteria({.signature = "cmd", .sensor = "dmz"});
+    const std::nullopt_t null = std::nullopt;
+    struct Case {
+        const char* what;
+        FindCriteria criteria;
+        std::vector<Row> answers; // the look-up's row, the count's
+        Way way;
+        FindIds ids;
+    } cases[] = {
+        {"no signature, sensor or port: the walk at once", criteria({.source = "10.0.0.1"}), {}, Way::Walk, {}},
+        {"a port few headers have",
+         criteria({.port = "3306"}),
+         {{null, null, "1000000"}, {null, null, "7908"}},
+         Way::ByPort,
+         {}},
+        {"a port many have", criteria({.port = "80"}), {{null, null, "1000000"}, {null, null, "7909"}}, Way::Walk, {}},
+        {"a port no header has",
+         criteria({.port = "80"}),
+         {{null, null, "1000000"}, {null, null, "0"}},
+         Way::Nothing,
+         {}},
+        {"a port fewer than the signature's",
+         criteria({.signature = "cmd", .port = "80"}),
+         {{"{3}", null, "1000000"}, {"500", null, "124"}},
+         Way::ByPort,
+         {.signatures = std::vector<int64_t>{3}}},
+        {"a tie: the signature's index",
+         criteria({.signature = "cmd", .port = "80"}),
+         {{"{3}", null, "1000000"}, {"500", null, "125"}},
+         Way::ByIds,
+         {.signatures = std::vector<int64_t>{3}}},
+        {"no signature matches",
+         bySignature,
+         {{"{}", null, "1000000"}},
+         Way::Nothing,
+         {.signatures = std::vector<int64_t>{}}},
+        {"no sensor matches",
+         byBoth,
+         {{"{3}", "{}", "1000000"}},
+         Way::Nothing,
+         {.signatures = std::vector<int64_t>{3}, .sensors = std::vector<int64_t>{}}},
+        {"the signatures have no alert",
+         bySignature,
+         {{"{3}", null, "1000000"}, {"0", null, null}},
+         Way::Nothing,
+         {.signatures = std::vector<int64_t>{3}}},
+        {"few alerts",
+         bySignature,
+         {{"{3,9}", null, "1000000"}, {"31637", null, null}},
+         Way::ByIds,
+         {.signatures = std::vector<int64_t>{3, 9}}},
+        {"as many as the bound: the walk",
+         bySignature,
+         {{"{3,9}", null, "1000000"}, {"31638", null, null}},
+         Way::Walk,
+         {.signatures = std::vector<int64_t>{3, 9}}},
+        {"the fewer of the two decides",
+         byBoth,
+         {{"{3}", "{1}", "1000000"}, {"40000", "12", null}},
+         Way::ByIds,
+         {.signatures = std::vector<int64_t>{3}, .sensors = std::vector<int64_t>{1}}},
+        {"a look-up it cannot read: the plain walk", bySignature, {{"{3,x}", null, "1000000"}}, Way::Walk, {}},
+        {"no row: the plain walk", bySignature, {{}}, Way::Walk, {}},
+        {"a count it cannot read: the walk",
+         bySignature,
+         {{"{3}", null, "1000000"}, {null, null, null}},
+         Way::Walk,
+         {.signatures = std::vector<int64_t>{3}}},
+    };
+    for (const Case& c : cases) {
+        FindPlan plan(c.criteria);
+        std::vector<FindStatement> ran;
+        for (const Row& row : c.answers) {
+            ASSERT_EQ(plan.way(), Way::Deciding) << c.what;
+            ASSERT_TRUE(plan.next()) << c.what;
+            ran.push_back(*plan.next());
+            plan.take(row);
+        }
+        EXPECT_EQ(plan.way(), c.way) << c.what;
+        EXPECT_EQ(plan.ids(), c.ids) << c.what;
+        if (!c.answers.empty()) {
+            EXPECT_EQ(ran.front(), *findLookupStatement(c.criteria)) << c.what;
+        }
+        if (c.answers.size() > 1) {
+            EXPECT_EQ(ran[1], findCountStatement(c.ids, c.criteria.port, 31638)) << c.what;
+        }
+        switch (c.way) {
+        case Way::Nothing: EXPECT_FALSE(plan.next()) << c.what; break;
+        case Way::Walk:
+            EXPECT_EQ(plan.next(), !c.ids.signatures ? findStatement(c.criteria)
+                                                     : findStatement(c.criteria, {.signatures = c.ids.signatures}))
+                << c.what;
+            break;
+        case Way::ByIds: EXPECT_EQ(plan.next(), findFewStatement(c.criteria, c.ids)) << c.what; break;
+        case Way::ByPort: EXPECT_EQ(plan.next(), findPortStatement(c.criteria, c.ids)) << c.what; break;
+        case Way::Deciding: ADD_FAILURE() << c.what; break;
+        }
+        plan.take({{"{}", null, "0"}});
+        EXPECT_EQ(plan.way(), c.way) << c.what << ": decided once";
+    }
+
+    // A bound given by the caller instead of the table's size.
+    FindPlan given(bySignature, 5);
+    given.take({"{3}", null, "1000000"});
+    EXPECT_EQ(given.next(), findCountStatement({.signatures = std::vector<int64_t>{3}}, std::nullopt, 5));
+    given.take({"5", null, null});
+    EXPECT_EQ(given.way(), Way::Walk);
 }
 
 TEST(AlertRow, ResultRowsCarryTheListTextsAndTheKey)

@@ -7,6 +7,7 @@
 #include "AnalystRequest.h"
 #include "FindCriteria.h"
 #include "FindQuery.h"
+#include "FindRequest.h"
 #include "Form1.h"
 #include "MainItems.h"
 #include "TButton.h"
@@ -292,12 +293,19 @@ TEST_F(FindWindow, WhatTheRequestCarries)
     fields.signature = "cmd.exe";
     fields.source = "10.0.0.0/8";
     fields.port = "80";
-    const auto statement = alerts::findStatement(std::get<alerts::FindCriteria>(alerts::readFindFields(fields)));
-    // One statement, its values as parameters only, none in the statement's text.
+    const auto criteria = std::get<alerts::FindCriteria>(alerts::readFindFields(fields));
+    // The search's plan, which starts in the small tables; its values are parameters only, none in
+    // the statement's text.
     ASSERT_NE(fake->Last(), nullptr);
-    EXPECT_EQ(fake->Last()->Statements(), std::vector<alerts::Statement>{statement});
-    EXPECT_EQ(statement.sql.find("cmd.exe"), std::string::npos);
-    EXPECT_EQ(statement.sql.find("10.0.0.0"), std::string::npos);
+    auto* request = dynamic_cast<FindRequest*>(fake->Last().get());
+    ASSERT_NE(request, nullptr);
+    EXPECT_EQ(request->Plan().criteria(), criteria);
+    EXPECT_EQ(request->Plan().way(), alerts::FindPlan::Way::Deciding);
+    const auto statement = request->Plan().next();
+    ASSERT_TRUE(statement);
+    EXPECT_EQ(*statement, *alerts::findLookupStatement(criteria));
+    EXPECT_EQ(statement->sql.find("cmd.exe"), std::string::npos);
+    EXPECT_EQ(statement->params.front(), "%cmd.exe%");
 }
 
 TEST_F(FindWindow, ResultsTakeTheFocusWithTheFirstRowSelectedAndCtrlCCopiesIt)
