@@ -6,8 +6,8 @@
 // Usage: bench_source [--csv FILE] [--repeat N]   (the server from libpq's environment)
 #include "AnalystRequest.h"
 #include "BenchCommon.h"
+#include "History.h"
 #include "Session.h"
-#include "SourceHistory.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -47,7 +47,9 @@ int main(int argc, char** argv)
 
     std::vector<double> times;
     for (int i = 0; i < repeat; ++i) {
-        AnalystRequest request(alerts::sourceStatements(param), BMessenger());
+        const alerts::Subject subject{alerts::Subject::Kind::SourceAddress, {param}};
+        AnalystRequest request(alerts::historyStatements(subject, alerts::addressTallies(alerts::Role::Source)),
+                               BMessenger());
         const double start = bench::NowMs();
         request.Run(session);
         AnalystAnswer answer = request.TakeAnswer();

@@ -14,9 +14,9 @@
 #include "CommandLine.h"
 #include "Form1.h"
 #include "MainItems.h"
+#include "wAddress.h"
 #include "wAlertDetails.h"
 #include "wFind.h"
-#include "wSource.h"
 
 #include <Button.h>
 #include <CLVEasyItem.h>
@@ -317,7 +317,7 @@ int main(int argc, char** argv)
     });
     Click(form, s.RowMiddle(form->clvTop, 0));
     Key(form, B_ENTER);
-    auto* source = s.WaitLoaded<TwSource>(sourceTitle);
+    auto* source = s.WaitLoaded<TwAddress>(sourceTitle);
     if (source == nullptr || !s.Shot(source, "source.png")) {
         std::fprintf(stderr, "brisvane-screenshot: the window \"%s\" did not open\n", sourceTitle.c_str());
         return 1;

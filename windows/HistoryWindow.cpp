@@ -1,0 +1,126 @@
+#include "HistoryWindow.h"
+
+#include "PivotRow.h"
+
+#include <ColumnListView.h>
+#include <Message.h>
+#include <StringView.h>
+
+namespace {
+
+// A row of the tally list "list" was invoked.
+constexpr uint32 kOpenPivot = 'hsPv';
+constexpr float kMargin = 8;
+constexpr float kTallyHeight = 200;
+
+std::vector<const char*> FieldsOf(const alerts::Rows& rows, int row)
+{
+    std::vector<const char*> fields(size_t(rows.fields()));
+    for (int field = 0; field < rows.fields(); ++field)
+        fields[size_t(field)] = rows.text(row, field);
+    return fields;
+}
+
+} // namespace
+
+THistoryWindow::THistoryWindow(const BMessenger& mainWindow, const std::string& title,
+                               std::optional<alerts::Subject> subject, std::string name, std::string what,
+                               std::vector<alerts::Tally> tallies, float top)
+    : TAnalystWindow(mainWindow, BRect(100, 60, 1100, 720), title.c_str(), B_TITLED_WINDOW_LOOK),
+      fSubject(std::move(subject)),
+      fName(std::move(name)),
+      fWhat(std::move(what)),
+      fTallies(std::move(tallies)),
+      fTop(top)
+{
+    const float width = Bounds().Width();
+    const float height = Bounds().Height();
+    const float alertsTop = fTop + 6;
+    const float tallyTop = height - 44 - kTallyHeight;
+    AddCaption(BRect(kMargin, alertsTop, width - kMargin, alertsTop + 16), "Latest alerts",
+               B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP);
+    // The alert list's columns, Description wider for the window's width.
+    clvAlerts = AddAlertList(BRect(10, alertsTop + 20, width - 26, tallyTop - 30), B_FOLLOW_ALL, 240);
+
+    // The tallies side by side, the last one taking what the window gains in width.
+    const float each = (width - 2) / float(fTallies.size() > 0 ? fTallies.size() : 1);
+    for (size_t i = 0; i < fTallies.size(); ++i) {
+        const float left = 2 + each * float(i);
+        const bool last = i + 1 == fTallies.size();
+        const uint32 mode = last ? B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM : B_FOLLOW_LEFT | B_FOLLOW_BOTTOM;
+        const std::vector<alerts::ColumnSpec> columns = alerts::tallyColumns(fTallies[i]);
+        AddCaption(BRect(left + 6, tallyTop - 20, left + each - 6, tallyTop - 4), columns.front().label, mode);
+        ColumnListView* list = AddList(BRect(left + 8, tallyTop, left + each - 24, height - 44), mode, columns);
+        auto* invoked = new BMessage(kOpenPivot);
+        invoked->AddInt32("list", int32(i));
+        list->SetInvocationMessage(invoked);
+        fTallyLists.push_back(list);
+    }
+    svStatus = AddStatusLine(BRect(kMargin, height - 20, width - kMargin, height - 4), "",
+                             B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM);
+}
+
+BRect THistoryWindow::TopFrame() const { return BRect(0, 0, Bounds().Width(), fTop); }
+
+ColumnListView* THistoryWindow::TallyList(alerts::Tally tally) const
+{
+    for (size_t i = 0; i < fTallies.size(); ++i)
+        if (fTallies[i] == tally)
+            return fTallyLists[i];
+    return nullptr;
+}
+
+void THistoryWindow::Start()
+{
+    if (!fSubject) {
+        ShowStatus("Not an address: " + fName);
+        return;
+    }
+    std::vector<alerts::Statement> statements = Leading();
+    for (alerts::Statement& statement : alerts::historyStatements(*fSubject, fTallies))
+        statements.push_back(std::move(statement));
+    Ask(std::move(statements), "Reading the " + fWhat + "'s alerts from the database.");
+}
+
+void THistoryWindow::ShowFailure(const alerts::QueryFailure& failure)
+{
+    EmptyLists();
+    ShowStatus("The " + fWhat + " could not be read: " + FailureText(failure));
+}
+
+void THistoryWindow::Answered(AnalystAnswer& answer)
+{
+    EmptyLists();
+    const size_t leading = Leading().size();
+    if (answer.rows.size() < leading + 2 + fTallies.size())
+        return;
+    ShowLeading(std::vector<alerts::Rows>(std::make_move_iterator(answer.rows.begin()),
+                                          std::make_move_iterator(answer.rows.begin() + long(leading))));
+    const alerts::Rows& totals = answer.rows[leading];
+    AddAlertRows(clvAlerts, answer.rows[leading + 1]);
+    for (size_t i = 0; i < fTallies.size(); ++i) {
+        const alerts::Tally tally = fTallies[i];
+        const alerts::Rows& rows = answer.rows[leading + 2 + i];
+        for (int row = 0; row < rows.count(); ++row) {
+            const std::vector<const char*> fields = FieldsOf(rows, row);
+            auto* item = new PivotRow(alerts::tallyTexts(tally, fields), alerts::tallyPivot(tally, fields));
+            if (!fTallyLists[i]->AddItem(item))
+                delete item;
+        }
+    }
+    if (totals.count() > 0)
+        ShowStatus(alerts::totalsText(totals.text(0, 0), totals.text(0, 1), totals.text(0, 2)));
+}
+
+void THistoryWindow::MessageReceived(BMessage* message)
+{
+    if (message != nullptr && message->what == kOpenPivot) {
+        const size_t which = size_t(message->GetInt32("list", -1));
+        if (which >= fTallyLists.size())
+            return;
+        if (auto* row = dynamic_cast<PivotRow*>(fTallyLists[which]->ItemAt(message->GetInt32("index", -1))))
+            OpenPivot(MainWindow(), row->pivot);
+        return;
+    }
+    TAnalystWindow::MessageReceived(message);
+}
