@@ -193,11 +193,11 @@ std::vector<Statement> historyStatements(const Subject& subject, const std::vect
 std::vector<ColumnSpec> tallyColumns(Tally tally)
 {
     switch (tally) {
-    case Tally::Sources: return {{"Source", 110}, {"Alerts", 60}};
-    case Tally::Destinations: return {{"Destination", 110}, {"Alerts", 60}};
+    case Tally::Sources: return {{"Source", 120}, {"Alerts", 60}};
+    case Tally::Destinations: return {{"Destination", 120}, {"Alerts", 60}};
     case Tally::DestinationPorts: return {{"Port", 50}, {"Protocol", 60}, {"Alerts", 60}};
-    case Tally::Signatures: return {{"Signature", 220}, {"Rule", 70}, {"Alerts", 60}};
-    case Tally::Sensors: return {{"Sensor", 50}, {"Host", 110}, {"Alerts", 60}};
+    case Tally::Signatures: return {{"Signature", 105}, {"Rule", 55}, {"Alerts", 48}};
+    case Tally::Sensors: return {{"Sensor", 50}, {"Host", 100}, {"Alerts", 55}};
     }
     return {};
 }

@@ -2,9 +2,12 @@
 
 #include "PivotRow.h"
 
+#include <CLVColumn.h>
 #include <ColumnListView.h>
 #include <Message.h>
 #include <StringView.h>
+
+#include <cmath>
 
 namespace {
 
@@ -40,10 +43,13 @@ THistoryWindow::THistoryWindow(const BMessenger& mainWindow, const std::string& 
     AddCaption(BRect(kMargin, alertsTop, width - kMargin, alertsTop + 16), "Latest alerts",
                B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP);
     // The alert list's columns, Description wider for the window's width.
-    clvAlerts = AddAlertList(BRect(10, alertsTop + 20, width - 26, tallyTop - 30), B_FOLLOW_ALL, 240);
+    clvAlerts = AddAlertList(BRect(10, alertsTop + 20, width - 26, tallyTop - 42), B_FOLLOW_ALL, 160);
+    clvAlerts->ColumnAt(alerts::kAlertListColumnCount - 1)->SetWidth(200);
 
-    // The tallies side by side, the last one taking what the window gains in width.
-    const float each = (width - 2) / float(fTallies.size() > 0 ? fTallies.size() : 1);
+    // The tallies side by side under their captions, which stand below the alert list's border; the
+    // last one takes what the window gains in width. Whole pixels: a border on a half pixel would be
+    // drawn across two.
+    const float each = std::floor((width - 2) / float(fTallies.size() > 0 ? fTallies.size() : 1));
     for (size_t i = 0; i < fTallies.size(); ++i) {
         const float left = 2 + each * float(i);
         const bool last = i + 1 == fTallies.size();
