@@ -39,27 +39,7 @@ protected:
         return request.TakeAnswer();
     }
 
-    BPoint RowMiddle(BWindow* window, ColumnListView* list, int32 index)
-    {
-        return RunLocked(window, [&] {
-            BRect r = list->ItemFrame(index);
-            return list->ConvertToScreen(BPoint(r.left + 10, (r.top + r.bottom) / 2)) - window->Frame().LeftTop();
-        });
-    }
-
-    // Waits for the window of that title to show its answer.
-    template <class W> W* Loaded(const std::string& title)
-    {
-        for (int i = 0; i < 1000; ++i) {
-            WaitIdle(form);
-            if (auto* w = dynamic_cast<W*>(FindWindow(title.c_str()))) {
-                WaitIdle(w);
-                if (RunLocked(w, [w] { return w->Loaded(); }))
-                    return w;
-            }
-        }
-        return nullptr;
-    }
+    template <class W> W* Loaded(const std::string& title) { return LoadedWindow<W>(form, title); }
 
     // Waits until the main window's backend is in that state ("active", "idle") and waits on a lock
     // or not; false when it never is.

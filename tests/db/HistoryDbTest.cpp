@@ -47,65 +47,41 @@ protected:
             "INSERT INTO reference (ref_id, ref_system_id, ref_tag) VALUES (1, 1, '2003-0109'), (2, 2, '5033');"
             "INSERT INTO sig_reference (sig_id, ref_seq, ref_id) VALUES (2, 1, 1), (1, 1, 2);"));
         using testdb::Proto;
-        const testdb::Alert alerts[] = {
-            {.sid = 1, .cid = 1, .sigId = 1, .ipSrc = kA, .ipDst = kB, .timestamp = "2026-03-01 10:00:00+00"},
-            {.sid = 2,
-             .cid = 1,
-             .sigId = 2,
-             .ipSrc = kASigned,
-             .sport = 1025,
-             .ipDst = kB,
-             .timestamp = "2026-03-01 11:00:00+00"},
-            {.sid = 1,
-             .cid = 2,
-             .sigId = 2,
-             .proto = Proto::UDP,
-             .ipSrc = kA,
-             .sport = 5353,
-             .ipDst = kCSigned,
-             .dport = 53,
-             .timestamp = "2026-03-01 12:00:00+00"},
-            {.sid = 2,
-             .cid = 2,
-             .sigId = 99,
-             .proto = Proto::ICMP,
-             .ipSrc = kASigned,
-             .ipDst = kC,
-             .timestamp = "2026-03-02 09:30:00+00"},
-            {.sid = 1,
-             .cid = 3,
-             .sigId = 3,
-             .ipSrc = kB,
-             .ipDst = kA,
-             .dport = 443,
-             .timestamp = "2026-03-01 08:00:00+00"},
-            {.sid = 2,
-             .cid = 3,
-             .sigId = 1,
-             .proto = Proto::UDP,
-             .ipSrc = kC,
-             .sport = 53,
-             .ipDst = kASigned,
-             .dport = 53,
-             .timestamp = "2026-03-03 00:00:00+00"},
-            {.sid = 1,
-             .cid = 4,
-             .sigId = 1,
-             .ipSrc = kB,
-             .sport = 2000,
-             .ipDst = kC,
-             .timestamp = "2026-02-28 23:59:00+00"},
-            // No IP header at all.
-            {.sid = 2,
-             .cid = 4,
-             .sigId = 99,
-             .proto = Proto::None,
-             .ipSrc = std::nullopt,
-             .ipDst = std::nullopt,
-             .timestamp = "2026-03-01 09:00:00+00"},
+        // One alert a line, to count by hand: sensor, event, signature, protocol, source and port,
+        // destination and port, time (UTC); the last one has no IP header at all.
+        struct Line {
+            int sid;
+            int64_t cid;
+            int sig;
+            Proto proto;
+            std::optional<int64_t> src;
+            int sport;
+            std::optional<int64_t> dst;
+            int dport;
+            const char* time;
         };
-        for (const testdb::Alert& alert : alerts)
-            ASSERT_TRUE(db.AddAlert(alert));
+        // clang-format off
+        const Line lines[] = {
+            {1, 1, 1,  Proto::TCP,  kA,       1024, kB,       80,  "2026-03-01 10:00"},
+            {2, 1, 2,  Proto::TCP,  kASigned, 1025, kB,       80,  "2026-03-01 11:00"},
+            {1, 2, 2,  Proto::UDP,  kA,       5353, kCSigned, 53,  "2026-03-01 12:00"},
+            {2, 2, 99, Proto::ICMP, kASigned, 0,    kC,       0,   "2026-03-02 09:30"},
+            {1, 3, 3,  Proto::TCP,  kB,       1024, kA,       443, "2026-03-01 08:00"},
+            {2, 3, 1,  Proto::UDP,  kC,       53,   kASigned, 53,  "2026-03-03 00:00"},
+            {1, 4, 1,  Proto::TCP,  kB,       2000, kC,       80,  "2026-02-28 23:59"},
+            {2, 4, 99, Proto::None, {},       0,    {},       0,   "2026-03-01 09:00"},
+        };
+        // clang-format on
+        for (const Line& l : lines)
+            ASSERT_TRUE(db.AddAlert({.sid = l.sid,
+                                     .cid = l.cid,
+                                     .sigId = l.sig,
+                                     .proto = l.proto,
+                                     .ipSrc = l.src,
+                                     .sport = l.sport,
+                                     .ipDst = l.dst,
+                                     .dport = l.dport,
+                                     .timestamp = std::string(l.time) + ":00+00"}));
         ASSERT_FALSE(session.open(nullptr, "snort"));
     }
 

@@ -57,33 +57,28 @@ protected:
         Refresh();
     }
 
-    BPoint RowMiddle(BWindow* window, ColumnListView* list, int32 index)
-    {
-        return RunLocked(window, [&] {
-            BRect r = list->ItemFrame(index);
-            return list->ConvertToScreen(BPoint(r.left + 10, (r.top + r.bottom) / 2)) - window->Frame().LeftTop();
-        });
-    }
-
-    // Waits for the window of that title to show its answer.
-    template <class W> W* Loaded(const std::string& title)
-    {
-        for (int i = 0; i < 1000; ++i) {
-            WaitIdle(form);
-            if (auto* w = dynamic_cast<W*>(FindWindow(title.c_str()))) {
-                WaitIdle(w);
-                if (RunLocked(w, [w] { return w->Loaded(); }))
-                    return w;
-            }
-        }
-        return nullptr;
-    }
+    template <class W> W* Loaded(const std::string& title) { return LoadedWindow<W>(form, title); }
 
     // Opens a row by keyboard: a click selects it, Enter invokes it.
     void Enter(BWindow* window, ColumnListView* list, int32 index)
     {
         Click(window, RowMiddle(window, list, index));
         Key(window, B_ENTER);
+    }
+
+    // The Find window a port or sensor row opened, once it has searched.
+    TwFind* Searched()
+    {
+        TwFind* find = nullptr;
+        for (int i = 0; i < 1000 && find == nullptr; ++i) {
+            WaitIdle(form);
+            find = dynamic_cast<TwFind*>(FindWindow("Find Alerts"));
+        }
+        for (int i = 0; find != nullptr && i < 1000 && RunLocked(find, [&] { return !find->Loaded(); }); ++i) {
+            WaitIdle(form);
+            WaitIdle(find);
+        }
+        return find;
     }
 
     static Rows Listed(BWindow* window, ColumnListView* list, int columns)
@@ -157,14 +152,8 @@ TEST_F(PivotDb, APortOrSensorRowSearchesForIt)
     ASSERT_EQ(Loaded<TwAddress>("Destination 10.0.0.3"), destination);
 
     Enter(destination, destination->TallyList(alerts::Tally::DestinationPorts), 1);
-    TwFind* find = nullptr;
-    for (int i = 0; i < 1000 && find == nullptr; ++i) {
-        WaitIdle(form);
-        find = dynamic_cast<TwFind*>(FindWindow("Find Alerts"));
-    }
+    TwFind* find = Searched();
     ASSERT_NE(find, nullptr);
-    for (int i = 0; i < 1000 && RunLocked(find, [&] { return !find->Loaded(); }); ++i)
-        WaitIdle(form), WaitIdle(find);
     const alerts::FindFields fields = RunLocked(find, [&] { return find->fields(); });
     EXPECT_EQ(fields.port, "8080");
     EXPECT_TRUE(fields.protocols.tcp);
@@ -176,14 +165,8 @@ TEST_F(PivotDb, APortOrSensorRowSearchesForIt)
     ASSERT_TRUE(WaitGone(find));
 
     Enter(destination, destination->TallyList(alerts::Tally::Sensors), 1);
-    find = nullptr;
-    for (int i = 0; i < 1000 && find == nullptr; ++i) {
-        WaitIdle(form);
-        find = dynamic_cast<TwFind*>(FindWindow("Find Alerts"));
-    }
+    find = Searched();
     ASSERT_NE(find, nullptr);
-    for (int i = 0; i < 1000 && RunLocked(find, [&] { return !find->Loaded(); }); ++i)
-        WaitIdle(form), WaitIdle(find);
     EXPECT_EQ(RunLocked(find, [&] { return find->fields().sensor; }), "2");
     EXPECT_EQ(RunLocked(find, [&] { return find->clvFind->CountItems(); }), 1);
 }
