@@ -48,40 +48,21 @@ protected:
             "INSERT INTO sig_reference (sig_id, ref_seq, ref_id) VALUES (2, 1, 1), (1, 1, 2);"));
         using testdb::Proto;
         // One alert a line, to count by hand: sensor, event, signature, protocol, source and port,
-        // destination and port, time (UTC); the last one has no IP header at all.
-        struct Line {
-            int sid;
-            int64_t cid;
-            int sig;
-            Proto proto;
-            std::optional<int64_t> src;
-            int sport;
-            std::optional<int64_t> dst;
-            int dport;
-            const char* time;
-        };
+        // destination and port, time; the last one has no IP header at all.
         // clang-format off
-        const Line lines[] = {
-            {1, 1, 1,  Proto::TCP,  kA,       1024, kB,       80,  "2026-03-01 10:00"},
-            {2, 1, 2,  Proto::TCP,  kASigned, 1025, kB,       80,  "2026-03-01 11:00"},
-            {1, 2, 2,  Proto::UDP,  kA,       5353, kCSigned, 53,  "2026-03-01 12:00"},
-            {2, 2, 99, Proto::ICMP, kASigned, 0,    kC,       0,   "2026-03-02 09:30"},
-            {1, 3, 3,  Proto::TCP,  kB,       1024, kA,       443, "2026-03-01 08:00"},
-            {2, 3, 1,  Proto::UDP,  kC,       53,   kASigned, 53,  "2026-03-03 00:00"},
-            {1, 4, 1,  Proto::TCP,  kB,       2000, kC,       80,  "2026-02-28 23:59"},
-            {2, 4, 99, Proto::None, {},       0,    {},       0,   "2026-03-01 09:00"},
+        const testdb::Alert alerts[] = {
+            {1, 1, 1,  Proto::TCP,  kA,       1024, kB,       80,  "2026-03-01 10:00:00+00"},
+            {2, 1, 2,  Proto::TCP,  kASigned, 1025, kB,       80,  "2026-03-01 11:00:00+00"},
+            {1, 2, 2,  Proto::UDP,  kA,       5353, kCSigned, 53,  "2026-03-01 12:00:00+00"},
+            {2, 2, 99, Proto::ICMP, kASigned, 0,    kC,       0,   "2026-03-02 09:30:00+00"},
+            {1, 3, 3,  Proto::TCP,  kB,       1024, kA,       443, "2026-03-01 08:00:00+00"},
+            {2, 3, 1,  Proto::UDP,  kC,       53,   kASigned, 53,  "2026-03-03 00:00:00+00"},
+            {1, 4, 1,  Proto::TCP,  kB,       2000, kC,       80,  "2026-02-28 23:59:00+00"},
+            {2, 4, 99, Proto::None, {},       0,    {},       0,   "2026-03-01 09:00:00+00"},
         };
         // clang-format on
-        for (const Line& l : lines)
-            ASSERT_TRUE(db.AddAlert({.sid = l.sid,
-                                     .cid = l.cid,
-                                     .sigId = l.sig,
-                                     .proto = l.proto,
-                                     .ipSrc = l.src,
-                                     .sport = l.sport,
-                                     .ipDst = l.dst,
-                                     .dport = l.dport,
-                                     .timestamp = std::string(l.time) + ":00+00"}));
+        for (const testdb::Alert& alert : alerts)
+            ASSERT_TRUE(db.AddAlert(alert));
         ASSERT_FALSE(session.open(nullptr, "snort"));
     }
 
