@@ -27,11 +27,13 @@ const SubjectSpec& specOf(Subject::Kind kind)
     return specs[int(kind)];
 }
 
-// A tally's parts: what it groups by (its key fields), what it needs joined, and how its rows are
-// named and ordered after counting (the outer query reads the counted rows as `x`).
+// A tally's parts: what it groups by (its key fields), which of the event and its headers it reads,
+// and how its rows are named and ordered after counting (the outer query reads the counted rows as
+// `x`). "@" in the keys stands for the table the statement reads first (`e` or `ip`).
 struct TallySpec {
     const char* keys;    // "expr AS k[, expr AS p]"
     const char* groupBy; // the key fields' positions
+    bool readsEvent;
     bool readsIp;
     bool readsPorts;
     const char* only;   // a further condition, or null
@@ -43,34 +45,43 @@ struct TallySpec {
 const TallySpec& specOf(Tally tally)
 {
     static const TallySpec specs[] = {
-        {"ip.ip_src & 4294967295 AS k", "1", true, false, nullptr, "x.k, x.n", "", "x.k"},
-        {"ip.ip_dst & 4294967295 AS k", "1", true, false, nullptr, "x.k, x.n", "", "x.k"},
+        {"ip.ip_src & 4294967295 AS k", "1", false, true, false, nullptr, "x.k, x.n", "", "x.k"},
+        {"ip.ip_dst & 4294967295 AS k", "1", false, true, false, nullptr, "x.k, x.n", "", "x.k"},
         {"coalesce(t.tcp_dport, u.udp_dport) AS k, CASE WHEN t.cid IS NOT NULL THEN 'TCP' ELSE 'UDP' END AS p", "1, 2",
-         false, true, "(t.cid IS NOT NULL OR u.cid IS NOT NULL)", "x.k, x.p, x.n", "", "x.k, x.p"},
-        {"e.signature AS k", "1", false, false, nullptr,
+         false, false, true, "(t.cid IS NOT NULL OR u.cid IS NOT NULL)", "x.k, x.p, x.n", "", "x.k, x.p"},
+        {"e.signature AS k", "1", true, false, false, nullptr,
          "x.k, s.sig_gid, s.sig_sid, coalesce(s.sig_name, 'unknown signature ' || x.k), x.n",
          " LEFT JOIN signature s ON s.sig_id = x.k", "4, x.k"},
-        {"e.sid AS k", "1", false, false, nullptr, "x.k, h.hostname, h.interface, x.n",
+        {"@.sid AS k", "1", false, false, false, nullptr, "x.k, h.hostname, h.interface, x.n",
          " LEFT JOIN sensor h ON h.sid = x.k", "x.k"},
     };
     return specs[int(tally)];
 }
 
-// The events of the subject with what the statement reads joined: the IP header inner (an address
-// needs one), the port headers from outside.
-std::string matching(const Subject& subject, bool readsIp, bool readsPorts, const char* only = nullptr)
+// The alerts of the subject with what the statement reads joined. An address's statements that read
+// nothing of the event itself read its IP headers alone (the address index, then those rows), the
+// costly join with every matching event left out; the others read the events with their IP header
+// (inner: an address needs one) and their port headers (from outside). `base` is told the alias
+// the statement reads first.
+std::string matching(const Subject& subject, bool readsEvent, bool readsIp, bool readsPorts, const char* only,
+                     const char** base = nullptr)
 {
     const SubjectSpec& spec = specOf(subject.kind);
-    std::string sql = " FROM event e";
-    if (readsIp || spec.readsIp)
+    const bool event = readsEvent || !spec.readsIp;
+    const bool ip = readsIp || spec.readsIp;
+    const char* first = event ? "e" : "ip";
+    std::string sql = event ? " FROM event e" : " FROM iphdr ip";
+    if (event && ip)
         sql += " JOIN iphdr ip ON ip.sid = e.sid AND ip.cid = e.cid";
     if (readsPorts)
-        sql += " LEFT JOIN tcphdr t ON t.sid = e.sid AND t.cid = e.cid"
-               " LEFT JOIN udphdr u ON u.sid = e.sid AND u.cid = e.cid";
+        sql += std::string(" LEFT JOIN tcphdr t ON t.sid = ") + first + ".sid AND t.cid = " + first + ".cid" +
+               " LEFT JOIN udphdr u ON u.sid = " + first + ".sid AND u.cid = " + first + ".cid";
     sql += " WHERE ";
     sql += spec.condition;
     if (only != nullptr)
         sql += std::string(" AND ") + only;
+    if (base != nullptr)
+        *base = first;
     return sql;
 }
 
@@ -149,7 +160,7 @@ Statement totalsStatement(const Subject& subject)
 {
     return {"SELECT count(*), to_char(min(e.timestamp), 'YYYY-MM-DD HH24:MI'),"
             " to_char(max(e.timestamp), 'YYYY-MM-DD HH24:MI')" +
-                matching(subject, false, false),
+                matching(subject, true, false, false, nullptr),
             subject.params};
 }
 
@@ -165,9 +176,13 @@ Statement tallyStatement(const Subject& subject, Tally tally)
 {
     // Counted by key first and named after, which keeps the joins that name it small.
     const TallySpec& spec = specOf(tally);
-    return {std::string("SELECT ") + spec.fields + " FROM (SELECT " + spec.keys + ", count(*) AS n" +
-                matching(subject, spec.readsIp, spec.readsPorts, spec.only) + " GROUP BY " + spec.groupBy + ") x" +
-                spec.names + " ORDER BY x.n DESC, " + spec.order,
+    const char* base = "e";
+    const std::string from = matching(subject, spec.readsEvent, spec.readsIp, spec.readsPorts, spec.only, &base);
+    std::string keys = spec.keys;
+    if (const size_t at = keys.find('@'); at != std::string::npos)
+        keys.replace(at, 1, base);
+    return {"SELECT " + std::string(spec.fields) + " FROM (SELECT " + keys + ", count(*) AS n" + from + " GROUP BY " +
+                spec.groupBy + ") x" + spec.names + " ORDER BY x.n DESC, " + spec.order,
             subject.params};
 }
 
