@@ -295,6 +295,37 @@ Pivot tallyPivot(Tally tally, const std::vector<const char*>& f)
     return pivot;
 }
 
+std::string pivotTitle(const Pivot& pivot)
+{
+    switch (pivot.kind) {
+    case Pivot::Kind::None: break;
+    case Pivot::Kind::Address: return addressTitle(pivot.role, pivot.address);
+    case Pivot::Kind::Signature: return signatureTitle(pivot.signature);
+    case Pivot::Kind::Port: return "Find port " + pivot.port + (pivot.protocol.empty() ? "" : "/" + pivot.protocol);
+    case Pivot::Kind::Sensor: return "Find sensor " + pivot.sensor;
+    }
+    return {};
+}
+
+const char* const kAlertPivotsSql = "SELECT e.signature, s.sig_gid, s.sig_sid, ip.ip_src, ip.ip_dst FROM event e"
+                                    " LEFT JOIN signature s ON s.sig_id = e.signature"
+                                    " LEFT JOIN iphdr ip ON ip.sid = e.sid AND ip.cid = e.cid"
+                                    " WHERE e.sid = $1::int4 AND e.cid = $2::int8";
+
+std::vector<Pivot> alertPivots(const std::vector<const char*>& f)
+{
+    std::vector<Pivot> pivots;
+    for (Tally tally : {Tally::Sources, Tally::Destinations}) {
+        Pivot address = tallyPivot(tally, {f.size() > 3 ? f[tally == Tally::Sources ? 3 : 4] : nullptr});
+        if (address.kind != Pivot::Kind::None)
+            pivots.push_back(std::move(address));
+    }
+    Pivot signature = tallyPivot(Tally::Signatures, {field(f, 0), field(f, 1), field(f, 2)});
+    if (signature.kind != Pivot::Kind::None)
+        pivots.push_back(std::move(signature));
+    return pivots;
+}
+
 Statement signatureInfoStatement(const SignatureKey& key)
 {
     return {std::string("SELECT s.sig_id, s.sig_name, c.sig_class_name, s.sig_priority, s.sig_rev FROM signature s"

@@ -102,6 +102,17 @@ struct Pivot {
     bool operator==(const Pivot&) const = default;
 };
 Pivot tallyPivot(Tally tally, const std::vector<const char*>& fields);
+// The title of the window a pivot opens ("Source 10.0.0.1", "Signature 1:1000"; "Find port 80/TCP",
+// "Find sensor 2" for a search); empty for none.
+std::string pivotTitle(const Pivot& pivot);
+
+// What one alert leads to (parameters $1 the sensor, $2 the event number): one row of
+// event.signature, sig_gid, sig_sid, ip_src and ip_dst (nulls where the alert has no such row);
+// no row for an alert no longer in the database.
+extern const char* const kAlertPivotsSql;
+// Its source, destination (none without an IP header) and signature, from that row's fields (a
+// null as nullptr).
+std::vector<Pivot> alertPivots(const std::vector<const char*>& fields);
 
 // The signature's own rows (one per revision, the latest first): sig_id, sig_name, the class name,
 // sig_priority, sig_rev. None for a signature without a row.

@@ -7,6 +7,7 @@
 #include "HistoryWindow.h"
 #include "MainItems.h"
 #include "OutputCapture.h"
+#include "PivotLink.h"
 #include "wAddress.h"
 #include "wAlertDetails.h"
 #include "wFind.h"
@@ -143,6 +144,37 @@ TEST_F(PivotDb, FromASourceToADestinationToASignatureAndBack)
     capture.Stop();
     EXPECT_EQ(capture.Err(), "");
     EXPECT_EQ(capture.Out(), "") << "the specified trace lines are all there is";
+}
+
+// The details window's source, destination and signature lines lead on: by a click, and by Tab
+// to a link and Enter.
+TEST_F(PivotDb, TheDetailsLinkToTheAlertsSourceDestinationAndSignature)
+{
+    auto* details = new TwAlertDetails(form, {2, 3});
+    details->Show();
+    ASSERT_EQ(Loaded<TwAlertDetails>("Alert 2:3"), details);
+    std::vector<std::string> titles;
+    RunLockedVoid(details, [&] {
+        for (PivotLink* link : details->pivots)
+            titles.push_back(link->Text());
+    });
+    ASSERT_EQ(titles, (std::vector<std::string>{"Source 10.0.0.7", "Destination 10.0.0.3", "Signature 1:2"}));
+
+    const BPoint first = RunLocked(details, [&] {
+        BRect r = details->pivots[0]->Frame();
+        return BPoint(r.left + 4, (r.top + r.bottom) / 2);
+    });
+    Click(details, first);
+    auto* source = Loaded<TwAddress>("Source 10.0.0.7");
+    ASSERT_NE(source, nullptr);
+    EXPECT_EQ(StatusOf(source), "1 alert at 2026-03-02 09:15");
+
+    // By keyboard: Tab from the text to the links, the second one, Enter.
+    for (int i = 0; i < 10 && RunLocked(details, [&] { return !details->pivots[1]->IsFocus(); }); ++i)
+        Key(details, B_TAB);
+    ASSERT_TRUE(RunLocked(details, [&] { return details->pivots[1]->IsFocus(); })) << "Tab never reached the link";
+    Key(details, B_ENTER);
+    EXPECT_NE(Loaded<TwAddress>("Destination 10.0.0.3"), nullptr);
 }
 
 TEST_F(PivotDb, APortOrSensorRowSearchesForIt)

@@ -107,6 +107,23 @@ TEST(History, TallyRowsShowAndOpenWhatTheyName)
     }
 }
 
+TEST(History, AnAlertLeadsToItsAddressesAndItsSignature)
+{
+    const std::vector<Pivot> all = alertPivots({"7", "1", "1000", "167772161", "-1062731519"});
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(pivotTitle(all[0]), "Source 10.0.0.1");
+    EXPECT_EQ(pivotTitle(all[1]), "Destination 192.168.1.1") << "the signed form read as the address";
+    EXPECT_EQ(pivotTitle(all[2]), "Signature 1:1000");
+    // No IP header, no signature row: the signature by its number alone.
+    const std::vector<Pivot> bare = alertPivots({"99", nullptr, nullptr, nullptr, nullptr});
+    ASSERT_EQ(bare.size(), 1u);
+    EXPECT_EQ(pivotTitle(bare[0]), "Signature 99");
+    EXPECT_TRUE(alertPivots({}).empty());
+    EXPECT_EQ(pivotTitle({.kind = Pivot::Kind::Port, .port = "53", .protocol = "UDP"}), "Find port 53/UDP");
+    EXPECT_EQ(pivotTitle({.kind = Pivot::Kind::Sensor, .sensor = "2"}), "Find sensor 2");
+    EXPECT_EQ(pivotTitle({}), "");
+}
+
 TEST(History, TotalsSayHowManyAndWhen)
 {
     EXPECT_EQ(groupedCount("24494"), "24,494");
