@@ -197,9 +197,9 @@ std::vector<Tally> signatureTallies()
     return {Tally::Sources, Tally::Destinations, Tally::DestinationPorts, Tally::Sensors};
 }
 
-std::vector<Statement> historyStatements(const Subject& subject, const std::vector<Tally>& tallies)
+std::vector<Statement> countStatements(const Subject& subject, const std::vector<Tally>& tallies)
 {
-    std::vector<Statement> statements = {totalsStatement(subject), latestAlertsStatement(subject)};
+    std::vector<Statement> statements = {totalsStatement(subject)};
     for (Tally tally : tallies)
         statements.push_back(tallyStatement(subject, tally));
     return statements;

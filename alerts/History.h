@@ -78,8 +78,8 @@ Statement tallyStatement(const Subject& subject, Tally tally);
 // destinations, destination ports, sensors.
 std::vector<Tally> addressTallies(Role role);
 std::vector<Tally> signatureTallies();
-// A history's statements after those of its own part: the totals, the latest alerts, the tallies.
-std::vector<Statement> historyStatements(const Subject& subject, const std::vector<Tally>& tallies);
+// A history's counts, asked after its latest alerts: the totals, then the tallies in order.
+std::vector<Statement> countStatements(const Subject& subject, const std::vector<Tally>& tallies);
 
 // The list's columns of a tally and the texts of one of its rows (fields as the statement answers
 // them; a null or missing field as an empty text): "10.0.0.2" and the count; the port, protocol and

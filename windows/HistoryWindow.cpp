@@ -1,5 +1,6 @@
 #include "HistoryWindow.h"
 
+#include "Layout.h"
 #include "PivotRow.h"
 
 #include <CLVColumn.h>
@@ -82,31 +83,56 @@ void THistoryWindow::Start()
         ShowStatus("Not an address: " + fName);
         return;
     }
+    fCounting = false;
     std::vector<alerts::Statement> statements = Leading();
-    for (alerts::Statement& statement : alerts::historyStatements(*fSubject, fTallies))
-        statements.push_back(std::move(statement));
-    Ask(std::move(statements), "Reading the " + fWhat + "'s alerts from the database.");
+    statements.push_back(alerts::latestAlertsStatement(*fSubject));
+    Ask(std::move(statements), "Reading the " + fWhat + "'s latest alerts from the database.");
 }
 
 void THistoryWindow::ShowFailure(const alerts::QueryFailure& failure)
 {
-    EmptyLists();
+    // The latest alerts stay when only their counting failed.
+    if (fCounting) {
+        for (ColumnListView* list : fTallyLists)
+            EmptyAndRelease(list);
+    } else {
+        EmptyLists();
+    }
     ShowStatus("The " + fWhat + " could not be read: " + FailureText(failure));
 }
 
 void THistoryWindow::Answered(AnalystAnswer& answer)
 {
+    if (!fCounting)
+        _ShowLatest(answer);
+    else
+        _ShowCounts(answer);
+}
+
+void THistoryWindow::_ShowLatest(AnalystAnswer& answer)
+{
     EmptyLists();
     const size_t leading = Leading().size();
-    if (answer.rows.size() < leading + 2 + fTallies.size())
+    if (answer.rows.size() < leading + 1)
         return;
     ShowLeading(std::vector<alerts::Rows>(std::make_move_iterator(answer.rows.begin()),
                                           std::make_move_iterator(answer.rows.begin() + long(leading))));
-    const alerts::Rows& totals = answer.rows[leading];
-    AddAlertRows(clvAlerts, answer.rows[leading + 1]);
+    AddAlertRows(clvAlerts, answer.rows[leading]);
+    // The latest alerts are the first screen; the counts, which read every alert of the subject,
+    // follow in a request of their own.
+    fCounting = true;
+    Ask(alerts::countStatements(*fSubject, fTallies), "Counting the " + fWhat + "'s alerts in the database.");
+}
+
+void THistoryWindow::_ShowCounts(AnalystAnswer& answer)
+{
+    for (ColumnListView* list : fTallyLists)
+        EmptyAndRelease(list);
+    if (answer.rows.size() < 1 + fTallies.size())
+        return;
     for (size_t i = 0; i < fTallies.size(); ++i) {
         const alerts::Tally tally = fTallies[i];
-        const alerts::Rows& rows = answer.rows[leading + 2 + i];
+        const alerts::Rows& rows = answer.rows[1 + i];
         for (int row = 0; row < rows.count(); ++row) {
             const std::vector<const char*> fields = FieldsOf(rows, row);
             auto* item = new PivotRow(alerts::tallyTexts(tally, fields), alerts::tallyPivot(tally, fields));
@@ -114,6 +140,7 @@ void THistoryWindow::Answered(AnalystAnswer& answer)
                 delete item;
         }
     }
+    const alerts::Rows& totals = answer.rows[0];
     if (totals.count() > 0)
         ShowStatus(alerts::totalsText(totals.text(0, 0), totals.text(0, 1), totals.text(0, 2)));
 }

@@ -2,8 +2,10 @@
 // a signature): its total and first and last alert time in the status line, its latest alerts
 // (invoking one opens its details) and a row of tallies, each a count of one part of its alerts,
 // largest first, whose rows open what they name (PivotRow). A derived window may put its own part
-// above the alerts, read by statements asked before the rest (Leading, ShowLeading). All of it is
-// one request, asked when the window is first shown.
+// above the alerts, read by statements asked with the latest alerts (Leading, ShowLeading). Asked
+// when the window is first shown, in two requests: the own part and the latest alerts, which come
+// at once whatever the database holds; then the totals and the counts, which read every alert of
+// the subject (Waiting() until they have come).
 #pragma once
 
 #include "AnalystWindow.h"
@@ -26,8 +28,8 @@ public:
                    std::string name, std::string what, std::vector<alerts::Tally> tallies, float top);
 
     void MessageReceived(BMessage* message) override;
-    // Shows the request's rows (tests hand in their own): the leading statements' rows, the totals,
-    // the latest alerts, the tallies in order.
+    // Shows a request's rows (tests hand in their own): first the leading statements' rows and the
+    // latest alerts (then the counts are asked for), then the totals and the tallies in order.
     void Answered(AnalystAnswer& answer) override;
 
     // The list of a tally the window shows (null for another).
@@ -47,10 +49,14 @@ protected:
     BRect TopFrame() const;
 
 private:
+    void _ShowLatest(AnalystAnswer& answer);
+    void _ShowCounts(AnalystAnswer& answer);
+
     std::optional<alerts::Subject> fSubject;
     std::string fName;
     std::string fWhat;
     std::vector<alerts::Tally> fTallies;
     std::vector<ColumnListView*> fTallyLists;
     float fTop;
+    bool fCounting = false; // the latest alerts are shown, the counts asked for
 };

@@ -1,9 +1,10 @@
 // The history windows' data on the bench's alerts: the statements of the Source window for the
 // busiest source, of the Destination window for the busiest destination and of the Signature
 // window for the busiest signature, run as the main window runs them for the window
-// (AnalystRequest::Run on the session; the window takes the rows as they came), against a bare
-// libpq client that runs the same statements with the same parameters and reads every value.
-// The goals: within half a second each, and about the bare client's time.
+// (AnalystRequest::Run on the session, the first screen's request and then the counts'; the window
+// takes the rows as they came), against a bare libpq client that runs the same statements with the
+// same parameters and reads every value. The goals: the first screen and the whole window within
+// half a second each, and about the bare client's time.
 //
 // Usage: bench_source [--csv FILE] [--repeat N]   (the server from libpq's environment)
 #include "AnalystRequest.h"
@@ -22,9 +23,12 @@
 
 namespace {
 
+// A window's two requests, as it asks them: its first screen (its own part and the latest alerts),
+// then the totals and counts.
 struct Window {
-    std::string name; // "source 10.0.0.1 (24494 alerts)"
-    std::vector<alerts::Statement> statements;
+    std::string name; // "source (24494 alerts)"
+    std::vector<alerts::Statement> first;
+    std::vector<alerts::Statement> counts;
 };
 
 // The first row of a query, or nothing.
@@ -106,7 +110,8 @@ int main(int argc, char** argv)
                                       {(*top)[0]}};
         windows.push_back(
             {std::string(role == alerts::Role::Source ? "source" : "destination") + " (" + (*top)[1] + " alerts)",
-             alerts::historyStatements(subject, alerts::addressTallies(role))});
+             {alerts::latestAlertsStatement(subject)},
+             alerts::countStatements(subject, alerts::addressTallies(role))});
     }
     // The busiest signature row, named by its rule when it has rule numbers, as its rows open it.
     auto sig = FirstRow(session, "SELECT x.signature, s.sig_gid, s.sig_sid, x.n FROM (SELECT signature, count(*) AS n"
@@ -122,36 +127,41 @@ int main(int argc, char** argv)
         key.gid = std::stoll((*sig)[1]);
         key.sid = std::stoll((*sig)[2]);
     }
-    std::vector<alerts::Statement> statements = {alerts::signatureInfoStatement(key),
-                                                 alerts::signatureReferencesStatement(key)};
-    for (alerts::Statement& s : alerts::historyStatements(alerts::signatureSubject(key), alerts::signatureTallies()))
-        statements.push_back(std::move(s));
-    windows.push_back({"signature (" + (*sig)[3] + " alerts)", std::move(statements)});
+    const alerts::Subject subject = alerts::signatureSubject(key);
+    windows.push_back({"signature (" + (*sig)[3] + " alerts)",
+                       {alerts::signatureInfoStatement(key), alerts::signatureReferencesStatement(key),
+                        alerts::latestAlertsStatement(subject)},
+                       alerts::countStatements(subject, alerts::signatureTallies())});
 
     bench::Table table(csv);
     for (const Window& w : windows) {
-        std::vector<double> program, plain;
+        std::vector<double> first, program, plain;
         for (int i = 0; i < repeat; ++i) {
             // Taking turns, so that neither gets a warmer cache.
-            AnalystRequest request(w.statements, BMessenger());
             double start = bench::NowMs();
-            request.Run(session);
-            AnalystAnswer answer = request.TakeAnswer();
-            program.push_back(bench::NowMs() - start);
-            if (answer.failure) {
-                std::fprintf(stderr, "bench_source: %s\n", answer.failure->message.c_str());
-                return 1;
+            for (const std::vector<alerts::Statement>* part : {&w.first, &w.counts}) {
+                AnalystRequest request(*part, BMessenger());
+                request.Run(session);
+                AnalystAnswer answer = request.TakeAnswer();
+                if (answer.failure) {
+                    std::fprintf(stderr, "bench_source: %s\n", answer.failure->message.c_str());
+                    return 1;
+                }
+                if (part == &w.first)
+                    first.push_back(bench::NowMs() - start);
             }
+            program.push_back(bench::NowMs() - start);
             start = bench::NowMs();
-            if (!RunBare(bare, w.statements)) {
+            if (!RunBare(bare, w.first) || !RunBare(bare, w.counts)) {
                 std::fprintf(stderr, "bench_source: %s", PQerrorMessage(bare));
                 return 1;
             }
             plain.push_back(bench::NowMs() - start);
         }
-        table.Add({"History window data, busiest " + w.name + ", median", bench::Median(program), 0, "ms", 500});
-        table.Add({"History window data, busiest " + w.name + ", program vs bare libpq", bench::Median(program),
-                   bench::Median(plain), "ms", 1.25});
+        table.Add({"7 " + w.name + " window, first screen (latest alerts)", bench::Median(first), 0, "ms", 500});
+        table.Add({"7 " + w.name + " window, with its counts", bench::Median(program), 0, "ms", 500});
+        table.Add({"7 " + w.name + " window, program vs bare libpq", bench::Median(program), bench::Median(plain), "ms",
+                   1.25});
     }
     PQfinish(bare);
     return 0;

@@ -56,15 +56,15 @@ inline BPoint RowMiddle(BWindow* window, ColumnListView* list, int32 index)
     });
 }
 
-// Waits for the analyst window of that title to show its answer, letting `main` (which runs its
-// request) finish its work between looks; null when it never does.
+// Waits for the analyst window of that title to show its answers (none waiting any more), letting
+// `main` (which runs its requests) finish its work between looks; null when it never does.
 template <class W> W* LoadedWindow(BWindow* main, const std::string& title)
 {
     for (int i = 0; i < 1000; ++i) {
         kit::headless::WaitIdle(main);
         if (auto* w = dynamic_cast<W*>(kit::headless::FindWindow(title.c_str()))) {
             kit::headless::WaitIdle(w);
-            if (kit::headless::RunLocked(w, [w] { return w->Loaded(); }))
+            if (kit::headless::RunLocked(w, [w] { return w->Loaded() && !w->Waiting(); }))
                 return w;
         }
     }

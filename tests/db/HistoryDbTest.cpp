@@ -218,7 +218,8 @@ TEST_F(HistoryDbTest, AddressStatementsCanUseTheAddressIndexes)
     };
     for (const Case& c : {Case{Role::Source, "ip_src_idx"}, Case{Role::Destination, "ip_dst_idx"}}) {
         const Subject subject = *addressSubject(c.role, "192.168.1.1");
-        std::vector<Statement> statements = historyStatements(subject, addressTallies(c.role));
+        std::vector<Statement> statements = countStatements(subject, addressTallies(c.role));
+        statements.push_back(latestAlertsStatement(subject));
         for (size_t i = 0; i < statements.size(); ++i) {
             const std::string name = "h" + std::to_string(int(c.role)) + "_" + std::to_string(i);
             ASSERT_TRUE(db.Exec("SET enable_seqscan = off; PREPARE " + name + " AS " + statements[i].sql));

@@ -170,8 +170,10 @@ TEST_F(PivotDb, TheDetailsLinkToTheAlertsSourceDestinationAndSignature)
     EXPECT_EQ(StatusOf(source), "1 alert at 2026-03-02 09:15");
 
     // By keyboard: Tab from the text to the links, the second one, Enter.
-    for (int i = 0; i < 10 && RunLocked(details, [&] { return !details->pivots[1]->IsFocus(); }); ++i)
+    for (int i = 0; i < 10 && RunLocked(details, [&] { return !details->pivots[1]->IsFocus(); }); ++i) {
         Key(details, B_TAB);
+        ASSERT_TRUE(WaitIdle(details));
+    }
     ASSERT_TRUE(RunLocked(details, [&] { return details->pivots[1]->IsFocus(); })) << "Tab never reached the link";
     Key(details, B_ENTER);
     EXPECT_NE(Loaded<TwAddress>("Destination 10.0.0.3"), nullptr);

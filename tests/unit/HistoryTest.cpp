@@ -45,8 +45,9 @@ TEST(History, TitlesNameTheRoleAndTheRule)
 TEST(History, EveryStatementTakesItsValuesAsParameters)
 {
     const Subject subject = *addressSubject(Role::Source, "10.0.0.1");
-    std::vector<Statement> statements = historyStatements(subject, addressTallies(Role::Source));
-    ASSERT_EQ(statements.size(), 6u);
+    std::vector<Statement> statements = countStatements(subject, addressTallies(Role::Source));
+    ASSERT_EQ(statements.size(), 5u);
+    statements.push_back(latestAlertsStatement(subject));
     for (const Statement& s : statements) {
         EXPECT_EQ(s.params, Texts{"167772161"});
         EXPECT_EQ(s.sql.find("167772161"), std::string::npos) << s.sql;

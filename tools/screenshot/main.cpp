@@ -165,7 +165,7 @@ public:
         });
     }
 
-    // Waits until a window of that title has opened and shown its data.
+    // Waits until a window of that title has opened and shown its data (no request still waiting).
     template <class W> W* WaitLoaded(const std::string& title)
     {
         for (int i = 0; i < 2000; ++i) {
@@ -173,7 +173,7 @@ public:
             WaitIdle(fForm, kStepTimeout);
             if (auto* w = dynamic_cast<W*>(FindWindow(title.c_str()))) {
                 WaitIdle(w, kStepTimeout);
-                if (RunLocked(w, [w] { return w->Loaded(); }))
+                if (RunLocked(w, [w] { return w->Loaded() && !w->Waiting(); }))
                     return w;
             }
         }
