@@ -82,6 +82,28 @@ protected:
         return find;
     }
 
+    // Tab until the view has the focus; false when it never does.
+    static bool TabTo(BWindow* window, BView* view)
+    {
+        for (int i = 0; i < 30; ++i) {
+            if (RunLocked(window, [&] { return view->IsFocus(); }))
+                return true;
+            Key(window, B_TAB);
+            if (!WaitIdle(window))
+                return false;
+        }
+        return false;
+    }
+    // By keyboard alone: Tab to the list, Down to its first row, Enter.
+    static bool OpenFirstRow(BWindow* window, ColumnListView* list)
+    {
+        if (!TabTo(window, list))
+            return false;
+        Key(window, B_DOWN_ARROW);
+        Key(window, B_ENTER);
+        return WaitIdle(window);
+    }
+
     static Rows Listed(BWindow* window, ColumnListView* list, int columns)
     {
         return RunLocked(window, [&] { return ListRows(list, columns); });
@@ -146,6 +168,25 @@ TEST_F(PivotDb, FromASourceToADestinationToASignatureAndBack)
     EXPECT_EQ(capture.Out(), "") << "the specified trace lines are all there is";
 }
 
+TEST_F(PivotDb, TheSameJourneyByKeyboardAlone)
+{
+    ASSERT_TRUE(OpenFirstRow(form, form->clvTop)) << "Tab never reached Top Detections";
+    auto* source = Loaded<TwAddress>("Source 10.0.0.1");
+    ASSERT_NE(source, nullptr);
+    ASSERT_TRUE(OpenFirstRow(source, source->Counterparts())) << "Tab never reached the destinations";
+    auto* destination = Loaded<TwAddress>("Destination 10.0.0.3");
+    ASSERT_NE(destination, nullptr);
+    ASSERT_TRUE(OpenFirstRow(destination, destination->TallyList(alerts::Tally::Signatures)));
+    auto* signature = Loaded<TwSignature>("Signature 1:2");
+    ASSERT_NE(signature, nullptr);
+    ASSERT_TRUE(OpenFirstRow(signature, signature->clvAlerts));
+    auto* details = Loaded<TwAlertDetails>("Alert 2:3");
+    ASSERT_NE(details, nullptr);
+    ASSERT_TRUE(TabTo(details, RunLocked(details, [&] { return details->pivots.at(0); })));
+    Key(details, B_ENTER);
+    EXPECT_NE(Loaded<TwAddress>("Source 10.0.0.7"), nullptr);
+}
+
 // The details window's source, destination and signature lines lead on: by a click, and by Tab
 // to a link and Enter.
 TEST_F(PivotDb, TheDetailsLinkToTheAlertsSourceDestinationAndSignature)
@@ -170,11 +211,7 @@ TEST_F(PivotDb, TheDetailsLinkToTheAlertsSourceDestinationAndSignature)
     EXPECT_EQ(StatusOf(source), "1 alert at 2026-03-02 09:15");
 
     // By keyboard: Tab from the text to the links, the second one, Enter.
-    for (int i = 0; i < 10 && RunLocked(details, [&] { return !details->pivots[1]->IsFocus(); }); ++i) {
-        Key(details, B_TAB);
-        ASSERT_TRUE(WaitIdle(details));
-    }
-    ASSERT_TRUE(RunLocked(details, [&] { return details->pivots[1]->IsFocus(); })) << "Tab never reached the link";
+    ASSERT_TRUE(TabTo(details, RunLocked(details, [&] { return details->pivots[1]; }))) << "Tab never reached the link";
     Key(details, B_ENTER);
     EXPECT_NE(Loaded<TwAddress>("Destination 10.0.0.3"), nullptr);
 }
