@@ -69,7 +69,9 @@ Statement latestAlertsStatement(const Subject& subject);
 // - Signatures: event.signature, sig_gid, sig_sid, the name ("unknown signature N" without a row),
 //   the count;
 // - Sensors: the sensor's sid, its host name, its interface, the count.
-// Rows come largest count first, then by their key.
+// Rows come largest count first, then by their key. An address's tallies that need nothing of the
+// event row (its counterparts, ports and sensors) read its IP headers alone, so an IP header whose
+// event row has gone would count there and not in the totals (Snort writes and deletes both).
 enum class Tally { Sources, Destinations, DestinationPorts, Signatures, Sensors };
 Statement tallyStatement(const Subject& subject, Tally tally);
 
