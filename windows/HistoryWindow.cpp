@@ -67,8 +67,6 @@ THistoryWindow::THistoryWindow(const BMessenger& mainWindow, const std::string& 
                              B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM);
 }
 
-BRect THistoryWindow::TopFrame() const { return BRect(0, 0, Bounds().Width(), fTop); }
-
 ColumnListView* THistoryWindow::TallyList(alerts::Tally tally) const
 {
     for (size_t i = 0; i < fTallies.size(); ++i)

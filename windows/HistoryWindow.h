@@ -45,8 +45,6 @@ protected:
     // The statements asked before the totals, and their rows once answered.
     virtual std::vector<alerts::Statement> Leading() const { return {}; }
     virtual void ShowLeading(const std::vector<alerts::Rows>& rows) { (void)rows; }
-    // The window's part above the alerts: from the top edge, `top` high.
-    BRect TopFrame() const;
 
 private:
     void _ShowLatest(AnalystAnswer& answer);

@@ -1,7 +1,7 @@
 // Triage from one window to the next under a real X server, by the rows alone: Top Detections to
 // the busiest source (a double click), its destination (a double click), that destination's
-// busiest signature (selected, then Return), one of the signature's alerts (Return on the row the
-// list selects first) and back to one of the signature's sources. Each window is found by its
+// busiest signature (selected, then Return), the signature's newest alert (a double click) and
+// back to one of the signature's sources (selected, then Return). Each window is found by its
 // title; nothing of it is printed.
 #include "E2eSupport.h"
 
@@ -56,6 +56,23 @@ protected:
             20s, 100ms);
     }
 
+    // The window whose title matches, once the row at `row` has come; its picture saved as `shot`.
+    // Empty (and a test failure) when it never opens or fills.
+    std::string Opened(const std::string& title, std::pair<int, int> row, const std::string& shot)
+    {
+        auto window = x.FindWindow(title, 20s);
+        if (!window) {
+            ADD_FAILURE() << "no window " << title;
+            return {};
+        }
+        if (!WaitForRow(*window, row)) {
+            ADD_FAILURE() << "the rows of " << title << " never came";
+            return {};
+        }
+        x.SavePng(ArtifactDir() + "/" + shot);
+        return *window;
+    }
+
     XServer x;
     PrivateServer db;
 };
@@ -85,36 +102,30 @@ TEST_F(PivotJourney, FromTopDetectionsToASignatureAndBackByTheRows)
         x.Xdo({"mousemove", std::to_string(origin->first + L::kTopList.left + 30),
                std::to_string(origin->second + L::kTopList.top + 30), "click", "--repeat", "2", "--delay", "80", "1"});
     }
-    auto source = x.FindWindow("^Source 192\\.168\\.1\\.[0-6]$", 20s);
-    ASSERT_TRUE(source) << "no Source window";
-    ASSERT_TRUE(WaitForRow(*source, kFirstTally)) << "the source's destinations never came";
-    x.SavePng(ArtifactDir() + "/pivot-1-source.png");
+    const std::string source = Opened("^Source 192\\.168\\.1\\.[0-6]$", kFirstTally, "pivot-1-source.png");
+    ASSERT_FALSE(source.empty());
 
     // Its one destination, by a double click.
-    ClickIn(*source, kFirstTally, 2);
-    auto destination = x.FindWindow("^Destination 10\\.0\\.0\\.1$", 20s);
-    ASSERT_TRUE(destination) << "the destination row opened no Destination window";
-    ASSERT_TRUE(WaitForRow(*destination, kSecondTally)) << "the destination's signatures never came";
-    x.SavePng(ArtifactDir() + "/pivot-2-destination.png");
+    ClickIn(source, kFirstTally, 2);
+    const std::string destination = Opened("^Destination 10\\.0\\.0\\.1$", kSecondTally, "pivot-2-destination.png");
+    ASSERT_FALSE(destination.empty());
 
     // Its busiest signature, by keyboard: selected, then Return.
-    ClickIn(*destination, kSecondTally);
+    ClickIn(destination, kSecondTally);
     x.Key("Return");
-    auto signature = x.FindWindow("^Signature 1:1002$", 20s);
-    ASSERT_TRUE(signature) << "the signature row opened no Signature window";
-    ASSERT_TRUE(WaitForRow(*signature, kSignatureAlert)) << "the signature's alerts never came";
-    x.SavePng(ArtifactDir() + "/pivot-3-signature.png");
+    const std::string signature = Opened("^Signature 1:1002$", kSignatureAlert, "pivot-3-signature.png");
+    ASSERT_FALSE(signature.empty());
 
     // Its newest alert's details.
-    ClickIn(*signature, kSignatureAlert, 2);
+    ClickIn(signature, kSignatureAlert, 2);
     auto details = x.FindWindow("^Alert [12]:[0-9]+$", 20s);
     ASSERT_TRUE(details) << "the alert row opened no details window";
 
     // Back to a source: the signature's second source (its window raised above the details),
     // selected, then Return.
-    x.Xdo({"windowraise", *signature});
-    ASSERT_TRUE(WaitForRow(*signature, {kFirstTally.first, kFirstTally.second + kRowHeight}));
-    ClickIn(*signature, {kFirstTally.first, kFirstTally.second + kRowHeight});
+    x.Xdo({"windowraise", signature});
+    ASSERT_TRUE(WaitForRow(signature, {kFirstTally.first, kFirstTally.second + kRowHeight}));
+    ClickIn(signature, {kFirstTally.first, kFirstTally.second + kRowHeight});
     x.Key("Return");
     EXPECT_TRUE(WaitUntil([&] { return x.Windows("^Source 192\\.168\\.1\\.[0-6]$").size() == 2; }, 20s))
         << "the source row opened no second Source window";
