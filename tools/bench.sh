@@ -157,9 +157,9 @@ echo "== Find searches (bench_find)"
 # plans go beside the table.
 step "$bin/bench/find/bench_find" --csv "$csv" --repeat "$repeat" --plans "$(dirname "$csv")/find-plans.txt"
 
-echo "== Source window (bench_source)"
-# The three statements of the Source window for the source with the most alerts, as the main
-# window runs them for it, and the reply's rows packed and read back; goal: half a second.
+echo "== history windows (bench_source)"
+# The Source, Destination and Signature windows' statements for the busiest of each, as the main
+# window runs them (first screen, then counts), against a bare libpq client; goal: half a second.
 step "$bin/bench/source/bench_source" --csv "$csv" --repeat "$repeat"
 
 echo "== JIT (bench_window)"

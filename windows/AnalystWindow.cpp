@@ -190,7 +190,7 @@ ColumnListView* TAnalystWindow::_AddList(BRect frame, uint32 resizingMode,
 }
 
 ColumnListView* TAnalystWindow::AddList(BRect frame, uint32 resizingMode,
-                                        std::initializer_list<alerts::ColumnSpec> columns)
+                                        const std::vector<alerts::ColumnSpec>& columns)
 {
     return _AddList(frame, resizingMode, columns);
 }

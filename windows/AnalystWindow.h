@@ -79,7 +79,7 @@ protected:
 
     // A list with these columns (sortable, both scroll bars), added to the window's view. The window
     // releases its rows when it closes.
-    ColumnListView* AddList(BRect frame, uint32 resizingMode, std::initializer_list<alerts::ColumnSpec> columns);
+    ColumnListView* AddList(BRect frame, uint32 resizingMode, const std::vector<alerts::ColumnSpec>& columns);
     // A list of alerts: the alert row's columns, Description widened by `wider`, then `extra` columns.
     // Invoking a row (double click, Enter) opens the alert's details.
     ColumnListView* AddAlertList(BRect frame, uint32 resizingMode, float wider = 0,

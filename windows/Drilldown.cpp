@@ -1,8 +1,8 @@
 #include "Drilldown.h"
 
 #include "MainItems.h"
+#include "wAddress.h"
 #include "wAlertDetails.h"
-#include "wSource.h"
 
 #include <CLVEasyItem.h>
 #include <ColumnListView.h>
@@ -29,7 +29,7 @@ bool OpenDrilldown(BLooper* mainWindow, ColumnListView* alertList, ColumnListVie
     if (message->what == kSourceRowInvoked) {
         auto* row = dynamic_cast<CLVEasyItem*>(topList->ItemAt(index));
         if (row != nullptr && row->ColumnText(0).size() > 0)
-            (new TwSource(mainWindow, std::string(row->ColumnText(0))))->Show();
+            (new TwAddress(mainWindow, alerts::Role::Source, std::string(row->ColumnText(0))))->Show();
         return true;
     }
     return false;

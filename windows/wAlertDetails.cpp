@@ -1,7 +1,9 @@
 #include "wAlertDetails.h"
 
 #include "AlertDetails.h"
+#include "History.h"
 #include "LinkView.h"
+#include "PivotLink.h"
 
 #include <ScrollBar.h>
 #include <ScrollView.h>
@@ -69,7 +71,10 @@ TwAlertDetails::~TwAlertDetails() { tvDetails->SetText(""); }
 void TwAlertDetails::Start()
 {
     const std::vector<std::string> key = {Number(fKey.sensor), Number(fKey.event)};
-    Ask({{alerts::kAlertSql, key}, {alerts::kOptionsSql, key}, {alerts::kReferencesSql, key}},
+    Ask({{alerts::kAlertSql, key},
+         {alerts::kOptionsSql, key},
+         {alerts::kReferencesSql, key},
+         {alerts::kAlertPivotsSql, key}},
         "Reading the alert from the database.");
 }
 
@@ -99,19 +104,38 @@ void TwAlertDetails::Answered(AnalystAnswer& answer)
         delete link;
     }
     links.clear();
+    for (PivotLink* link : pivots) {
+        link->RemoveSelf();
+        delete link;
+    }
+    pivots.clear();
+    std::vector<alerts::Pivot> onward;
+    if (answer.rows.size() > 3 && answer.rows[3].count() > 0) {
+        const alerts::Rows& row = answer.rows[3];
+        std::vector<const char*> fields;
+        for (int field = 0; field < row.fields(); ++field)
+            fields.push_back(row.isNull(0, field) ? nullptr : row.text(0, field));
+        onward = alerts::alertPivots(fields);
+    }
     std::vector<const alerts::Reference*> linked;
     for (const alerts::Reference& reference : details.references) {
         if (!reference.url.empty() && linked.size() < kMostLinks)
             linked.push_back(&reference);
     }
-    // The links stand in a strip below the text, which gives up their height.
-    const float strip = linked.empty() ? 0 : float(linked.size()) * kLinkHeight + 4;
+    // The links stand in a strip below the text, which gives up their height: the windows the alert
+    // leads to in one row, then the references.
+    const float rows = float(linked.size()) + (onward.empty() ? 0 : 1);
+    const float strip = rows == 0 ? 0 : rows * kLinkHeight + 4;
     const BRect bounds = Bounds();
     fScroll->MoveTo(kMargin, kMargin);
     fScroll->ResizeTo(bounds.Width() - 2 * kMargin, bounds.Height() - 2 * kMargin - strip - kStatusHeight);
     // The text keeps its margins inside the view's new bounds, so its end can be scrolled to.
     tvDetails->SetTextRect(tvDetails->Bounds().InsetByCopy(4, 4));
     float top = bounds.bottom - kMargin - kStatusHeight - strip + 4;
+    if (!onward.empty()) {
+        pivots = AddPivotLinks(View, BPoint(kMargin, top), onward, MainWindow(), B_FOLLOW_LEFT | B_FOLLOW_BOTTOM);
+        top += kLinkHeight;
+    }
     for (const alerts::Reference* reference : linked) {
         auto* link = new LinkView(BRect(kMargin, top, bounds.right - kMargin, top + kLinkHeight - 2), "link",
                                   reference->Label() + "  " + reference->url, reference->url,

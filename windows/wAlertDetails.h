@@ -1,6 +1,7 @@
 // TwAlertDetails: one alert as the analyst reads it: its signature, sensor, headers, payload dump and
 // references, in one read-only, selectable text view (Ctrl-A, Ctrl-C copy it as text), the references
-// also as links opened with the preferred application for "text/html". The text view uses the fixed
+// also as links opened with the preferred application for "text/html", and links to the windows of
+// its source, destination and signature. The text view uses the fixed
 // font throughout, so the payload's hex dump keeps its columns. Its rows come from the main window,
 // asked for when it is first shown; messages about them stand in the text view.
 #pragma once
@@ -14,6 +15,7 @@
 class BScrollView;
 class BStringView;
 class BTextView;
+class PivotLink;
 
 class TwAlertDetails : public TAnalystWindow {
 public:
@@ -32,6 +34,8 @@ public:
     std::vector<BStringView*> links;
     // Below the links: what became of a click on one (empty until a link could not be opened).
     BStringView* svStatus = nullptr;
+    // The windows the alert leads to: its source, destination and signature.
+    std::vector<PivotLink*> pivots;
 
 protected:
     void Start() override;

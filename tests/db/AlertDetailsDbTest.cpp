@@ -1,9 +1,9 @@
-// The alert details' and the source history's queries on the real server, with their
+// The alert details' and a source's history's queries on the real server, with their
 // parameters, and the texts made of what they return.
 #include <AlertDetails.h>
 #include <AlertRow.h>
+#include <History.h>
 #include <SnortDb.h>
-#include <SourceHistory.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -43,6 +43,20 @@ AlertKey KeyOf(const FieldRow& row)
     AlertRowTexts listed;
     Listed(row, &listed);
     return listed.key;
+}
+
+// A source's latest alerts and its tallies (the texts do not depend on the address).
+const Subject kSource{Subject::Kind::SourceAddress, {}};
+const std::string kLatestSql = latestAlertsStatement(kSource).sql;
+const std::string kDestinationsSql = tallyStatement(kSource, Tally::Destinations).sql;
+const std::string kSignaturesSql = tallyStatement(kSource, Tally::Signatures).sql;
+
+std::vector<std::string> TallyTexts(Tally tally, const FieldRow& row)
+{
+    std::vector<const char*> fields;
+    for (size_t i = 0; i < row.size(); ++i)
+        fields.push_back(Text(row, i));
+    return tallyTexts(tally, fields);
 }
 
 struct ResultDeleter {
@@ -211,7 +225,7 @@ TEST_F(AlertDetailsDbTest, ParametersAreValuesNeverSql)
     bool ok = true;
     Run(kAlertSql, {"1; DELETE FROM event", "1"}, &ok);
     EXPECT_FALSE(ok);
-    Run(sourceAlertsSql().c_str(), {"0) OR (1=1"}, &ok);
+    Run(kLatestSql.c_str(), {"0) OR (1=1"}, &ok);
     EXPECT_FALSE(ok);
     EXPECT_EQ(db.Value("SELECT count(*) FROM event"), "1");
 }
@@ -322,10 +336,10 @@ TEST_F(AlertDetailsDbTest, FindsASourceInBothStorageForms)
                              .ipDst = -1062731518,
                              .timestamp = "2026-03-01 09:00:00+00"}));
     ASSERT_TRUE(db.AddAlert({.cid = 5, .sigId = 1, .ipSrc = 167772169, .ipDst = 167772162}));
-    const std::string param = *sourceParam("192.168.1.1");
+    const std::string param = *addressParam("192.168.1.1");
 
     std::vector<std::vector<std::string>> alerts;
-    for (const FieldRow& row : Run(sourceAlertsSql().c_str(), {param}))
+    for (const FieldRow& row : Run(kLatestSql.c_str(), {param}))
         alerts.push_back(ListTexts(row));
     EXPECT_THAT(alerts, ElementsAre(ElementsAre("1", "SCAN nmap XMAS", "ICMP", "192.168.1.1", "0", "192.168.1.2", "0",
                                                 "2026-03-01 12:00:00+00"),
@@ -335,23 +349,23 @@ TEST_F(AlertDetailsDbTest, FindsASourceInBothStorageForms)
                                                 "1024", "10.0.0.2", "80", "2026-03-01 10:00:00+00"),
                                     ElementsAre("1", "SCAN nmap XMAS", "TCP", "192.168.1.1", "1024", "192.168.1.2",
                                                 "80", "2026-03-01 09:00:00+00")));
-    EXPECT_EQ(KeyOf(Run(sourceAlertsSql().c_str(), {param})[0]).event, 3);
+    EXPECT_EQ(KeyOf(Run(kLatestSql.c_str(), {param})[0]).event, 3);
 
     // 192.168.1.2 was stored in both forms too: one destination with both alerts.
     std::vector<std::vector<std::string>> destinations;
-    for (const FieldRow& row : Run(kSourceDestinationsSql, {param}))
-        destinations.push_back(destinationTexts(Text(row, 0), Text(row, 1)));
+    for (const FieldRow& row : Run(kDestinationsSql.c_str(), {param}))
+        destinations.push_back(TallyTexts(Tally::Destinations, row));
     EXPECT_THAT(destinations, ElementsAre(ElementsAre("10.0.0.2", "2"), ElementsAre("192.168.1.2", "2")));
 
     std::vector<std::vector<std::string>> signatures;
-    for (const FieldRow& row : Run(kSourceSignaturesSql, {param}))
-        signatures.push_back(signatureTexts(Text(row, 0), Text(row, 1)));
-    EXPECT_THAT(signatures, ElementsAre(ElementsAre("SCAN nmap XMAS", "3"),
-                                        ElementsAre("WEB-IIS .asp chunked Transfer-Encoding", "1")));
+    for (const FieldRow& row : Run(kSignaturesSql.c_str(), {param}))
+        signatures.push_back(TallyTexts(Tally::Signatures, row));
+    EXPECT_THAT(signatures, ElementsAre(ElementsAre("SCAN nmap XMAS", "1:3", "3"),
+                                        ElementsAre("WEB-IIS .asp chunked Transfer-Encoding", "1:1", "1")));
 
     // A low address (below 2^31) has one stored form; the other source has its own alert.
-    EXPECT_EQ(Run(sourceAlertsSql().c_str(), {*sourceParam("10.0.0.9")}).size(), 1u);
-    EXPECT_TRUE(Run(sourceAlertsSql().c_str(), {*sourceParam("10.0.0.8")}).empty());
+    EXPECT_EQ(Run(kLatestSql.c_str(), {*addressParam("10.0.0.9")}).size(), 1u);
+    EXPECT_TRUE(Run(kLatestSql.c_str(), {*addressParam("10.0.0.8")}).empty());
 }
 
 TEST_F(AlertDetailsDbTest, ShowsASourcesLatestHundred)
@@ -362,12 +376,12 @@ TEST_F(AlertDetailsDbTest, ShowsASourcesLatestHundred)
                 "INSERT INTO iphdr (sid, cid, ip_src, ip_dst, ip_proto)"
                 " SELECT 1, n, CASE WHEN n % 2 = 0 THEN 3232235777 ELSE -1062731519 END, 167772162, 255"
                 " FROM generate_series(1, 150) n;"));
-    const FieldRows rows = Run(sourceAlertsSql().c_str(), {*sourceParam("192.168.1.1")});
-    ASSERT_EQ(rows.size(), static_cast<std::size_t>(kSourceAlertsLimit));
+    const FieldRows rows = Run(kLatestSql.c_str(), {*addressParam("192.168.1.1")});
+    ASSERT_EQ(rows.size(), static_cast<std::size_t>(kLatestAlerts));
     EXPECT_EQ(KeyOf(rows.front()).event, 150);
     EXPECT_EQ(KeyOf(rows.back()).event, 51);
     EXPECT_EQ(ListTexts(rows.front())[2], "RAW");
-    EXPECT_THAT(Run(kSourceDestinationsSql, {*sourceParam("192.168.1.1")}),
+    EXPECT_THAT(Run(kDestinationsSql.c_str(), {*addressParam("192.168.1.1")}),
                 ElementsAre(ElementsAre("167772162", "150")));
 }
 

@@ -7,11 +7,11 @@
 #include "Form1Fixture.h"
 #include "MainItems.h"
 #include "OutputCapture.h"
+#include "wAddress.h"
 #include "wAlertDetails.h"
-#include "wSource.h"
 
 #include <AlertDetails.h>
-#include <SourceHistory.h>
+#include <History.h>
 
 #include <HeadlessDisplay.h>
 #include <ListView.h>
@@ -39,27 +39,7 @@ protected:
         return request.TakeAnswer();
     }
 
-    BPoint RowMiddle(BWindow* window, ColumnListView* list, int32 index)
-    {
-        return RunLocked(window, [&] {
-            BRect r = list->ItemFrame(index);
-            return list->ConvertToScreen(BPoint(r.left + 10, (r.top + r.bottom) / 2)) - window->Frame().LeftTop();
-        });
-    }
-
-    // Waits for the window of that title to show its answer.
-    template <class W> W* Loaded(const std::string& title)
-    {
-        for (int i = 0; i < 1000; ++i) {
-            WaitIdle(form);
-            if (auto* w = dynamic_cast<W*>(FindWindow(title.c_str()))) {
-                WaitIdle(w);
-                if (RunLocked(w, [w] { return w->Loaded(); }))
-                    return w;
-            }
-        }
-        return nullptr;
-    }
+    template <class W> W* Loaded(const std::string& title) { return LoadedWindow<W>(form, title); }
 
     // Waits until the main window's backend is in that state ("active", "idle") and waits on a lock
     // or not; false when it never is.
@@ -143,7 +123,7 @@ TEST_F(AnalystWindows, ClosingAWindowWhoseStatementWaitsCancelsItAndNobodyIsAnsw
 
     ASSERT_TRUE(locker.Exec("COMMIT"));
     // A window that closes before its request was even run: it is never run.
-    auto* source = new TwSource(form, "10.0.0.1");
+    auto* source = new TwAddress(form, alerts::Role::Source, "10.0.0.1");
     RunLockedVoid(form, [&] {
         source->Show();
         source->PostMessage(B_QUIT_REQUESTED);
@@ -203,15 +183,17 @@ TEST_F(AnalystWindows, TopDetectionsRowOpensItsSourceAndItsAlertsOpenDetails)
 
     Click(form, RowMiddle(form, form->clvTop, 0));
     Key(form, B_ENTER);
-    auto* source = Loaded<TwSource>("Source 10.0.0.1");
+    auto* source = Loaded<TwAddress>("Source 10.0.0.1");
     ASSERT_NE(source, nullptr);
     EXPECT_EQ(RunLocked(source, [&] { return ListRows(source->clvAlerts, 8).size(); }), 4u);
-    EXPECT_EQ(RunLocked(source, [&] { return ListRows(source->clvDestinations, 2); }),
+    EXPECT_EQ(RunLocked(source, [&] { return ListRows(source->Counterparts(), 2); }),
               (Rows{{"10.0.0.2", "2"}, {"10.0.0.3", "2"}}));
-    EXPECT_EQ(RunLocked(source, [&] { return ListRows(source->clvSignatures, 2); }),
-              (Rows{{"SCAN nmap", "2"}, {"WEB-MISC probe", "2"}}));
+    EXPECT_EQ(RunLocked(source, [&] { return ListRows(source->TallyList(alerts::Tally::Signatures), 3); }),
+              (Rows{{"SCAN nmap", "1:1", "2"}, {"WEB-MISC probe", "1:2", "2"}}));
+    // The time as the session shows it (its time zone), to the minute.
+    const std::string noon = db->Value("SELECT to_char('2026-01-01 12:00:00+00'::timestamptz, 'YYYY-MM-DD HH24:MI')");
     EXPECT_EQ(RunLocked(source, [&] { return std::string(source->svStatus->Text()); }),
-              "4 alerts, 2 destinations, 2 signatures.");
+              "4 alerts from " + noon + " to " + noon);
 
     // Its alert list is invocable into details, as the main list is.
     const int64 event = RunLocked(source,

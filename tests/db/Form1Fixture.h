@@ -47,6 +47,30 @@ inline Rows ListRows(ColumnListView* list, int columns)
     return rows;
 }
 
+// The middle of a list's row (its left part), in its window's coordinates.
+inline BPoint RowMiddle(BWindow* window, ColumnListView* list, int32 index)
+{
+    return kit::headless::RunLocked(window, [&] {
+        BRect r = list->ItemFrame(index);
+        return list->ConvertToScreen(BPoint(r.left + 10, (r.top + r.bottom) / 2)) - window->Frame().LeftTop();
+    });
+}
+
+// Waits for the analyst window of that title to show its answers (none waiting any more), letting
+// `main` (which runs its requests) finish its work between looks; null when it never does.
+template <class W> W* LoadedWindow(BWindow* main, const std::string& title)
+{
+    for (int i = 0; i < 1000; ++i) {
+        kit::headless::WaitIdle(main);
+        if (auto* w = dynamic_cast<W*>(kit::headless::FindWindow(title.c_str()))) {
+            kit::headless::WaitIdle(w);
+            if (kit::headless::RunLocked(w, [w] { return w->Loaded() && !w->Waiting(); }))
+                return w;
+        }
+    }
+    return nullptr;
+}
+
 // Empties a list as Refresh does, and releases the rows the list gives up.
 inline void EmptyList(ColumnListView* list)
 {

@@ -1,5 +1,4 @@
 #include "AlertDetails.h"
-#include "SourceHistory.h"
 
 #include <gtest/gtest.h>
 
@@ -139,23 +138,7 @@ TEST(AlertDetails, SaysWhatTheDatabaseDoesNotHold)
     EXPECT_TRUE(gone.references.empty());
 }
 
-TEST(SourceHistory, TakesTheAddressAsItsUnsignedValue)
-{
-    EXPECT_EQ(sourceParam("192.168.1.1"), "3232235777");
-    EXPECT_EQ(sourceParam("10.0.0.1"), "167772161");
-    EXPECT_EQ(sourceParam("0.0.0.0"), "0");
-    EXPECT_EQ(sourceParam("255.255.255.255"), "4294967295");
-    for (const char* bad :
-         {"", "1.2.3", "1.2.3.4.5", "256.1.1.1", "1.2.3.4 ", "a.b.c.d", "1..2.3", "0001.2.3.4", "-1.2.3.4"})
-        EXPECT_EQ(sourceParam(bad), std::nullopt) << bad;
-    EXPECT_EQ(sourceTitle("192.168.1.1"), "Source 192.168.1.1");
-}
 
-TEST(SourceHistory, ShowsRowsAsTheAlertListDoes)
-{
-    EXPECT_EQ(destinationTexts("3232235777", "12"), (std::vector<std::string>{"192.168.1.1", "12"}));
-    EXPECT_EQ(signatureTexts(nullptr, "3"), (std::vector<std::string>{"", "3"}));
-}
 
 namespace {
 

@@ -1,11 +1,14 @@
 // brisvane-screenshot: runs Brisvane on the headless display against a Snort database and plays a
 // short session as a user would, with real clicks and keys: Connect, Refresh, the other protocol
-// boxes, a smaller number in "Last", the About window, an alert's details and a source's window. After each step it writes the windows as
-// PNG files into the output folder:
+// boxes, a smaller number in "Last", the About window, an alert's details, a source's window and
+// the windows it leads to. After each step it writes the windows as PNG files into the output folder:
 //   main-1-start.png  main-2-connected.png  main-3-refresh.png  main-4-protocols.png
-//   main-5-last.png   about.png   alert-details.png   source.png   find.png
+//   main-5-last.png   about.png   alert-details.png   source.png   destination.png
+//   signature.png   find.png
 // (alert-details and source: a double click on the first alert row, Enter on the first Top
-// Detections row; find: a Find window opened with Ctrl+F and a search done).
+// Detections row; destination: a double click on the source's busiest destination; signature:
+// Enter on that destination's busiest signature; find: a Find window opened with Ctrl+F and a
+// search done).
 //   brisvane-screenshot [--server NAME] [--last N] <folder>   (see --help)
 // The server's port and user come from libpq's environment (PGPORT, PGUSER, ...), as for the
 // program itself. Exits with 1 when a step does not do what it should (no connection, an empty
@@ -14,9 +17,11 @@
 #include "CommandLine.h"
 #include "Form1.h"
 #include "MainItems.h"
+#include "PivotRow.h"
+#include "wAddress.h"
 #include "wAlertDetails.h"
 #include "wFind.h"
-#include "wSource.h"
+#include "wSignature.h"
 
 #include <Button.h>
 #include <CLVEasyItem.h>
@@ -148,10 +153,10 @@ public:
         WaitIdle(fForm, kStepTimeout);
     }
 
-    // The middle of a list's row in the window's coordinates.
-    BPoint RowMiddle(ColumnListView* list, int32 index)
+    // The middle of a list's row in its window's coordinates (the main window's by default).
+    BPoint RowMiddle(ColumnListView* list, int32 index, BWindow* window = nullptr)
     {
-        return RunLocked(fForm, [&] {
+        return RunLocked(window != nullptr ? window : fForm, [&] {
             BRect r = list->ItemFrame(index);
             BPoint p((r.left + r.right) / 2, (r.top + r.bottom) / 2);
             for (BView* v = list; v != nullptr; v = v->Parent())
@@ -160,7 +165,7 @@ public:
         });
     }
 
-    // Waits until a window of that title has opened and shown its data.
+    // Waits until a window of that title has opened and shown its data (no request still waiting).
     template <class W> W* WaitLoaded(const std::string& title)
     {
         for (int i = 0; i < 2000; ++i) {
@@ -168,7 +173,7 @@ public:
             WaitIdle(fForm, kStepTimeout);
             if (auto* w = dynamic_cast<W*>(FindWindow(title.c_str()))) {
                 WaitIdle(w, kStepTimeout);
-                if (RunLocked(w, [w] { return w->Loaded(); }))
+                if (RunLocked(w, [w] { return w->Loaded() && !w->Waiting(); }))
                     return w;
             }
         }
@@ -210,13 +215,12 @@ bool ShootFind(Session& s)
     Key(find, B_TAB);
     TypeText(find, "192.168.1.0/24");
     Key(find, B_ENTER);
-    // The answer comes from the main window's thread; wait for the status line to say it.
-    std::string status;
-    for (int i = 0; i < 2000 && status.empty(); ++i) {
+    // The answer comes from the main window's thread; the status says "Searching…" until it has.
+    for (int i = 0; i < 2000 && !RunLocked(find, [&] { return find->Loaded(); }); ++i) {
         WaitIdle(form, kStepTimeout);
         WaitIdle(find, kStepTimeout);
-        status = RunLocked(find, [&] { return find->statusText(); });
     }
+    const std::string status = RunLocked(find, [&] { return find->statusText(); });
     const int32 rows = RunLocked(find, [&] { return find->clvFind->CountItems(); });
     if (rows == 0) {
         std::fprintf(stderr, "brisvane-screenshot: the search found nothing: %s\n", status.c_str());
@@ -317,9 +321,33 @@ int main(int argc, char** argv)
     });
     Click(form, s.RowMiddle(form->clvTop, 0));
     Key(form, B_ENTER);
-    auto* source = s.WaitLoaded<TwSource>(sourceTitle);
+    auto* source = s.WaitLoaded<TwAddress>(sourceTitle);
     if (source == nullptr || !s.Shot(source, "source.png")) {
         std::fprintf(stderr, "brisvane-screenshot: the window \"%s\" did not open\n", sourceTitle.c_str());
+        return 1;
+    }
+
+    // Its busiest destination (a double click), and that destination's busiest signature (Enter).
+    const std::string destinationTitle = RunLocked(source, [source] {
+        auto* row = static_cast<PivotRow*>(source->Counterparts()->ItemAt(0));
+        return row != nullptr ? alerts::addressTitle(alerts::Role::Destination, row->pivot.address) : std::string();
+    });
+    DoubleClick(source, s.RowMiddle(source->Counterparts(), 0, source));
+    auto* destination = s.WaitLoaded<TwAddress>(destinationTitle);
+    if (destination == nullptr || !s.Shot(destination, "destination.png")) {
+        std::fprintf(stderr, "brisvane-screenshot: the window \"%s\" did not open\n", destinationTitle.c_str());
+        return 1;
+    }
+    ColumnListView* signatures = destination->TallyList(alerts::Tally::Signatures);
+    const std::string signatureTitle = RunLocked(destination, [signatures] {
+        auto* row = static_cast<PivotRow*>(signatures->ItemAt(0));
+        return row != nullptr ? alerts::signatureTitle(row->pivot.signature) : std::string();
+    });
+    Click(destination, s.RowMiddle(signatures, 0, destination));
+    Key(destination, B_ENTER);
+    auto* signature = s.WaitLoaded<TwSignature>(signatureTitle);
+    if (signature == nullptr || !s.Shot(signature, "signature.png")) {
+        std::fprintf(stderr, "brisvane-screenshot: the window \"%s\" did not open\n", signatureTitle.c_str());
         return 1;
     }
 

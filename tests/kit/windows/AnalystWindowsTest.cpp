@@ -8,8 +8,8 @@
 #include "Form1.h"
 #include "LinkView.h"
 #include "MainItems.h"
+#include "wAddress.h"
 #include "wAlertDetails.h"
-#include "wSource.h"
 
 #include <AlertDetails.h>
 
@@ -269,7 +269,7 @@ TEST_F(AnalystWindowsKit, ALinkThatCannotBeOpenedSaysSoInTheWindowAndLeavesTheTe
 TEST_F(AnalystWindowsKit, DoubleClickOnTopDetectionsOpensTheSource)
 {
     DoubleClick(main, RowMiddle(main, main->clvTop, 0));
-    auto* source = Opened<TwSource>("Source 10.0.0.1");
+    auto* source = Opened<TwAddress>("Source 10.0.0.1");
     ASSERT_NE(source, nullptr);
     EXPECT_EQ(RunLocked(source, [&] { return std::string(source->svStatus->Text()); }),
               "The source could not be read: Not connected.");
@@ -289,7 +289,7 @@ TEST(AnalystWindowsQuit, QuitClosesTheAnalystWindowsWithTheApplication)
     RunLockedVoid(form, [&] {
         details = new TwAlertDetails(form, {1, 1});
         details->Show();
-        source = new TwSource(form, "10.0.0.1");
+        source = new TwAddress(form, alerts::Role::Source, "10.0.0.1");
         source->Show();
     });
     ASSERT_TRUE(WaitIdle(details));

@@ -1,0 +1,138 @@
+// Triage from one window to the next under a real X server, by the rows alone: Top Detections to
+// the busiest source (a double click), its destination (a double click), that destination's
+// busiest signature (selected, then Return), the signature's newest alert (a double click) and
+// back to one of the signature's sources (selected, then Return). Each window is found by its
+// title; nothing of it is printed.
+#include "E2eSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace e2e;
+namespace L = e2e::layout;
+
+namespace {
+
+// Where the history windows' rows are, in their own coordinates: the first row of the alert list
+// of an address's window and of a signature's window (below its own part), and of the first and
+// second count lists.
+constexpr int kFirstRowY = 445;
+constexpr std::pair<int, int> kFirstTally{40, kFirstRowY};
+constexpr std::pair<int, int> kSecondTally{300, kFirstRowY};
+constexpr std::pair<int, int> kSignatureAlert{100, 165};
+constexpr int kRowHeight = 20;
+
+class PivotJourney : public ::testing::Test {
+protected:
+    PivotJourney() : x(1280, 1024) {}
+    void SetUp() override
+    {
+        ASSERT_TRUE(x.Ok());
+        ASSERT_FALSE(ProgramPath().empty()) << "the program is not built";
+        // The small site's alerts; the busiest signature gets rule numbers.
+        ASSERT_TRUE(db.Exec(AlertFixture({50, 30, 12, 5, 3, 9}) +
+                            "UPDATE signature SET sig_gid = 1, sig_sid = 1002, sig_rev = 4 WHERE sig_id = 1;"));
+    }
+
+    // A click, or a double click, at a point of a window.
+    void ClickIn(const std::string& window, std::pair<int, int> at, int clicks = 1)
+    {
+        auto origin = x.WindowOrigin(window);
+        ASSERT_TRUE(origin);
+        x.Xdo({"mousemove", std::to_string(origin->first + at.first), std::to_string(origin->second + at.second),
+               "click", "--repeat", std::to_string(clicks), "--delay", "80", "1"});
+    }
+
+    // Waits until a window's area at `at` shows text (its rows have come).
+    bool WaitForRow(const std::string& window, std::pair<int, int> at)
+    {
+        return WaitUntil(
+            [&] {
+                auto origin = x.WindowOrigin(window);
+                if (!origin)
+                    return false;
+                const int left = origin->first + at.first - 30, top = origin->second + at.second - 8;
+                return CountDark(x.Screenshot(), {left, top, left + 100, top + 16}) > 20;
+            },
+            20s, 100ms);
+    }
+
+    // The window whose title matches, once the row at `row` has come; its picture saved as `shot`.
+    // Empty (and a test failure) when it never opens or fills.
+    std::string Opened(const std::string& title, std::pair<int, int> row, const std::string& shot)
+    {
+        auto window = x.FindWindow(title, 20s);
+        if (!window) {
+            ADD_FAILURE() << "no window " << title;
+            return {};
+        }
+        if (!WaitForRow(*window, row)) {
+            ADD_FAILURE() << "the rows of " << title << " never came";
+            return {};
+        }
+        x.SavePng(ArtifactDir() + "/" + shot);
+        return *window;
+    }
+
+    XServer x;
+    PrivateServer db;
+};
+
+TEST_F(PivotJourney, FromTopDetectionsToASignatureAndBackByTheRows)
+{
+    Env env = db.Environment();
+    env["PGCONNECT_TIMEOUT"] = "10";
+    Brisvane app(x, env);
+    ASSERT_TRUE(app.Ok());
+    Process& p = app.Proc();
+    app.Click(L::kConnect.first, L::kConnect.second);
+    ASSERT_TRUE(p.WaitFor(Process::Out, "Connected ok \n", 20s)) << p.Text(Process::Err);
+    const Image start = x.Settled(app.Area({0, 0, 786, 607}), 10s);
+    size_t out = p.Mark(Process::Out);
+    app.Click(L::kRefresh.first, L::kRefresh.second);
+    ASSERT_TRUE(p.WaitFor(Process::Out, "Finished updating status ok\n", 30s, out)) << p.Text(Process::Err);
+    ASSERT_TRUE(x.WaitForChange(start, app.Area(L::kTopList), 10s, 50));
+    x.Settled(app.Area({0, 0, 786, 607}), 10s);
+    out = p.Mark(Process::Out);
+    const size_t err = p.Mark(Process::Err);
+
+    // The busiest source: a double click on Top Detections' first row.
+    {
+        auto origin = x.WindowOrigin(app.WindowId());
+        ASSERT_TRUE(origin);
+        x.Xdo({"mousemove", std::to_string(origin->first + L::kTopList.left + 30),
+               std::to_string(origin->second + L::kTopList.top + 30), "click", "--repeat", "2", "--delay", "80", "1"});
+    }
+    const std::string source = Opened("^Source 192\\.168\\.1\\.[0-6]$", kFirstTally, "pivot-1-source.png");
+    ASSERT_FALSE(source.empty());
+
+    // Its one destination, by a double click.
+    ClickIn(source, kFirstTally, 2);
+    const std::string destination = Opened("^Destination 10\\.0\\.0\\.1$", kSecondTally, "pivot-2-destination.png");
+    ASSERT_FALSE(destination.empty());
+
+    // Its busiest signature, by keyboard: selected, then Return.
+    ClickIn(destination, kSecondTally);
+    x.Key("Return");
+    const std::string signature = Opened("^Signature 1:1002$", kSignatureAlert, "pivot-3-signature.png");
+    ASSERT_FALSE(signature.empty());
+
+    // Its newest alert's details.
+    ClickIn(signature, kSignatureAlert, 2);
+    auto details = x.FindWindow("^Alert [12]:[0-9]+$", 20s);
+    ASSERT_TRUE(details) << "the alert row opened no details window";
+
+    // Back to a source: the signature's second source (its window raised above the details),
+    // selected, then Return.
+    x.Xdo({"windowraise", signature});
+    ASSERT_TRUE(WaitForRow(signature, {kFirstTally.first, kFirstTally.second + kRowHeight}));
+    ClickIn(signature, {kFirstTally.first, kFirstTally.second + kRowHeight});
+    x.Key("Return");
+    EXPECT_TRUE(WaitUntil([&] { return x.Windows("^Source 192\\.168\\.1\\.[0-6]$").size() == 2; }, 20s))
+        << "the source row opened no second Source window";
+    x.SavePng(ArtifactDir() + "/pivot-4-back.png");
+
+    EXPECT_EQ(p.Text(Process::Out).substr(out), "") << "the specified trace lines are all there is";
+    EXPECT_EQ(p.Text(Process::Err).substr(err), "");
+}
+
+} // namespace
