@@ -138,8 +138,6 @@ TEST(AlertDetails, SaysWhatTheDatabaseDoesNotHold)
     EXPECT_TRUE(gone.references.empty());
 }
 
-
-
 namespace {
 
 // The first word of each of the details' lines, in order.

@@ -7,7 +7,7 @@
 #include "MainItems.h"
 #include "RowSaver.h"
 #include "TTextView.h"
-#include "wSource.h"
+#include "wFind.h"
 
 #include <ColumnListView.h>
 #include <HeadlessDisplay.h>
@@ -120,22 +120,27 @@ TEST_F(SaveRows, TheMainWindowSavesTheSelectedAlertsInTheListsOrder)
 
 TEST_F(SaveRows, AnAnalystWindowSavesItsFocusedListAndSaysWhyNot)
 {
-    auto* source = new TwSource(BMessenger(), "10.0.0.1");
+    auto* source = new TwFind(BMessenger());
     source->Show();
     ASSERT_TRUE(WaitIdle(source));
     RunLockedVoid(source, [&] {
         AnalystAnswer answer;
-        answer.rows.push_back(alerts::Rows::fromTexts(9, {}));
-        answer.rows.push_back(alerts::Rows::fromTexts(2, {{"167772162", "7"}, {"167772163", "2"}}));
-        answer.rows.push_back(alerts::Rows::fromTexts(2, {}));
+        answer.rows.push_back(alerts::Rows::fromTexts(
+            10,
+            {{"2", "7", "SCAN nmap", "TCP", "167772162", "1024", "167772163", "80", "2027-01-02 15:21:00+00", "dmz"},
+             {"2", "6", "SCAN nmap", "UDP", "167772162", "53", "167772163", "53", "2027-01-02 15:20:00+00", "dmz"}}));
         source->Answered(answer);
-        source->clvDestinations->MakeFocus(true);
+        source->clvFind->DeselectAll();
+        source->clvFind->MakeFocus(true);
     });
     Key(source, "s", kCtrl);
     const fs::path saved = SaveWithTheDefaultName();
     ASSERT_FALSE(saved.empty());
-    EXPECT_EQ(saved.filename().string().rfind("destinations-", 0), 0u) << saved.filename();
-    EXPECT_EQ(Read(saved), "Destination,Alerts\r\n10.0.0.2,7\r\n10.0.0.3,2\r\n") << "none selected: all rows";
+    EXPECT_EQ(saved.filename().string().rfind("alerts-", 0), 0u) << saved.filename();
+    EXPECT_EQ(Read(saved), "SID,Description,Type,Source,Port,Destination,Port,Date/Time,Sensor\r\n"
+                           "2,SCAN nmap,TCP,10.0.0.2,1024,10.0.0.3,80,2027-01-02 15:21:00+00,dmz\r\n"
+                           "2,SCAN nmap,UDP,10.0.0.2,53,10.0.0.3,53,2027-01-02 15:20:00+00,dmz\r\n")
+        << "none selected: all rows";
 
     // A folder that is not there: the window says so and nothing is written.
     BMessage answer(kSaveRowsTo);
@@ -144,7 +149,7 @@ TEST_F(SaveRows, AnAnalystWindowSavesItsFocusedListAndSaysWhyNot)
     std::string said;
     RunLockedVoid(source, [&] {
         RowSaver failing(source, [&](const std::string& text) { said = text; });
-        failing.Save(source->clvDestinations);
+        failing.Save(source->clvFind);
         failing.Saved(&answer);
     });
     EXPECT_EQ(said.rfind("The rows could not be saved: ", 0), 0u) << said;
