@@ -3,6 +3,8 @@
 #include "AddressText.h"
 #include "AlertRow.h"
 
+#include <charconv>
+
 namespace alerts {
 
 namespace {
@@ -23,6 +25,8 @@ const SubjectSpec& specOf(Subject::Kind kind)
         {"ip.ip_dst IN ($1::int8, $1::int8 - 4294967296)", true},
         {"e.signature IN (SELECT sig_id FROM signature WHERE sig_gid = $1::int8 AND sig_sid = $2::int8)", false},
         {"e.signature = $1::int4", false},
+        {"ip.ip_src = $1::int8", true},
+        {"ip.ip_dst = $1::int8", true},
     };
     return specs[int(kind)];
 }
@@ -133,6 +137,17 @@ std::optional<std::string> addressParam(const std::string& dottedQuad)
 
 std::optional<Subject> addressSubject(Role role, const std::string& dottedQuad)
 {
+    // "[N]": a stored number that is no address, as the lists show it.
+    if (dottedQuad.size() > 2 && dottedQuad.front() == '[' && dottedQuad.back() == ']') {
+        const char* begin = dottedQuad.data() + 1;
+        const char* end = dottedQuad.data() + dottedQuad.size() - 1;
+        int64_t stored = 0;
+        auto [at, error] = std::from_chars(begin, end, stored);
+        if (error != std::errc() || at != end)
+            return std::nullopt;
+        return Subject{role == Role::Source ? Subject::Kind::StoredSource : Subject::Kind::StoredDestination,
+                       {std::to_string(stored)}};
+    }
     std::optional<std::string> param = addressParam(dottedQuad);
     if (!param)
         return std::nullopt;

@@ -36,14 +36,18 @@ struct SignatureKey {
 
 // The alerts a history is about.
 struct Subject {
-    enum class Kind { SourceAddress, DestinationAddress, Rule, SignatureRow };
+    // A stored source or destination: a number in the address column that is no address (neither
+    // of the two storage forms), matched exactly, as Top Detections counted it.
+    enum class Kind { SourceAddress, DestinationAddress, Rule, SignatureRow, StoredSource, StoredDestination };
     Kind kind;
     std::vector<std::string> params; // $1, $2 of its condition
 
-    bool IsAddress() const { return kind == Kind::SourceAddress || kind == Kind::DestinationAddress; }
+    bool IsAddress() const { return kind != Kind::Rule && kind != Kind::SignatureRow; }
 };
 
-// An address in its role; nullopt for a text that is not four numbers 0 to 255 joined by dots.
+// An address in its role, from the text a list shows for it: a dotted quad, or a stored number that
+// is no address in brackets ("[4311744516]", as the address conversion writes it), matched as
+// stored; nullopt for any other text.
 std::optional<Subject> addressSubject(Role role, const std::string& dottedQuad);
 Subject signatureSubject(const SignatureKey& key);
 

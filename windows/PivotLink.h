@@ -19,6 +19,8 @@ public:
     void MouseDown(BPoint where) override;
     void KeyDown(const char* bytes, int32 numBytes) override;
     void MakeFocus(bool focus = true) override;
+    // Unlike a plain label it takes the keyboard (Enter, space), so Tab stops at it.
+    bool _TakesTabStop() const override { return true; }
 
     const alerts::Pivot& Pivot() const { return fPivot; }
     void Open() const;

@@ -3,6 +3,7 @@
 // numbers, alerts whose signature row is missing or that have no IP header, and two sensors whose
 // events share their numbers. Each window's totals, tallies and latest alerts are what was counted
 // by hand, and the address statements can be served by the address indexes.
+#include <AddressText.h>
 #include <AlertRow.h>
 #include <History.h>
 #include <Rows.h>
@@ -197,6 +198,27 @@ TEST_F(HistoryDbTest, ASignatureWithoutRuleNumbersOrWithoutARowIsItsId)
     EXPECT_EQ(Run(signatureReferencesStatement({.id = 99})).count(), 0);
 }
 
+// A stored number that is no address is its own row in Top Detections ("[4311876356]"), and the
+// window that row opens counts exactly the alerts counted there, never those of the address that
+// shares its low 32 bits.
+TEST_F(HistoryDbTest, AStoredNumberThatIsNoAddressFindsTheAlertsCountedForIt)
+{
+    ASSERT_TRUE(db.AddAlert({.sid = 1, .cid = 50, .ipSrc = 4294967296LL + 16909060, .ipDst = 16909060}));
+    ASSERT_TRUE(db.AddAlert({.sid = 1, .cid = 51, .ipSrc = 16909060, .ipDst = 16909060}));
+    const Rows top = Run(
+        {"SELECT ip_src, count(*) FROM iphdr WHERE ip_src IN ($1::int8, 16909060) GROUP BY 1 ORDER BY 1",
+         {std::to_string(4294967296LL + 16909060)}});
+    ASSERT_EQ(top.count(), 2);
+    EXPECT_EQ(dottedQuad(top.text(0, 0)), "1.2.3.4");
+    const std::string shown = dottedQuad(top.text(1, 0));
+    EXPECT_EQ(shown, "[4311876356]");
+    const std::optional<Subject> stored = addressSubject(Role::Source, shown);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(Totals(*stored), "1 alert at 2026-01-01 12:00") << "the alert counted in its row";
+    EXPECT_EQ(Latest(*stored), std::vector<std::string>{"1:50"});
+    EXPECT_EQ(Latest(*addressSubject(Role::Source, "1.2.3.4")), std::vector<std::string>{"1:51"});
+}
+
 // The first and last time read in the session's time zone, as the Date/Time column shows them.
 TEST_F(HistoryDbTest, TimesAreTheSessionsAsTheListShowsThem)
 {
@@ -216,6 +238,14 @@ TEST_F(HistoryDbTest, AddressStatementsCanUseTheAddressIndexes)
         Role role;
         const char* index;
     };
+    // Many alerts of other addresses, and the server's statistics of them taken now, so that the
+    // plan is the one a real database gets whenever the server's own analysis comes.
+    ASSERT_TRUE(db.Exec("INSERT INTO event (sid, cid, signature, timestamp)"
+                        " SELECT 3, n, 1, '2026-01-01 00:00:00+00'::timestamptz + n * interval '1 second'"
+                        " FROM generate_series(1, 20000) n;"
+                        "INSERT INTO iphdr (sid, cid, ip_src, ip_dst, ip_proto)"
+                        " SELECT 3, n, 167772160 + n, 167772160 + n % 500, 6 FROM generate_series(1, 20000) n;"
+                        "ANALYZE"));
     for (const Case& c : {Case{Role::Source, "ip_src_idx"}, Case{Role::Destination, "ip_dst_idx"}}) {
         const Subject subject = *addressSubject(c.role, "192.168.1.1");
         std::vector<Statement> statements = countStatements(subject, addressTallies(c.role));

@@ -29,6 +29,24 @@ TEST(History, TakesTheAddressAsItsUnsignedValue)
     ASSERT_TRUE(subject);
     EXPECT_EQ(subject->kind, Subject::Kind::DestinationAddress);
     EXPECT_EQ(subject->params, Texts{"3232235777"});
+
+    // A stored number that is no address, as the lists show it, is matched as stored.
+    const struct {
+        const char* text;
+        std::optional<std::string> stored;
+    } stored[] = {{"[4311744516]", "4311744516"}, {"[-9223372036854775808]", "-9223372036854775808"},
+                  {"[]", std::nullopt},           {"[12x]", std::nullopt},
+                  {"[1e9]", std::nullopt},        {"[99999999999999999999]", std::nullopt},
+                  {"[1..]", std::nullopt}};
+    for (const auto& c : stored) {
+        const std::optional<Subject> s = addressSubject(Role::Source, c.text);
+        ASSERT_EQ(s.has_value(), c.stored.has_value()) << c.text;
+        if (s) {
+            EXPECT_EQ(s->kind, Subject::Kind::StoredSource) << c.text;
+            EXPECT_EQ(s->params, Texts{*c.stored}) << c.text;
+            EXPECT_TRUE(s->IsAddress());
+        }
+    }
 }
 
 TEST(History, TitlesNameTheRoleAndTheRule)
