@@ -77,6 +77,11 @@ enum AlertColumn : std::size_t {
     kAlertColumns
 };
 
+// kAlertSql's select list ("SELECT e.sid, ..., n.sid IS NOT NULL") and its joins to the event
+// table `e` (" LEFT JOIN signature s ..."), for statements that read alerts in the same columns.
+extern const char* const kAlertSelect;
+extern const char* const kAlertJoins;
+
 // The packet's IP and TCP options, in order: opt_proto, opt_code, opt_len, opt_data.
 extern const char* const kOptionsSql;
 // The signature's references, in order: ref_system_name, ref_tag and the system's

@@ -20,6 +20,7 @@ packages=(
   clang-format-14   # tools/format.sh: the version .clang-format is written for
   # libraries
   libpq-dev libsdl2-dev libx11-dev libcairo2-dev libpixman-1-dev libpango1.0-dev
+  libpcap-dev       # Save Packets writes with libpcap's dump API
   "${fonts[@]}"
   # the demo: xdg-open opens the program's links (the package recommends it)
   xdg-utils
@@ -27,6 +28,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   postgresql postgresql-contrib
   xvfb xdotool imagemagick xclip
+  tcpdump           # reads the saved packets back
   python3
   openssl
   lintian

@@ -1,6 +1,7 @@
 #include "wAlertDetails.h"
 
 #include "AlertDetails.h"
+#include "FieldRows.h"
 #include "LinkView.h"
 
 #include <ScrollBar.h>
@@ -17,23 +18,6 @@ constexpr float kLinkHeight = 16;
 constexpr float kStatusHeight = 16;
 // Links beyond these stay in the text, which lists every reference with its address.
 constexpr size_t kMostLinks = 8;
-
-alerts::FieldRows FieldRowsOf(const alerts::Rows& rows)
-{
-    alerts::FieldRows out;
-    out.reserve(size_t(rows.count()));
-    for (int row = 0; row < rows.count(); ++row) {
-        alerts::FieldRow& fields = out.emplace_back();
-        fields.reserve(size_t(rows.fields()));
-        for (int field = 0; field < rows.fields(); ++field) {
-            if (rows.isNull(row, field))
-                fields.emplace_back(std::nullopt);
-            else
-                fields.emplace_back(rows.text(row, field));
-        }
-    }
-    return out;
-}
 
 std::string Number(int64_t value) { return std::to_string(value); }
 

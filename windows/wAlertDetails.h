@@ -2,7 +2,8 @@
 // references, in one read-only, selectable text view (Ctrl-A, Ctrl-C copy it as text), the references
 // also as links opened with the preferred application for "text/html". The text view uses the fixed
 // font throughout, so the payload's hex dump keeps its columns. Its rows come from the main window,
-// asked for when it is first shown; messages about them stand in the text view.
+// asked for when it is first shown; messages about them stand in the text view. Ctrl+Shift+S saves
+// the alert's packet.
 #pragma once
 
 #include "AnalystWindow.h"
@@ -38,6 +39,8 @@ protected:
     void ShowFailure(const alerts::QueryFailure& failure) override;
     void ShowStatus(const std::string& text) override;
     void ShowNotice(const std::string& text) override;
+    // Its one alert.
+    std::vector<alerts::AlertKey> AlertsToSave() const override { return {fKey}; }
 
 private:
     BScrollView* fScroll = nullptr;
