@@ -241,7 +241,8 @@ void Journey::UserSession()
     noMenu = x.Settled(app.Area({0, 0, 786, 607}), 5s);
     app.Click(15, 10);
     ASSERT_TRUE(x.WaitForChange(noMenu, app.Area({0, 20, 200, 80}), 5s, 20)) << "the File menu did not open";
-    app.Click(30, 52);
+    // Quit is the fourth item, after About, Save Rows… and Save Packets….
+    app.Click(30, 90);
     auto status = p.Wait(20s);
     ASSERT_TRUE(status) << "the program did not quit";
     EXPECT_EQ(*status, 0);
@@ -345,7 +346,8 @@ TEST_F(Journey, FindAlerts)
     const Image noMenu = x.Settled(app.Area({0, 0, 786, 607}), 5s);
     app.Click(15, 10);
     ASSERT_TRUE(x.WaitForChange(noMenu, app.Area({0, 20, 200, 80}), 5s, 20)) << "the File menu did not open";
-    app.Click(30, 52);
+    // Quit is the fourth item, after About, Save Rows… and Save Packets….
+    app.Click(30, 90);
     auto status = p.Wait(20s);
     ASSERT_TRUE(status) << "the program did not quit";
     EXPECT_EQ(*status, 0);
