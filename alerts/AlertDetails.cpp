@@ -231,6 +231,18 @@ void options(std::string& out, const FieldRows& rows, const Field& encoding)
 
 } // namespace
 
+std::string withAddressNote(const std::string& text, const std::string& label, const std::string& dotted,
+                            const std::string& note)
+{
+    std::string wanted;
+    line(wanted, label, dotted);
+    const size_t at = text.find("\n" + wanted);
+    if (at == std::string::npos)
+        return text;
+    const size_t end = at + wanted.size(); // the line's own newline
+    return text.substr(0, end) + "  (" + note + ")" + text.substr(end);
+}
+
 std::string alertTitle(const std::string& sid, const std::string& cid) { return "Alert " + sid + ":" + cid; }
 
 AlertDetails formatAlertDetails(const std::string& sid, const std::string& cid, const AlertRecord& record)

@@ -115,4 +115,10 @@ std::string alertTitle(const std::string& sid, const std::string& cid);
 // its first kShownPayloadBytes. The text's size is bounded whatever the rows hold.
 AlertDetails formatAlertDetails(const std::string& sid, const std::string& cid, const AlertRecord& record);
 
+// The details text with `note` beside the address of the IP header's line `label` ("Source" or
+// "Destination"): "Source            192.0.2.1  (host.example)". The text unchanged when it has
+// no such line for that address.
+std::string withAddressNote(const std::string& text, const std::string& label, const std::string& dotted,
+                            const std::string& note);
+
 } // namespace alerts

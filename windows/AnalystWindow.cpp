@@ -24,8 +24,6 @@ constexpr uint32 kListFlags = B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE;
 constexpr uint32 kOpenAlert = 'anOA';
 // Ctrl+S: save the focused list's rows.
 constexpr uint32 kSaveRowsAsked = 'anSR';
-// Ctrl+Shift+S: save the alerts' packets.
-constexpr uint32 kSavePacketsAsked = 'anSP';
 
 class TextRow : public CLVEasyItem {
 public:
@@ -45,7 +43,7 @@ TAnalystWindow::TAnalystWindow(const BMessenger& mainWindow, BRect frame, const 
       fPackets(this, mainWindow, [this](const std::string& text) { ShowNotice(text); })
 {
     AddShortcut('S', B_COMMAND_KEY, new BMessage(kSaveRowsAsked));
-    AddShortcut('S', B_COMMAND_KEY | B_SHIFT_KEY, new BMessage(kSavePacketsAsked));
+    AddShortcut('S', B_COMMAND_KEY | B_SHIFT_KEY, new BMessage(kSavePackets));
     View = new TFormView(this, "AnalystView");
     View->SetViewColor(kPanelGrey);
     View->SetHighColor(kBlack);
@@ -144,7 +142,7 @@ void TAnalystWindow::MessageReceived(BMessage* message)
         fSaver.Save(focused != nullptr ? focused : fLists.empty() ? nullptr : fLists.front());
         return;
     }
-    if (message != nullptr && message->what == kSavePacketsAsked) {
+    if (message != nullptr && message->what == kSavePackets) {
         fPackets.Save(AlertsToSave());
         return;
     }

@@ -37,6 +37,9 @@ class ColumnListView;
 
 class TAnalystWindow : public TForm {
 public:
+    // The message of Ctrl+Shift+S, for a menu item that offers it.
+    static constexpr uint32 kSavePackets = 'anSP';
+
     // mainWindow answers the window's requests.
     TAnalystWindow(const BMessenger& mainWindow, BRect frame, const char* title, window_look look);
     ~TAnalystWindow() override;
