@@ -42,8 +42,7 @@ std::optional<std::string> SystemNameLookup(uint32_t address)
     in.sin_family = AF_INET;
     in.sin_addr.s_addr = htonl(address);
     char host[NI_MAXHOST];
-    if (getnameinfo(reinterpret_cast<const sockaddr*>(&in), sizeof in, host, sizeof host, nullptr, 0, NI_NAMEREQD) !=
-        0)
+    if (getnameinfo(reinterpret_cast<const sockaddr*>(&in), sizeof in, host, sizeof host, nullptr, 0, NI_NAMEREQD) != 0)
         return std::nullopt;
     return std::string(host);
 }
