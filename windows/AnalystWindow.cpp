@@ -42,8 +42,10 @@ TAnalystWindow::TAnalystWindow(const BMessenger& mainWindow, BRect frame, const 
       fSaver(this, [this](const std::string& text) { ShowNotice(text); }),
       fPackets(this, mainWindow, [this](const std::string& text) { ShowNotice(text); })
 {
-    AddShortcut('S', B_COMMAND_KEY, new BMessage(kSaveRowsAsked));
-    AddShortcut('S', B_COMMAND_KEY | B_SHIFT_KEY, new BMessage(kSavePackets));
+    // The window keeps copies of the shortcuts' messages.
+    BMessage saveRows(kSaveRowsAsked), savePackets(kSavePackets);
+    AddShortcut('S', B_COMMAND_KEY, &saveRows);
+    AddShortcut('S', B_COMMAND_KEY | B_SHIFT_KEY, &savePackets);
     View = new TFormView(this, "AnalystView");
     View->SetViewColor(kPanelGrey);
     View->SetHighColor(kBlack);
