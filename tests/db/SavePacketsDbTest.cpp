@@ -190,9 +190,12 @@ protected:
         });
     }
 
-    // Waits for the panel, takes its default name and waits for `status` to say it is done.
-    fs::path SaveWithTheDefaultName(BWindow* window, const std::function<std::string()>& status)
+    // Waits for the panel, takes its default name and waits for the status line to say it is done
+    // (it is emptied first, so that what an earlier save said is not taken for this one's).
+    template <class Text> fs::path SaveWithTheDefaultName(BWindow* window, Text* line)
     {
+        const std::function<std::string()> status = [line] { return std::string(line->Text()); };
+        RunLockedVoid(window, [&] { line->SetText(""); });
         BWindow* panel = nullptr;
         for (int i = 0; i < 2000 && panel == nullptr; ++i) {
             // Each window has a panel of its own; the one shown is this save's.
@@ -255,7 +258,7 @@ TEST_F(SavePackets, TheMainWindowSavesEachKindAndTcpdumpReadsTheStoredFields)
     List({{1, 1}, {2, 6}, {1, 3}, {1, 4}, {1, 5}, {1, 9}});
     Run([&] { form->clvAlerts->MakeFocus(true); });
     Key(form, "S", kCtrlShift);
-    const fs::path saved = SaveWithTheDefaultName(form, [&] { return std::string(form->tvStatus->Text()); });
+    const fs::path saved = SaveWithTheDefaultName(form, form->tvStatus);
     ASSERT_FALSE(saved.empty());
     EXPECT_TRUE(std::regex_match(saved.filename().string(), std::regex(R"(alerts-\d{4}-\d\d-\d\d-\d{4}\.pcap)")))
         << saved.filename();
@@ -300,7 +303,7 @@ TEST_F(SavePackets, TheDetailsWindowSavesItsAlertAndAnAnalystListItsSelection)
     details->Show();
     ASSERT_TRUE(WaitIdle(details));
     Key(details, "S", kCtrlShift);
-    const fs::path one = SaveWithTheDefaultName(details, [&] { return std::string(details->svStatus->Text()); });
+    const fs::path one = SaveWithTheDefaultName(details, details->svStatus);
     ASSERT_FALSE(one.empty());
     EXPECT_EQ(RunLocked(details, [&] { return std::string(details->svStatus->Text()); }),
               "Saved 1 packet to " + one.string() + ".");
@@ -326,7 +329,7 @@ TEST_F(SavePackets, TheDetailsWindowSavesItsAlertAndAnAnalystListItsSelection)
         source->clvAlerts->MakeFocus(true);
     });
     Key(source, "S", kCtrlShift);
-    const fs::path two = SaveWithTheDefaultName(source, [&] { return source->StatusText(); });
+    const fs::path two = SaveWithTheDefaultName(source, source->svStatus);
     ASSERT_FALSE(two.empty());
     const std::vector<std::string> q = Tcpdump(two);
     ASSERT_EQ(q.size(), 2u) << ::testing::PrintToString(q);
@@ -341,7 +344,7 @@ TEST_F(SavePackets, TheDetailsWindowSavesItsAlertAndAnAnalystListItsSelection)
     fs::remove(two);
     ASSERT_TRUE(db->Exec("DELETE FROM iphdr WHERE cid IN (1, 4)"));
     Key(source, "S", kCtrlShift);
-    EXPECT_TRUE(SaveWithTheDefaultName(source, [&] { return source->StatusText(); }).empty());
+    EXPECT_TRUE(SaveWithTheDefaultName(source, source->svStatus).empty());
     EXPECT_EQ(RunLocked(source, [&] { return source->StatusText(); }),
               "No packets were saved; left out 3 alerts without an IP header.");
     EXPECT_TRUE(fs::is_empty(home)) << "no temporary file is left";
