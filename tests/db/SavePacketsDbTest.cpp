@@ -200,7 +200,7 @@ protected:
         for (int i = 0; i < 2000 && panel == nullptr; ++i) {
             // Each window has a panel of its own; the one shown is this save's.
             for (BWindow* w : Windows())
-                if (IsAlive(w) && std::string(w->Title()) == "Save" && !w->IsHidden())
+                if (IsAlive(w) && RunLocked(w, [w] { return std::string(w->Title()) == "Save" && !w->IsHidden(); }))
                     panel = w;
             if (panel == nullptr)
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));

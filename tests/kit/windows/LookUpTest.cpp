@@ -147,11 +147,14 @@ TEST_F(LookUp, LookUpOpensTheTemplatesAddressFromTheEnvironmentElseRdap)
     };
 
     setenv("BRISVANE_LOOKUP", "https://whois.example/ip/{address}?format=json", 1);
+    // The environment changes only while the window is idle: its launches read it.
     Key(details, "l", kCtrl);
+    ASSERT_TRUE(WaitIdle(details));
     EXPECT_EQ(opened(1), "https://whois.example/ip/8.8.8.8?format=json\n");
     unsetenv("BRISVANE_LOOKUP");
     ASSERT_EQ(LookupTemplate(), "https://rdap.org/ip/{address}") << "the tests' settings name none";
     Key(details, "L", kCtrl | B_SHIFT_KEY);
+    ASSERT_TRUE(WaitIdle(details));
     EXPECT_EQ(opened(2), "https://whois.example/ip/8.8.8.8?format=json\nhttps://rdap.org/ip/10.0.0.2\n");
 
     // A template that is no web address opens nothing, and the window says so.

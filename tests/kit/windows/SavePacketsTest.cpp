@@ -80,7 +80,7 @@ TEST_F(SavePacketsFails, TheWindowSaysWhyAndLeavesNoFile)
     ASSERT_TRUE(WaitIdle(details));
     BWindow* panel = nullptr;
     for (BWindow* w : Windows())
-        if (IsAlive(w) && std::string(w->Title()) == "Save" && !w->IsHidden())
+        if (IsAlive(w) && RunLocked(w, [w] { return std::string(w->Title()) == "Save" && !w->IsHidden(); }))
             panel = w;
     EXPECT_NE(panel, nullptr) << "Ctrl+Shift+S opened no panel";
 }
