@@ -11,27 +11,31 @@
 
 namespace alerts {
 
-const char* const kAlertSql =
-    "SELECT e.sid, e.cid, e.timestamp,"
-    " s.sig_name, c.sig_class_name, s.sig_priority, s.sig_gid, s.sig_sid, s.sig_rev,"
-    " n.hostname, n.interface, n.encoding,"
-    " i.cid IS NOT NULL, i.ip_src, i.ip_dst, i.ip_ver, i.ip_hlen, i.ip_tos, i.ip_len, i.ip_id, i.ip_flags, i.ip_off,"
-    " i.ip_ttl, i.ip_proto, i.ip_csum,"
-    " t.cid IS NOT NULL, t.tcp_sport, t.tcp_dport, t.tcp_seq, t.tcp_ack, t.tcp_off, t.tcp_res, t.tcp_flags,"
-    " t.tcp_win, t.tcp_csum, t.tcp_urp,"
-    " u.cid IS NOT NULL, u.udp_sport, u.udp_dport, u.udp_len, u.udp_csum,"
-    " m.cid IS NOT NULL, m.icmp_type, m.icmp_code, m.icmp_csum, m.icmp_id, m.icmp_seq,"
+// The select list and the joins of one alert, shared by the details and the packets (AlertPacket.h).
+#define ALERT_SELECT                                                                                                  \
+    "SELECT e.sid, e.cid, e.timestamp,"                                                                               \
+    " s.sig_name, c.sig_class_name, s.sig_priority, s.sig_gid, s.sig_sid, s.sig_rev,"                                 \
+    " n.hostname, n.interface, n.encoding,"                                                                           \
+    " i.cid IS NOT NULL, i.ip_src, i.ip_dst, i.ip_ver, i.ip_hlen, i.ip_tos, i.ip_len, i.ip_id, i.ip_flags, i.ip_off," \
+    " i.ip_ttl, i.ip_proto, i.ip_csum,"                                                                               \
+    " t.cid IS NOT NULL, t.tcp_sport, t.tcp_dport, t.tcp_seq, t.tcp_ack, t.tcp_off, t.tcp_res, t.tcp_flags,"          \
+    " t.tcp_win, t.tcp_csum, t.tcp_urp,"                                                                              \
+    " u.cid IS NOT NULL, u.udp_sport, u.udp_dport, u.udp_len, u.udp_csum,"                                            \
+    " m.cid IS NOT NULL, m.icmp_type, m.icmp_code, m.icmp_csum, m.icmp_id, m.icmp_seq,"                               \
     " d.data_payload, n.sid IS NOT NULL"
-    " FROM event e"
-    " LEFT JOIN signature s ON s.sig_id = e.signature"
-    " LEFT JOIN sig_class c ON c.sig_class_id = s.sig_class_id"
-    " LEFT JOIN sensor n ON n.sid = e.sid"
-    " LEFT JOIN iphdr i ON i.sid = e.sid AND i.cid = e.cid"
-    " LEFT JOIN tcphdr t ON t.sid = e.sid AND t.cid = e.cid"
-    " LEFT JOIN udphdr u ON u.sid = e.sid AND u.cid = e.cid"
-    " LEFT JOIN icmphdr m ON m.sid = e.sid AND m.cid = e.cid"
+#define ALERT_JOINS                                             \
+    " LEFT JOIN signature s ON s.sig_id = e.signature"          \
+    " LEFT JOIN sig_class c ON c.sig_class_id = s.sig_class_id" \
+    " LEFT JOIN sensor n ON n.sid = e.sid"                      \
+    " LEFT JOIN iphdr i ON i.sid = e.sid AND i.cid = e.cid"     \
+    " LEFT JOIN tcphdr t ON t.sid = e.sid AND t.cid = e.cid"    \
+    " LEFT JOIN udphdr u ON u.sid = e.sid AND u.cid = e.cid"    \
+    " LEFT JOIN icmphdr m ON m.sid = e.sid AND m.cid = e.cid"   \
     " LEFT JOIN data d ON d.sid = e.sid AND d.cid = e.cid"
-    " WHERE e.sid = $1::int4 AND e.cid = $2::int8";
+
+const char* const kAlertSelect = ALERT_SELECT;
+const char* const kAlertJoins = ALERT_JOINS;
+const char* const kAlertSql = ALERT_SELECT " FROM event e" ALERT_JOINS " WHERE e.sid = $1::int4 AND e.cid = $2::int8";
 
 const char* const kOptionsSql = "SELECT opt_proto, opt_code, opt_len, opt_data FROM opt"
                                 " WHERE sid = $1::int4 AND cid = $2::int8 ORDER BY optid";
@@ -191,8 +195,7 @@ std::string optionData(const Field& data, const Field& encoding)
 {
     if (!data || data->empty())
         return {};
-    const bool base64 = encoding && *encoding == "1";
-    const auto bytes = base64 ? decodeBase64(*data) : decodeHex(*data);
+    const auto bytes = decodeOptionData(data, encoding);
     if (!bytes)
         return ": " + shownValue(*data) + " (as stored)";
     static const char kHex[] = "0123456789abcdef";
@@ -227,6 +230,18 @@ void options(std::string& out, const FieldRows& rows, const Field& encoding)
 }
 
 } // namespace
+
+std::string withAddressNote(const std::string& text, const std::string& label, const std::string& dotted,
+                            const std::string& note)
+{
+    std::string wanted;
+    line(wanted, label, dotted);
+    const size_t at = text.find("\n" + wanted);
+    if (at == std::string::npos)
+        return text;
+    const size_t end = at + wanted.size(); // the line's own newline
+    return text.substr(0, end) + "  (" + note + ")" + text.substr(end);
+}
 
 std::string alertTitle(const std::string& sid, const std::string& cid) { return "Alert " + sid + ":" + cid; }
 

@@ -77,6 +77,11 @@ enum AlertColumn : std::size_t {
     kAlertColumns
 };
 
+// kAlertSql's select list ("SELECT e.sid, ..., n.sid IS NOT NULL") and its joins to the event
+// table `e` (" LEFT JOIN signature s ..."), for statements that read alerts in the same columns.
+extern const char* const kAlertSelect;
+extern const char* const kAlertJoins;
+
 // The packet's IP and TCP options, in order: opt_proto, opt_code, opt_len, opt_data.
 extern const char* const kOptionsSql;
 // The signature's references, in order: ref_system_name, ref_tag and the system's
@@ -109,5 +114,11 @@ std::string alertTitle(const std::string& sid, const std::string& cid);
 // (shownValue), so no value can add a line to the text; the payload is dumped up to
 // its first kShownPayloadBytes. The text's size is bounded whatever the rows hold.
 AlertDetails formatAlertDetails(const std::string& sid, const std::string& cid, const AlertRecord& record);
+
+// The details text with `note` beside the address of the IP header's line `label` ("Source" or
+// "Destination"): "Source            192.0.2.1  (host.example)". The text unchanged when it has
+// no such line for that address.
+std::string withAddressNote(const std::string& text, const std::string& label, const std::string& dotted,
+                            const std::string& note);
 
 } // namespace alerts

@@ -164,6 +164,14 @@ std::optional<std::string> decodePayload(std::string_view stored, int encoding)
     return std::nullopt;
 }
 
+std::optional<std::string> decodeOptionData(const std::optional<std::string>& stored,
+                                            const std::optional<std::string>& encoding)
+{
+    if (!stored || stored->empty())
+        return std::string();
+    return encoding && *encoding == "1" ? decodeBase64(*stored) : decodeHex(*stored);
+}
+
 std::string hexDump(std::string_view bytes)
 {
     int digits = 4;

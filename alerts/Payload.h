@@ -30,6 +30,12 @@ std::optional<std::string> decodeBase64(std::string_view stored);
 // does not decode or the encoding is not one of the three.
 std::optional<std::string> decodePayload(std::string_view stored, int encoding);
 
+// An IP or TCP option's data (opt_data) as Snort stores it: base64 for a base64 sensor
+// (`encoding` "1"), hex for any other; nullopt when it does not decode. A null or empty
+// text is no data.
+std::optional<std::string> decodeOptionData(const std::optional<std::string>& stored,
+                                            const std::optional<std::string>& encoding);
+
 // 16 bytes a line: the offset in hex (at least four digits, as many as the
 // last offset needs), the bytes in hex in two groups of eight, and the bytes
 // as ASCII with '.' for anything outside 0x20..0x7e. The hex of a short last

@@ -53,7 +53,7 @@ if(BRISVANE_DPKG_SHLIBDEPS)
   # libpq is loaded at the first connection rather than linked, so dpkg-shlibdeps cannot see it.
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "libpq5, fonts-dejavu-core | fonts-liberation2")
 else()
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1, libpq5, libsdl2-2.0-0, libcairo2, libpango-1.0-0, \
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1, libpq5, libpcap0.8, libsdl2-2.0-0, libcairo2, libpango-1.0-0, \
 libpangocairo-1.0-0, libglib2.0-0, fonts-dejavu-core | fonts-liberation2")
 endif()
 # xdg-open opens the About window's web address; the fallback font draws CJK text.

@@ -20,6 +20,7 @@ packages=(
   clang-format-14   # tools/format.sh: the version .clang-format is written for
   # libraries
   libpq-dev libsdl2-dev libx11-dev libcairo2-dev libpixman-1-dev libpango1.0-dev
+  libpcap-dev       # Save Packets writes with libpcap's dump API
   "${fonts[@]}"
   # the demo: xdg-open opens the program's links (the package recommends it)
   xdg-utils
@@ -28,6 +29,7 @@ packages=(
   postgresql postgresql-contrib
   xvfb xdotool imagemagick xclip
   openbox x11-utils   # the e2e journey with a window manager (openbox; xprop sees it start)
+  tcpdump           # reads the saved packets back
   python3
   openssl
   lintian

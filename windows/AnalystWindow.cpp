@@ -39,9 +39,13 @@ public:
 TAnalystWindow::TAnalystWindow(const BMessenger& mainWindow, BRect frame, const char* title, window_look look)
     : TForm(frame, title, look, B_NORMAL_WINDOW_FEEL, 0, B_CURRENT_WORKSPACE, false),
       fMain(mainWindow),
-      fSaver(this, [this](const std::string& text) { ShowNotice(text); })
+      fSaver(this, [this](const std::string& text) { ShowNotice(text); }),
+      fPackets(this, mainWindow, [this](const std::string& text) { ShowNotice(text); })
 {
-    AddShortcut('S', B_COMMAND_KEY, new BMessage(kSaveRowsAsked));
+    // The window keeps copies of the shortcuts' messages.
+    BMessage saveRows(kSaveRowsAsked), savePackets(kSavePackets);
+    AddShortcut('S', B_COMMAND_KEY, &saveRows);
+    AddShortcut('S', B_COMMAND_KEY | B_SHIFT_KEY, &savePackets);
     View = new TFormView(this, "AnalystView");
     View->SetViewColor(kPanelGrey);
     View->SetHighColor(kBlack);
@@ -120,6 +124,9 @@ void TAnalystWindow::CancelRequest()
 
 void TAnalystWindow::MessageReceived(BMessage* message)
 {
+    // The packets' requests are the saver's own, apart from the window's.
+    if (fPackets.Saved(message))
+        return;
     if (message != nullptr && message->what == kAnalystReply) {
         _Answer(AnalystRequest::Of(message));
         return;
@@ -137,9 +144,21 @@ void TAnalystWindow::MessageReceived(BMessage* message)
         fSaver.Save(focused != nullptr ? focused : fLists.empty() ? nullptr : fLists.front());
         return;
     }
+    if (message != nullptr && message->what == kSavePackets) {
+        fPackets.Save(AlertsToSave());
+        return;
+    }
     if (fSaver.Saved(message))
         return;
     TForm::MessageReceived(message);
+}
+
+std::vector<alerts::AlertKey> TAnalystWindow::AlertsToSave() const
+{
+    if (fAlertLists.empty())
+        return {};
+    const auto found = std::find(fAlertLists.begin(), fAlertLists.end(), CurrentFocus());
+    return PacketSaver::ListKeys(found != fAlertLists.end() ? *found : fAlertLists.front());
 }
 
 void TAnalystWindow::_Answer(const std::shared_ptr<AnalystRequest>& request)

@@ -5,7 +5,8 @@
 // waiting, and so does closing the window, so the main window never runs a statement nobody will
 // read and no answer ever reaches a window that has gone. It also builds the parts these windows
 // share: lists (alert lists open an alert's details when a row is invoked), captions, labelled
-// fields and the status line, in the look of the main window.
+// fields and the status line, in the look of the main window, and the keys that save what a window
+// lists: Ctrl+S its focused list's rows, Ctrl+Shift+S its alerts' packets.
 //
 // Like the About window: built hidden, shown by its opener, one more each time, its own thread,
 // closed by its close box or with the application. Derived windows ask in Start, which runs once, at
@@ -15,6 +16,7 @@
 #include "AnalystRequest.h"
 #include "Form.h"
 #include "Layout.h"
+#include "PacketSaver.h"
 #include "RowSaver.h"
 #include "TTextControl.h"
 
@@ -35,6 +37,9 @@ class ColumnListView;
 
 class TAnalystWindow : public TForm {
 public:
+    // The message of Ctrl+Shift+S, for a menu item that offers it.
+    static constexpr uint32 kSavePackets = 'anSP';
+
     // mainWindow answers the window's requests.
     TAnalystWindow(const BMessenger& mainWindow, BRect frame, const char* title, window_look look);
     ~TAnalystWindow() override;
@@ -103,6 +108,10 @@ protected:
     // Empties every list the window made and releases the rows.
     void EmptyLists();
 
+    // The alerts "Save Packets…" (Ctrl+Shift+S) saves: by default those of the focused alert list
+    // (else the window's first), as PacketSaver::ListKeys takes them.
+    virtual std::vector<alerts::AlertKey> AlertsToSave() const;
+
 private:
     void _Answer(const std::shared_ptr<AnalystRequest>& request);
     void _OpenAlert(BMessage* message);
@@ -117,6 +126,8 @@ private:
     std::vector<ColumnListView*> fAlertLists;
     // "Save Rows…" (Ctrl+S) of the focused list.
     RowSaver fSaver;
+    // "Save Packets…" (Ctrl+Shift+S) of AlertsToSave.
+    PacketSaver fPackets;
 };
 
 template <class F>

@@ -7,6 +7,7 @@
 #include "Drilldown.h"
 #include "Layout.h"
 #include "LoaderQuery.h"
+#include "PacketSaver.h"
 #include "RowSaver.h"
 #include "TBox.h"
 #include "TButton.h"
@@ -123,6 +124,9 @@ void TForm1::MessageReceived(BMessage* message)
     }
     if (fSaver != nullptr && fSaver->Saved(message))
         return;
+    // The packets' requests come back here: this window answers its own.
+    if (fPackets != nullptr && fPackets->Saved(message))
+        return;
     BWindow::MessageReceived(message);
 }
 
@@ -165,8 +169,8 @@ void TForm1::_formInit()
     SetKeyMenuBar(MainMenu);
 
     auto addItem = [this](TMenu<TForm1>* menu, TMenuItem<TForm1>*& member, const char* label, void (TForm1::*handler)(),
-                          char shortcut = 0) {
-        member = new TMenuItem<TForm1>(label, nullptr, shortcut, 0, this);
+                          char shortcut = 0, uint32 modifiers = 0) {
+        member = new TMenuItem<TForm1>(label, nullptr, shortcut, modifiers, this);
         menu->AddItem(member);
         member->SetEnabled(true);
         member->SetMarked(false);
@@ -176,6 +180,7 @@ void TForm1::_formInit()
     MainMenu->AddItem(mFile);
     addItem(mFile, mAbout, "About", &TForm1::mAboutInvoked);
     addItem(mFile, mSaveRows, "Save Rows\u2026", &TForm1::mSaveRowsInvoked, 'S');
+    addItem(mFile, mSavePackets, "Save Packets\u2026", &TForm1::mSavePacketsInvoked, 'S', B_SHIFT_KEY);
     // Quit shows and takes Ctrl+Q.
     addItem(mFile, mQuit, "Quit", &TForm1::mQuitInvoked, 'Q');
     mEdit = new TMenu<TForm1>("Edit", B_ITEMS_IN_COLUMN, this);
@@ -412,6 +417,14 @@ void TForm1::mSaveRowsInvoked()
     if (fSaver == nullptr)
         fSaver = std::make_unique<RowSaver>(this, [this](const std::string& text) { tvStatus->SetText(text.c_str()); });
     fSaver->Save(CurrentFocus() == clvTop ? clvTop : clvAlerts);
+}
+
+void TForm1::mSavePacketsInvoked()
+{
+    if (fPackets == nullptr)
+        fPackets = std::make_unique<PacketSaver>(this, BMessenger(this),
+                                                 [this](const std::string& text) { tvStatus->SetText(text.c_str()); });
+    fPackets->Save(PacketSaver::ListKeys(clvAlerts));
 }
 
 void TForm1::mFindInvoked() { (new TwFind(this))->Show(); }

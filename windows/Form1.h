@@ -18,6 +18,7 @@
 
 class BMessage;
 class RowSaver;
+class PacketSaver;
 class BStatusBar;
 class ColumnListView;
 template <class T> class TBox;
@@ -66,6 +67,9 @@ public:
     // Saves the focused list's rows (the alert list unless Top Detections has the focus): File's
     // "Save Rows…", Ctrl+S.
     virtual void mSaveRowsInvoked();
+    // Saves the alert list's selected alerts (all when one or none is selected) as a capture file
+    // of their packets: File's "Save Packets…", Ctrl+Shift+S.
+    virtual void mSavePacketsInvoked();
 
     // Non-virtual operations. buildSQL gives the query text, the text "None",
     // or nothing when the row limit is not valid.
@@ -106,6 +110,7 @@ public:
     TMenuItem<TForm1>* mAbout = nullptr;
     TMenuItem<TForm1>* mQuit = nullptr;
     TMenuItem<TForm1>* mSaveRows = nullptr;
+    TMenuItem<TForm1>* mSavePackets = nullptr;
     TMenu<TForm1>* mEdit = nullptr;
     TMenuItem<TForm1>* mPrefs = nullptr;
     TMenuItem<TForm1>* mFind = nullptr;
@@ -118,4 +123,5 @@ private:
 
 private:
     std::unique_ptr<RowSaver> fSaver;
+    std::unique_ptr<PacketSaver> fPackets;
 };

@@ -33,12 +33,17 @@ std::string RowSaver::DefaultName(const ColumnListView* list, int64 when)
             stem += "s";
         }
     }
+    return StampedName(stem, when, ".csv");
+}
+
+std::string RowSaver::StampedName(const std::string& stem, int64 when, const char* extension)
+{
     const std::time_t t = std::time_t(when);
     std::tm local{};
     localtime_r(&t, &local);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y-%m-%d-%H%M", &local);
-    return stem + "-" + stamp + ".csv";
+    return stem + "-" + stamp + extension;
 }
 
 void RowSaver::Save(ColumnListView* list)

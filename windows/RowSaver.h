@@ -34,6 +34,8 @@ public:
     // The file name offered for a list, at the local time `when` (seconds since the epoch):
     // "alerts-2027-01-02-1522.csv" for an alert list, else after its first column's title.
     static std::string DefaultName(const ColumnListView* list, int64 when);
+    // "<stem>-2027-01-02-1522<extension>" at the local time `when`.
+    static std::string StampedName(const std::string& stem, int64 when, const char* extension);
 
 private:
     BWindow* fWindow;

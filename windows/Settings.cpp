@@ -1,5 +1,7 @@
 #include "Settings.h"
 
+#include <AddressLookup.h>
+
 #include <atomic>
 #include <cerrno>
 #include <cmath>
@@ -19,6 +21,17 @@ constexpr size_t kMaxServerLength = 1024;
 constexpr float kMaxCoordinate = 32768;
 
 std::atomic<bool> gLoadReported{false};
+
+// A look-up template: an http or https address of printable ASCII, of a bounded length.
+bool ValidLookup(const std::string& value)
+{
+    if (value.size() > kMaxServerLength || (value.rfind("https://", 0) != 0 && value.rfind("http://", 0) != 0))
+        return false;
+    for (unsigned char c : value)
+        if (c <= 0x20 || c >= 0x7f)
+            return false;
+    return true;
+}
 std::atomic<bool> gSaveReported{false};
 
 std::string Trim(const std::string& s)
@@ -174,6 +187,10 @@ bool ParseSettings(const std::string& text, Settings* settings, std::string* err
         } else if (key == "alerts.sort" || key == "top.sort") {
             if (!ParseSort(value, key[0] == 'a' ? &s.alerts : &s.top))
                 return fail("the sort is not \"none\" or column,ascending|descending");
+        } else if (key == "lookup") {
+            if (!ValidLookup(value))
+                return fail("the look-up is not an http or https address");
+            s.lookup = value;
         } else if (key == "live") {
             if (value != "on" && value != "off")
                 return fail("live is not on or off");
@@ -199,7 +216,18 @@ std::string FormatSettings(const Settings& s)
         out += "top.columns=" + Numbers(s.top.widths) + "\n";
     out += "top.sort=" + Sort(s.top) + "\n";
     out += std::string("live=") + (s.live ? "on" : "off") + "\n";
+    if (!s.lookup.empty())
+        out += "lookup=" + s.lookup + "\n";
     return out;
+}
+
+std::string LookupTemplate()
+{
+    const char* env = std::getenv("BRISVANE_LOOKUP");
+    if (env != nullptr && *env != '\0')
+        return env;
+    const Settings settings = LoadSettings();
+    return settings.lookup.empty() ? alerts::kDefaultLookupTemplate : settings.lookup;
 }
 
 Settings LoadSettings(const std::string& given)

@@ -31,10 +31,17 @@ struct Settings {
     ListSettings top;
     // Reserved for the live mode, which reads it once it exists.
     bool live = false;
+    // The registry look-up's address template ("lookup" in the file; empty: the default), where
+    // "{address}" stands for the address (AddressLookup.h).
+    std::string lookup;
     // Preferences the window of that name edits go here, each with its key in the file.
 
     bool operator==(const Settings&) const = default;
 };
+
+// The registry look-up's template: BRISVANE_LOOKUP when set and not empty, else the settings
+// file's "lookup", else the default (https://rdap.org/ip/{address}).
+std::string LookupTemplate();
 
 // The file's path; empty when neither variable gives a home for it.
 std::string SettingsPath();

@@ -1,9 +1,18 @@
 #include "wAlertDetails.h"
 
 #include "AlertDetails.h"
+#include "FieldRows.h"
 #include "History.h"
 #include "LinkView.h"
+#include "NameResolver.h"
 #include "PivotLink.h"
+#include "Settings.h"
+
+#include <AddressLookup.h>
+#include <AddressText.h>
+#include <Menu.h>
+#include <MenuBar.h>
+#include <MenuItem.h>
 
 #include <ScrollBar.h>
 #include <ScrollView.h>
@@ -20,24 +29,22 @@ constexpr float kStatusHeight = 16;
 // Links beyond these stay in the text, which lists every reference with its address.
 constexpr size_t kMostLinks = 8;
 
-alerts::FieldRows FieldRowsOf(const alerts::Rows& rows)
+std::string Number(int64_t value) { return std::to_string(value); }
+
+constexpr uint32 kLookUpSource = 'adLS';
+constexpr uint32 kLookUpDestination = 'adLD';
+constexpr uint32 kResolveNames = 'adRN';
+constexpr float kMenuHeight = 20;
+
+// An address column's address: a number in one of the two forms Snort stores, else none.
+std::optional<uint32_t> AddressOf(const alerts::Field& field)
 {
-    alerts::FieldRows out;
-    out.reserve(size_t(rows.count()));
-    for (int row = 0; row < rows.count(); ++row) {
-        alerts::FieldRow& fields = out.emplace_back();
-        fields.reserve(size_t(rows.fields()));
-        for (int field = 0; field < rows.fields(); ++field) {
-            if (rows.isNull(row, field))
-                fields.emplace_back(std::nullopt);
-            else
-                fields.emplace_back(rows.text(row, field));
-        }
-    }
-    return out;
+    if (!field)
+        return std::nullopt;
+    return alerts::parseDottedQuad(alerts::dottedQuad(field->c_str()));
 }
 
-std::string Number(int64_t value) { return std::to_string(value); }
+std::string Dotted(uint32_t address) { return alerts::dottedQuad(std::to_string(address).c_str()); }
 
 } // namespace
 
@@ -46,7 +53,27 @@ TwAlertDetails::TwAlertDetails(const BMessenger& mainWindow, const alerts::Alert
                      alerts::alertTitle(Number(key.sensor), Number(key.event)).c_str(), B_TITLED_WINDOW_LOOK),
       fKey(key)
 {
-    BRect frame = Bounds().InsetByCopy(kMargin, kMargin);
+    // The menu bar takes the top of the window, the view the rest.
+    BRect barFrame = Bounds();
+    barFrame.bottom = barFrame.top + kMenuHeight - 1;
+    View->ResizeBy(0, -kMenuHeight);
+    View->MoveBy(0, kMenuHeight);
+    MainMenu = new BMenuBar(barFrame, "MainMenu", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP, B_ITEMS_IN_ROW, true);
+    mAlert = new BMenu("Alert");
+    mSavePackets = new BMenuItem("Save Packets\u2026", new BMessage(kSavePackets), 'S', B_SHIFT_KEY);
+    mLookUpSource = new BMenuItem("Look Up Source", new BMessage(kLookUpSource), 'L');
+    mLookUpDestination = new BMenuItem("Look Up Destination", new BMessage(kLookUpDestination), 'L', B_SHIFT_KEY);
+    mResolveNames = new BMenuItem("Resolve Names", new BMessage(kResolveNames), 'R', B_SHIFT_KEY);
+    for (BMenuItem* item : {mSavePackets, mLookUpSource, mLookUpDestination, mResolveNames})
+        mAlert->AddItem(item);
+    // Until the alert is read there is no address to look up.
+    for (BMenuItem* item : {mLookUpSource, mLookUpDestination, mResolveNames})
+        item->SetEnabled(false);
+    MainMenu->AddItem(mAlert);
+    AddChild(MainMenu);
+    SetKeyMenuBar(MainMenu);
+
+    BRect frame = View->Bounds().InsetByCopy(kMargin, kMargin);
     frame.right -= B_V_SCROLL_BAR_WIDTH;
     frame.bottom -= kStatusHeight;
     BRect textRect = frame.OffsetToCopy(0, 0).InsetByCopy(4, 4);
@@ -58,7 +85,7 @@ TwAlertDetails::TwAlertDetails(const BMessenger& mainWindow, const alerts::Alert
     tvDetails->MakeSelectable(true);
     fScroll = new BScrollView("scrollDetails", tvDetails, B_FOLLOW_ALL, 0, false, true);
     View->AddChild(fScroll);
-    const BRect bounds = Bounds();
+    const BRect bounds = View->Bounds();
     svStatus = AddStatusLine(
         BRect(kMargin, bounds.bottom - kMargin - kStatusHeight + 2, bounds.right - kMargin, bounds.bottom - kMargin),
         "", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM);
@@ -97,7 +124,18 @@ void TwAlertDetails::Answered(AnalystAnswer& answer)
     if (answer.rows.size() > 2)
         record.references = FieldRowsOf(answer.rows[2]);
     const alerts::AlertDetails details = alerts::formatAlertDetails(Number(fKey.sensor), Number(fKey.event), record);
-    tvDetails->SetText(details.text.c_str());
+    fText = details.text;
+    fSource = fDestination = std::nullopt;
+    if (record.alert && (*record.alert)[alerts::kIpPresent] == std::optional<std::string>("t")) {
+        fSource = AddressOf((*record.alert)[alerts::kIpSrc]);
+        fDestination = AddressOf((*record.alert)[alerts::kIpDst]);
+    }
+    mLookUpSource->SetLabel(fSource ? ("Look Up " + Dotted(*fSource)).c_str() : "Look Up Source");
+    mLookUpDestination->SetLabel(fDestination ? ("Look Up " + Dotted(*fDestination)).c_str() : "Look Up Destination");
+    mLookUpSource->SetEnabled(fSource.has_value());
+    mLookUpDestination->SetEnabled(fDestination.has_value());
+    mResolveNames->SetEnabled(fSource || fDestination);
+    _ShowText();
 
     for (BStringView* link : links) {
         link->RemoveSelf();
@@ -126,7 +164,7 @@ void TwAlertDetails::Answered(AnalystAnswer& answer)
     // leads to in one row, then the references.
     const float rows = float(linked.size()) + (onward.empty() ? 0 : 1);
     const float strip = rows == 0 ? 0 : rows * kLinkHeight + 4;
-    const BRect bounds = Bounds();
+    const BRect bounds = View->Bounds();
     fScroll->MoveTo(kMargin, kMargin);
     fScroll->ResizeTo(bounds.Width() - 2 * kMargin, bounds.Height() - 2 * kMargin - strip - kStatusHeight);
     // The text keeps its margins inside the view's new bounds, so its end can be scrolled to.
@@ -144,4 +182,49 @@ void TwAlertDetails::Answered(AnalystAnswer& answer)
         links.push_back(link);
         top += kLinkHeight;
     }
+}
+
+void TwAlertDetails::_ShowText()
+{
+    std::string text = fText;
+    if (fSource && fNames.count(*fSource))
+        text = alerts::withAddressNote(text, "Source", Dotted(*fSource), fNames[*fSource]);
+    if (fDestination && fNames.count(*fDestination))
+        text = alerts::withAddressNote(text, "Destination", Dotted(*fDestination), fNames[*fDestination]);
+    tvDetails->SetText(text.c_str());
+}
+
+void TwAlertDetails::_LookUp(const std::optional<uint32_t>& address)
+{
+    if (!address)
+        return;
+    if (OpenLink(alerts::lookupAddress(LookupTemplate(), Dotted(*address)), this) == B_BAD_VALUE)
+        ShowNotice("The look-up address is not a web address: see BRISVANE_LOOKUP or the settings' lookup.");
+}
+
+void TwAlertDetails::MessageReceived(BMessage* message)
+{
+    switch (message != nullptr ? message->what : 0) {
+    case kLookUpSource: _LookUp(fSource); return;
+    case kLookUpDestination: _LookUp(fDestination); return;
+    case kResolveNames: {
+        std::vector<uint32_t> addresses;
+        for (const auto& address : {fSource, fDestination})
+            if (address && (addresses.empty() || addresses.front() != *address))
+                addresses.push_back(*address);
+        if (addresses.empty())
+            return;
+        ShowNotice("Resolving names\u2026");
+        ResolveNames(BMessenger(this), addresses);
+        return;
+    }
+    case kNameResolved: {
+        const auto address = uint32_t(message->GetInt64("address", 0));
+        fNames[address] = message->GetString("text", "");
+        _ShowText();
+        ShowNotice(Dotted(address) + ": " + fNames[address]);
+        return;
+    }
+    }
+    TAnalystWindow::MessageReceived(message);
 }

@@ -4,14 +4,26 @@
 // its source, destination and signature. The text view uses the fixed
 // font throughout, so the payload's hex dump keeps its columns. Its rows come from the main window,
 // asked for when it is first shown; messages about them stand in the text view.
+//
+// Its Alert menu (the kit has no context menus, so the actions stand in a menu bar, with keys):
+// "Save Packets…" (Ctrl+Shift+S) saves the alert's packet; once the alert is read, "Look Up
+// <source>" (Ctrl+L) and "Look Up <destination>" (Ctrl+Shift+L) open the address's registry
+// look-up in the browser (LookupTemplate, Settings.h), and "Resolve Names" (Ctrl+Shift+R) asks for
+// both addresses' names in the background (NameResolver.h) and shows each beside its address.
 #pragma once
 
 #include "AnalystWindow.h"
 
+#include <AlertDetails.h>
 #include <AlertRow.h>
 
+#include <cstdint>
+#include <map>
+#include <optional>
 #include <vector>
 
+class BMenu;
+class BMenuItem;
 class BScrollView;
 class BStringView;
 class BTextView;
@@ -36,14 +48,31 @@ public:
     BStringView* svStatus = nullptr;
     // The windows the alert leads to: its source, destination and signature.
     std::vector<PivotLink*> pivots;
+    BMenu* mAlert = nullptr;
+    BMenuItem* mSavePackets = nullptr;
+    BMenuItem* mLookUpSource = nullptr;
+    BMenuItem* mLookUpDestination = nullptr;
+    BMenuItem* mResolveNames = nullptr;
+
+    void MessageReceived(BMessage* message) override;
 
 protected:
     void Start() override;
     void ShowFailure(const alerts::QueryFailure& failure) override;
     void ShowStatus(const std::string& text) override;
     void ShowNotice(const std::string& text) override;
+    // Its one alert.
+    std::vector<alerts::AlertKey> AlertsToSave() const override { return {fKey}; }
 
 private:
+    void _ShowText();
+    void _LookUp(const std::optional<uint32_t>& address);
+
     BScrollView* fScroll = nullptr;
     alerts::AlertKey fKey;
+    // The alert's text as read, its two addresses (none where there is no IP header or a stored
+    // number is no address), and the names resolved so far, shown beside them.
+    std::string fText;
+    std::optional<uint32_t> fSource, fDestination;
+    std::map<uint32_t, std::string> fNames;
 };

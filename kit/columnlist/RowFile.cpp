@@ -5,14 +5,12 @@
 #include "CLVListItem.h"
 #include "ColumnListView.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
+#include <ReplacingFile.h>
+
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <random>
 
 namespace kit {
 
@@ -56,25 +54,6 @@ bool WriteAll(int fd, const std::string& bytes)
     return true;
 }
 
-// A new file beside `path`, open for writing, with the mode new files get.
-int CreateTemporary(const std::string& path, std::string* temporary)
-{
-    const size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    static std::atomic<unsigned> counter{0};
-    std::random_device random;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        *temporary = folder + "." + name + ".part-" + std::to_string(getpid()) + "-" + std::to_string(counter++) + "-" +
-                     std::to_string(random() % 1000000);
-        const int fd = open(temporary->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
-    }
-    errno = EEXIST;
-    return -1;
-}
-
 } // namespace
 
 FieldFormat FormatForName(std::string_view name)
@@ -92,10 +71,10 @@ FieldFormat FormatForName(std::string_view name)
 RowFileResult WriteRowFile(const std::string& path, FieldFormat format, const RowTable& table,
                            const std::function<bool(size_t done, size_t total)>& progress)
 {
-    std::string temporary;
-    const int fd = CreateTemporary(path, &temporary);
-    if (fd < 0)
-        return Failure(errno, "Cannot write", path);
+    ReplacingFile file(path);
+    if (file.Fd() < 0)
+        return Failure(file.Error(), "Cannot write", path);
+    const int fd = file.Fd();
 
     const char separator = format == FieldFormat::kCsv ? ',' : '\t';
     const char* const lineEnd = format == FieldFormat::kCsv ? "\r\n" : "\n";
@@ -129,23 +108,16 @@ RowFileResult WriteRowFile(const std::string& path, FieldFormat format, const Ro
     }
     if (error == 0 && !canceled && !WriteAll(fd, buffer))
         error = errno;
-    // On the disk before it takes the final name, so that a crash leaves the old file or the new one.
-    if (error == 0 && !canceled && fsync(fd) != 0)
-        error = errno;
-    if (close(fd) != 0 && error == 0 && !canceled)
-        error = errno;
-    if (error == 0 && !canceled && rename(temporary.c_str(), path.c_str()) != 0)
-        error = errno;
-    if (error != 0 || canceled) {
-        unlink(temporary.c_str());
-        if (canceled) {
-            RowFileResult result;
-            result.status = B_CANCELED;
-            result.message = "Saving " + path + " was stopped";
-            return result;
-        }
-        return Failure(error, "Cannot write", path);
+    if (canceled) {
+        RowFileResult result;
+        result.status = B_CANCELED;
+        result.message = "Saving " + path + " was stopped";
+        return result;
     }
+    if (error != 0)
+        file.Fail(error);
+    if (const int failed = file.Commit(); failed != 0)
+        return Failure(failed, "Cannot write", path);
     if (progress)
         progress(table.rows, table.rows);
     RowFileResult result;

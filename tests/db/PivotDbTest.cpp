@@ -201,9 +201,10 @@ TEST_F(PivotDb, TheDetailsLinkToTheAlertsSourceDestinationAndSignature)
     });
     ASSERT_EQ(titles, (std::vector<std::string>{"Source 10.0.0.7", "Destination 10.0.0.3", "Signature 1:2"}));
 
+    // In the window's coordinates (the links stand in its view, below its menu bar).
     const BPoint first = RunLocked(details, [&] {
-        BRect r = details->pivots[0]->Frame();
-        return BPoint(r.left + 4, (r.top + r.bottom) / 2);
+        PivotLink* link = details->pivots[0];
+        return link->ConvertToScreen(BPoint(4, link->Bounds().Height() / 2)) - details->Frame().LeftTop();
     });
     Click(details, first);
     auto* source = Loaded<TwAddress>("Source 10.0.0.7");

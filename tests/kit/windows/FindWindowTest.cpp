@@ -530,7 +530,7 @@ TEST_F(FindFromMain, TheEditMenuGainsOneItemAndEveryOtherStaysAsItWas)
             EXPECT_TRUE(i.item->IsEnabled());
             EXPECT_FALSE(i.item->IsMarked());
         }
-        EXPECT_EQ(main->mFile->CountItems(), 3); // with "Save Rows…"
+        EXPECT_EQ(main->mFile->CountItems(), 4); // with "Save Rows…" and "Save Packets…"
         ASSERT_EQ(main->mEdit->CountItems(), 2);
         EXPECT_EQ(main->mEdit->ItemAt(1), main->mFind);
         EXPECT_EQ(main->MainMenu->CountItems(), 2);

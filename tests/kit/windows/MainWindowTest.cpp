@@ -174,7 +174,7 @@ TEST_F(MainWindow, WindowAndMenuBarAtStart)
             const char* label;
         };
         const Item items[] = {{form->mFile, 0, form->mAbout, "About"},
-                              {form->mFile, 2, form->mQuit, "Quit"},
+                              {form->mFile, 3, form->mQuit, "Quit"},
                               {form->mEdit, 0, form->mPrefs, "Preferences"}};
         for (const Item& i : items) {
             EXPECT_EQ(i.menu->ItemAt(i.index), i.item) << i.label;
@@ -185,11 +185,18 @@ TEST_F(MainWindow, WindowAndMenuBarAtStart)
             // Quit takes Ctrl+Q, the others no key.
             EXPECT_EQ(i.item->Shortcut(nullptr), i.item == form->mQuit ? 'Q' : 0);
         }
-        // The File menu's one addition: "Save Rows…" between them, with Ctrl+S.
-        ASSERT_EQ(form->mFile->CountItems(), 3);
+        // The File menu's two additions between them: "Save Rows…" with Ctrl+S, "Save Packets…" with
+        // Ctrl+Shift+S.
+        ASSERT_EQ(form->mFile->CountItems(), 4);
         EXPECT_EQ(form->mFile->ItemAt(1), form->mSaveRows);
         EXPECT_STREQ(form->mSaveRows->Label(), "Save Rows\u2026");
-        EXPECT_EQ(form->mSaveRows->Shortcut(nullptr), 'S');
+        uint32 saveMods = 0;
+        EXPECT_EQ(form->mSaveRows->Shortcut(&saveMods), 'S');
+        EXPECT_EQ(saveMods, uint32(B_COMMAND_KEY));
+        EXPECT_EQ(form->mFile->ItemAt(2), form->mSavePackets);
+        EXPECT_STREQ(form->mSavePackets->Label(), "Save Packets\u2026");
+        EXPECT_EQ(form->mSavePackets->Shortcut(&saveMods), 'S');
+        EXPECT_EQ(saveMods, uint32(B_COMMAND_KEY | B_SHIFT_KEY));
         // The Edit menu's one addition: "Find Alerts…" last, with Ctrl+F.
         ASSERT_EQ(form->mEdit->CountItems(), 2);
         EXPECT_EQ(form->mEdit->ItemAt(1), form->mFind);

@@ -61,6 +61,7 @@ Settings Sample()
     s.top.widths = {100, 50};
     s.top.sortKey = 1;
     s.live = true;
+    s.lookup = "https://rdap.arin.net/registry/ip/{address}";
     return s;
 }
 
@@ -115,6 +116,8 @@ TEST(Settings, ABrokenFileGivesTheDefaultsAndIsSaidOnce)
         "alerts.sort=3,sideways\n",
         "top.sort=99999999,ascending\n",
         "live=maybe\n",
+        "lookup=file:///etc/passwd#{address}\n",
+        "lookup=https://rdap.example/ip/{address} x\n",
         std::string("server=a\x01") + "b\n",
         "server=" + std::string(5000, 'h') + "\n",
         std::string(100000, '#'),

@@ -187,8 +187,13 @@ TEST_F(WindowKeys, F10OpensTheMenuBarAndTheArrowsWalkIt)
         const char* key;
         const char* expected;
     };
-    const Step steps[] = {{kDown, "File/Save Rows\u2026"},   {kDown, "File/Quit"},      {kRight, "Edit/Preferences"},
-                          {kDown, "Edit/Find Alerts\u2026"}, {kUp, "Edit/Preferences"}, {kLeft, "File/About"}};
+    const Step steps[] = {{kDown, "File/Save Rows\u2026"},
+                          {kDown, "File/Save Packets\u2026"},
+                          {kDown, "File/Quit"},
+                          {kRight, "Edit/Preferences"},
+                          {kDown, "Edit/Find Alerts\u2026"},
+                          {kUp, "Edit/Preferences"},
+                          {kLeft, "File/About"}};
     for (const Step& s : steps) {
         Key(form, s.key);
         ASSERT_TRUE(WaitIdle(form));
