@@ -132,8 +132,9 @@ TEST_F(ToolTips, GoesOnAKeyAClickOrAMoveAway)
         if (!c.stays) {
             AdvanceClock(600000);
             ASSERT_TRUE(WaitIdle(window));
-            if (std::string(c.name) != "a move to another cell" && std::string(c.name) != "a move out of the list")
+            if (std::string(c.name) != "a move to another cell" && std::string(c.name) != "a move out of the list") {
                 EXPECT_EQ(ShownToolTip(window), "") << c.name;
+            }
         }
         MouseMove(window, BPoint(450, 280));
         ASSERT_TRUE(WaitIdle(window));
