@@ -15,8 +15,7 @@ BMessageRunner::BMessageRunner(BMessenger target, const BMessage* message, bigti
 
 BMessageRunner::BMessageRunner(BMessenger target, const BMessage& message, bigtime_t interval, int32 count)
     : BMessageRunner(target, &message, interval, count)
-{
-}
+{}
 
 BMessageRunner::~BMessageRunner()
 {
@@ -80,8 +79,7 @@ void BMessageRunner::Run()
         const bigtime_t now = system_time();
         if (now < fNext) {
             const unsigned changes = fChanges;
-            fWake.wait_for(lock, std::chrono::microseconds(fNext - now),
-                           [&] { return fQuit || fChanges != changes; });
+            fWake.wait_for(lock, std::chrono::microseconds(fNext - now), [&] { return fQuit || fChanges != changes; });
             continue;
         }
         // Late wake-ups do not pile up copies: the next one is an interval from now.

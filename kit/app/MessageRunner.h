@@ -42,7 +42,7 @@ private:
     std::condition_variable fWake;
     bigtime_t fInterval = 0;
     int32 fCount = 0;
-    bigtime_t fNext = 0;  // system_time of the next copy
+    bigtime_t fNext = 0; // system_time of the next copy
     bool fQuit = false;
     unsigned fChanges = 0; // bumped by every setter, so the thread reads the new schedule
     std::thread fThread;
