@@ -234,16 +234,17 @@ std::vector<EventRange> ConsoleModel::marginRanges(const DatabaseMarks& now)
     return out;
 }
 
-std::optional<ConsoleModel::ListRow> ConsoleModel::readListRow(const Rows& rows, int row)
+std::optional<ConsoleModel::ListRow> ConsoleModel::listRow(const char* const (&values)[kAlertRowFields])
 {
-    if (rows.fields() < int(kAlertRowFields))
-        return std::nullopt;
-    auto sid = readInt(rows.text(row, kRowSensor));
-    auto cid = readInt(rows.text(row, kRowEvent));
-    auto time = timestampOrder(rows.text(row, kRowTime));
+    for (const char* v : values)
+        if (v == nullptr)
+            return std::nullopt;
+    auto sid = readInt(values[kRowSensor]);
+    auto cid = readInt(values[kRowEvent]);
+    auto time = timestampOrder(values[kRowTime]);
     if (!sid || !cid || !time || *sid < INT32_MIN || *sid > INT32_MAX)
         return std::nullopt;
-    return ListRow{{int32_t(*sid), *cid}, rows.text(row, kRowType), *time};
+    return ListRow{{int32_t(*sid), *cid}, values[kRowType], *time};
 }
 
 bool ConsoleModel::addHour(const std::string& hour, const std::string& date, int64_t count)
@@ -282,19 +283,18 @@ void ConsoleModel::forgetBelowMargin()
     }
 }
 
-bool ConsoleModel::load(const Rows& list, const Rows& top, const Rows& hours, const Rows& recent,
+bool ConsoleModel::load(std::vector<ListRow> list, const Rows& top, const Rows& hours, const Rows& recent,
                         const DatabaseMarks& marks, const ProtocolSet& protocols, int32_t limit)
 {
     reset();
     fProtocols = protocols;
     fLimit = limit;
     fMarks = marks;
-    for (int r = 0; r < list.count(); ++r) {
-        auto row = readListRow(list, r);
-        if (!row || (!fList.empty() && !before(fList.back(), *row)))
+    for (ListRow& row : list) {
+        if (!fList.empty() && !before(fList.back(), row))
             return reset(), false;
-        fListed.insert({row->key, row->type});
-        fList.push_back(std::move(*row));
+        fListed.insert({row.key, row.type});
+        fList.push_back(std::move(row));
     }
     if (top.fields() < 2)
         return reset(), false;
@@ -367,7 +367,9 @@ std::optional<ConsoleModel::ListChange> ConsoleModel::step(const Rows& list, con
     // The new rows, in list order, merged below and among the rows held.
     std::vector<std::pair<ListRow, int32_t>> fresh;
     for (int r = 0; r < list.count(); ++r) {
-        auto row = readListRow(list, r);
+        const char* values[kAlertRowFields];
+        list.texts(r, values);
+        auto row = listRow(values);
         if (!row)
             return reset(), std::nullopt;
         if (fListed.count({row->key, row->type}) != 0)

@@ -98,12 +98,15 @@ public:
     // The events of the margin below the marks, whose keys a full load reads (recentEventsQuery).
     static std::vector<EventRange> marginRanges(const DatabaseMarks& now);
 
-    // A full load, all read in one snapshot with `marks`: the alert list's rows (alert row fields),
+    // The list row of an alert row's values; nothing when its key or time stamp does not read.
+    static std::optional<ListRow> listRow(const char* const (&values)[kAlertRowFields]);
+
+    // A full load, all read in one snapshot with `marks`: the alert list's rows as listed,
     // every source's count (topDetectionsQuery without limit), the hour rows (hourlyQuery) and the
     // margin's events (recentEventsQuery). Answers false when a row does not read (a time stamp of
     // another style): the model then stays unloaded and every Refresh is a full one.
-    bool load(const Rows& list, const Rows& top, const Rows& hours, const Rows& recent, const DatabaseMarks& marks,
-              const ProtocolSet& protocols, int32_t limit);
+    bool load(std::vector<ListRow> list, const Rows& top, const Rows& hours, const Rows& recent,
+              const DatabaseMarks& marks, const ProtocolSet& protocols, int32_t limit);
 
     // What a step changed in the alert list: the rows it added, each with its index in the new
     // list (ascending), and the number of rows that left the list at its end.
@@ -135,7 +138,6 @@ private:
     struct ListKeyHash {
         size_t operator()(const ListKey& k) const;
     };
-    static std::optional<ListRow> readListRow(const Rows& rows, int row);
     bool addHour(const std::string& hour, const std::string& date, int64_t count);
     void forgetBelowMargin();
 

@@ -82,9 +82,8 @@ TEST(ConsoleModel, DecidesFullUnchangedOrStep)
     ConsoleModel model;
     const auto base = marks({{1, 100}, {2, 50}});
     EXPECT_EQ(model.decide(base, kTcpUdp, 10), ConsoleModel::Decision::Full) << "nothing loaded";
-    const Rows none = Rows::fromTexts(9, {});
     ASSERT_TRUE(
-        model.load(none, Rows::fromTexts(2, {}), Rows::fromTexts(3, {}), Rows::fromTexts(3, {}), base, kTcpUdp, 10));
+        model.load({}, Rows::fromTexts(2, {}), Rows::fromTexts(3, {}), Rows::fromTexts(3, {}), base, kTcpUdp, 10));
 
     struct Case {
         const char* what;
@@ -132,9 +131,20 @@ TEST(ConsoleModel, DecidesFullUnchangedOrStep)
 TEST(ConsoleModel, StepKeepsTheNewestRowsOnce)
 {
     ConsoleModel model;
-    const Rows list = Rows::fromTexts(
+    const Rows rows = Rows::fromTexts(
         9, {alert(1, 5, "TCP", "2026-01-02 10:05:00+00"), alert(2, 9, "UDP", "2026-01-02 10:04:00+00"),
             alert(1, 4, "TCP", "2026-01-02 10:04:00+00"), alert(1, 3, "TCP", "2026-01-02 10:03:00+00")});
+    std::vector<ConsoleModel::ListRow> list;
+    for (int r = 0; r < rows.count(); ++r) {
+        const char* values[kAlertRowFields];
+        rows.texts(r, values);
+        list.push_back(*ConsoleModel::listRow(values));
+    }
+    // Rows out of order do not load.
+    std::vector<ConsoleModel::ListRow> swapped = list;
+    std::swap(swapped[1], swapped[2]);
+    EXPECT_FALSE(model.load(swapped, Rows::fromTexts(2, {}), Rows::fromTexts(3, {}), Rows::fromTexts(3, {}),
+                            marks({{1, 5}, {2, 9}}), kTcpUdp, 4));
     ASSERT_TRUE(model.load(list, Rows::fromTexts(2, {}), Rows::fromTexts(3, {}), Rows::fromTexts(3, {}),
                            marks({{1, 5}, {2, 9}}), kTcpUdp, 4));
 
@@ -171,7 +181,7 @@ TEST(ConsoleModel, CountsEachEventAndHeaderOnceAcrossTheMargin)
     const Rows top = Rows::fromTexts(2, {{"10", "3"}, {"20", "3"}, {std::nullopt, "3"}, {"30", "1"}});
     const Rows hours = Rows::fromTexts(3, {{"10", "4", "2026-01-02"}, {"9", "6", "2026-01-02"}});
     const Rows recent = Rows::fromTexts(3, {{"1", "1", "t"}, {"1", "2", "f"}, {"1", "3", "t"}});
-    ASSERT_TRUE(model.load(Rows::fromTexts(9, {}), top, hours, recent, marks({{1, 3}}), kTcpUdp, 3));
+    ASSERT_TRUE(model.load({}, top, hours, recent, marks({{1, 3}}), kTcpUdp, 3));
     auto shown = model.top();
     ASSERT_EQ(shown.size(), 3u);
     EXPECT_EQ(shown[0].source, "10");
@@ -210,8 +220,8 @@ TEST(ConsoleModel, KeepsAtMostLastAndFiveHours)
 {
     for (int32_t limit : {0, 2, 5, 100}) {
         ConsoleModel model;
-        ASSERT_TRUE(model.load(Rows::fromTexts(9, {}), Rows::fromTexts(2, {}), Rows::fromTexts(3, {}),
-                               Rows::fromTexts(3, {}), marks({}), kTcpUdp, limit));
+        ASSERT_TRUE(model.load({}, Rows::fromTexts(2, {}), Rows::fromTexts(3, {}), Rows::fromTexts(3, {}), marks({}),
+                               kTcpUdp, limit));
         Texts hours;
         for (int h = 0; h < 8; ++h)
             hours.push_back({"1", std::to_string(h + 1), std::to_string(h), "2026-01-0" + std::to_string(1 + h % 2)});
