@@ -24,6 +24,8 @@
 #include <CLVEasyItem.h>
 #include <ColumnListView.h>
 #include <MenuBar.h>
+#include <MessageRunner.h>
+#include <StringView.h>
 
 #include <malloc.h>
 
@@ -86,6 +88,7 @@ TForm1::TForm1()
 
 TForm1::~TForm1()
 {
+    fLiveRunner.reset();
     FormDestroy();
     // The lists do not delete their rows, and the window is about to delete the lists.
     if (clvTop != nullptr)
@@ -99,6 +102,10 @@ void TForm1::MessageReceived(BMessage* message)
     // The analyst windows' requests: their queries run here, on the connection's thread.
     if (message != nullptr && message->what == kAnalystRequest) {
         AnswerAnalystRequest(conn, message);
+        return;
+    }
+    if (message != nullptr && message->what == kLiveTick) {
+        liveCheck();
         return;
     }
     if (OpenDrilldown(this, clvAlerts, clvTop, message))
@@ -134,8 +141,12 @@ void TForm1::_formInit()
     mEdit = new TMenu<TForm1>("Edit", B_ITEMS_IN_COLUMN, this);
     MainMenu->AddItem(mEdit);
     addItem(mEdit, mPrefs, "Preferences", &TForm1::mPrefsInvoked);
-    // The one item with a shortcut: F with the command key (Ctrl+F here).
+    // F with the command key (Ctrl+F here).
     addItem(mEdit, mFind, "Find Alerts\u2026", &TForm1::mFindInvoked, 'F');
+    // Live: L with the command key; marked while on.
+    mView = new TMenu<TForm1>("View", B_ITEMS_IN_COLUMN, this);
+    MainMenu->AddItem(mView);
+    addItem(mView, mLive, "Live", &TForm1::mLiveInvoked, 'L');
     AddChild(MainMenu);
 
     // The common steps of every control, in the order the layout takes them:
@@ -303,6 +314,15 @@ void TForm1::FormCreate()
                           {"Date/Time", 120, 0x801, 20}});
     View->AddChild(alertsContainer);
     EnableDrilldown(clvAlerts, clvTop);
+
+    // Under the alert list: how many alerts came above the rows in view while Live showed them.
+    svNewAlerts = new BStringView(BRect(185, 520, 500, 536), "svNewAlerts", "", B_FOLLOW_LEFT | B_FOLLOW_BOTTOM);
+    View->AddChild(svNewAlerts);
+    svNewAlerts->SetViewColor(kLightBlue);
+    svNewAlerts->SetLowColor(kLightBlue);
+    svNewAlerts->SetHighColor(kBlack);
+    const BFont bold = SizedFont(be_bold_font, 10);
+    svNewAlerts->SetFont(&bold, B_FONT_ALL);
 }
 
 void TForm1::FormDestroy()
@@ -315,27 +335,6 @@ void TForm1::cboxTCPChecked(bool) {}
 void TForm1::cboxUDPChecked(bool) {}
 void TForm1::cboxICMPChecked(bool) {}
 void TForm1::cboxPortScansChecked(bool) {}
-
-void TForm1::cbRefreshInvoked()
-{
-    if (conn == nullptr) {
-        tvStatus->SetText("Not connected.", nullptr);
-        return;
-    }
-    EmptyAndRelease(clvTop);
-    EmptyAndRelease(clvAlerts);
-    beginRefresh();
-    topDetections();
-    calculateHourly();
-    AddBigCLVItems(clvAlerts);
-    // The released results leave free memory below the new rows, which the
-    // allocator does not give back on its own: after a million rows the
-    // process would stay about three times the size of what it holds.
-    malloc_trim(0);
-    // A failed query is said here too, not only on the standard streams.
-    const std::optional<std::string> failure = refreshFailure();
-    tvStatus->SetText(failure ? failure->c_str() : "Ready.", nullptr);
-}
 
 void TForm1::tcRowsKeyDown(const char* bytes, int32 numBytes)
 {

@@ -7,15 +7,20 @@
 #pragma once
 
 #include "Connection.h"
+#include "ConsoleModel.h"
 #include "Form.h"
 
 #include <SupportDefs.h>
 
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class BMessage;
+class BMessageRunner;
 class BStatusBar;
+class BStringView;
 class ColumnListView;
 template <class T> class TBox;
 template <class T> class TStatusBar;
@@ -57,6 +62,9 @@ public:
     virtual void calculateHourly();
     // Opens one more "Find Alerts" window (the Edit menu's last item).
     virtual void mFindInvoked();
+    // The View menu's "Live" (Ctrl+L): turns Live on or off. While on, the window checks every two
+    // seconds for what changed and shows it as Refresh would.
+    virtual void mLiveInvoked();
 
     // Non-virtual operations. buildSQL gives the query text, the text "None",
     // or nothing when the row limit is not valid.
@@ -64,6 +72,14 @@ public:
     std::optional<std::string> buildSQL(int32 kind, const char* rowLimit);
     void AddBigCLVItems(ColumnListView* list);
     void AddCLVItems(ColumnListView* list);
+
+    // Live: whether it is on, and how many alerts came above the rows in view since the list was
+    // last at its top (the line under the list says so).
+    bool IsLive() const { return fLiveRunner != nullptr; }
+    int32 NewAlerts() const { return fNewAlerts; }
+    // The message of Live's timer; one check (for tests: what a tick does).
+    static constexpr uint32 kLiveTick = 'lvTk';
+    void liveCheck();
 
     ColumnListView* clvTop = nullptr;
     ColumnListView* clvAlerts = nullptr;
@@ -90,4 +106,36 @@ public:
     TMenu<TForm1>* mEdit = nullptr;
     TMenuItem<TForm1>* mPrefs = nullptr;
     TMenuItem<TForm1>* mFind = nullptr;
+    TMenu<TForm1>* mView = nullptr;
+    TMenuItem<TForm1>* mLive = nullptr;
+    BStringView* svNewAlerts = nullptr;
+
+private:
+    // Refresh, by a click (live false) or by Live's timer: reads what changed since the last one
+    // when the model can follow it, everything otherwise.
+    void refresh(bool live);
+    // A full load; in a snapshot, kept for later steps with the marks of that snapshot (read
+    // after the statements when none are given).
+    void loadAll(std::optional<alerts::DatabaseMarks> marks, bool& inSnapshot);
+    // A step of the model; false when it could not be made (then nothing was shown of it).
+    bool loadStep(const alerts::DatabaseMarks& marks, bool& inSnapshot);
+    void showTopFromModel();
+    void showListChange(const alerts::ConsoleModel::ListChange& change, const alerts::Rows& rows);
+    // What the hourly bars show of the hour rows (hour, count, date), with the trace lines.
+    void showHourly(const alerts::Rows& result);
+    void startLive();
+    void stopLive(const char* why);
+    void setNewAlerts(int32 count);
+    void showReady();
+
+    alerts::ConsoleModel fModel;
+    uint64_t fModelGeneration = 0;
+    // What a full load keeps for the model while it fills the lists.
+    bool fCapture = false;
+    std::optional<alerts::Rows> fTopRows, fHourRows;
+    std::vector<alerts::ConsoleModel::ListRow> fListRows;
+    bool fListRowsRead = true;
+    std::unique_ptr<BMessageRunner> fLiveRunner;
+    bigtime_t fLastCheck = 0;
+    int32 fNewAlerts = 0;
 };
