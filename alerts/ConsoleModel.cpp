@@ -186,14 +186,14 @@ ConsoleModel::Decision ConsoleModel::decide(const DatabaseMarks& now, const Prot
         protocols.icmp != fProtocols.icmp || protocols.raw != fProtocols.raw)
         return Decision::Full;
     // A table emptied, reloaded or rewritten has a new file; rows deleted or updated, or counts
-    // that went back (the statistics were reset), cannot be followed. A signature added may bring
-    // alerts of any age into the lists.
+    // that went back (the statistics were reset), cannot be followed. A signature added (the
+    // highest signature number, in the place of a file) may bring alerts of any age into the lists.
     if (now.tables.size() != fMarks.tables.size())
         return Decision::Full;
     for (size_t i = 0; i < now.tables.size(); ++i) {
         const TableMark &a = fMarks.tables[i], &b = now.tables[i];
         if (a.table != b.table || a.file != b.file || a.updated != b.updated || a.deleted != b.deleted ||
-            b.inserted < a.inserted || (a.table == "signature" && a.inserted != b.inserted))
+            b.inserted < a.inserted)
             return Decision::Full;
     }
     // Every sensor seen must still be there with numbers no lower than before.

@@ -195,11 +195,14 @@ std::string sensorMarksQuery()
 std::string tableMarksQuery()
 {
     // Each table's file (a new one after TRUNCATE or a rewrite) and the server's counts of the
-    // rows inserted, updated and deleted in it.
-    return "SELECT c.relname, c.relfilenode, pg_stat_get_tuples_inserted(c.oid), "
+    // rows inserted, updated and deleted in it; and the highest signature number, which a new
+    // signature raises at once (the counts reach the server's statistics only within seconds).
+    return "SELECT c.relname, c.relfilenode::text, pg_stat_get_tuples_inserted(c.oid), "
            "pg_stat_get_tuples_updated(c.oid), pg_stat_get_tuples_deleted(c.oid) FROM pg_class c "
            "WHERE c.oid IN ('event'::regclass, 'iphdr'::regclass, 'tcphdr'::regclass, 'udphdr'::regclass, "
-           "'icmphdr'::regclass, 'signature'::regclass) ORDER BY c.relname";
+           "'icmphdr'::regclass, 'signature'::regclass)\n"
+           "UNION ALL SELECT 'signature.sig_id', coalesce(max(sig_id)::text, ''), 0, 0, 0 FROM signature "
+           "ORDER BY 1";
 }
 
 std::string recentEventsQuery(const std::vector<EventRange>& ranges)

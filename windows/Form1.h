@@ -80,6 +80,8 @@ public:
     // The message of Live's timer; one check (for tests: what a tick does).
     static constexpr uint32 kLiveTick = 'lvTk';
     void liveCheck();
+    // Forgets what the window has shown: the next Refresh loads everything.
+    void forgetShown() { fModel.reset(); }
 
     ColumnListView* clvTop = nullptr;
     ColumnListView* clvAlerts = nullptr;

@@ -23,7 +23,7 @@ DatabaseMarks marks(std::vector<std::pair<int32_t, int64_t>> sensors, int64_t in
     DatabaseMarks m;
     for (auto [sid, highest] : sensors)
         m.sensors.push_back({sid, {highest, highest, 0, 0, 0}});
-    for (const char* t : {"event", "icmphdr", "iphdr", "signature", "tcphdr", "udphdr"})
+    for (const char* t : {"event", "icmphdr", "iphdr", "signature", "signature.sig_id", "tcphdr", "udphdr"})
         m.tables.push_back({t, std::string("file-") + t, inserted, 0, 0});
     return m;
 }
@@ -103,10 +103,10 @@ TEST(ConsoleModel, DecidesFullUnchangedOrStep)
         {"numbers back", [](DatabaseMarks& m) { m.sensors[0].highest[0] = 99; }, ConsoleModel::Decision::Full},
         {"a header gone", [](DatabaseMarks& m) { m.sensors[0].highest[1] = 98; }, ConsoleModel::Decision::Full},
         {"rows deleted", [](DatabaseMarks& m) { m.tables[0].deleted = 1; }, ConsoleModel::Decision::Full},
-        {"rows updated", [](DatabaseMarks& m) { m.tables[5].updated = 1; }, ConsoleModel::Decision::Full},
+        {"rows updated", [](DatabaseMarks& m) { m.tables[6].updated = 1; }, ConsoleModel::Decision::Full},
         {"truncated", [](DatabaseMarks& m) { m.tables[2].file = "new"; }, ConsoleModel::Decision::Full},
         {"counts reset", [](DatabaseMarks& m) { m.tables[0].inserted = 0; }, ConsoleModel::Decision::Full},
-        {"a signature", [](DatabaseMarks& m) { m.tables[3].inserted = 11; }, ConsoleModel::Decision::Full},
+        {"a signature", [](DatabaseMarks& m) { m.tables[4].file = "2"; }, ConsoleModel::Decision::Full},
         {"a table less", [](DatabaseMarks& m) { m.tables.pop_back(); }, ConsoleModel::Decision::Full},
     };
     for (const Case& c : cases) {
