@@ -30,6 +30,7 @@
 #include <malloc.h>
 
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -60,11 +61,30 @@ struct ColumnSpec {
     float minWidth;
 };
 
+// The alert list: tells its window when it is scrolled back to its top.
+class AlertListView : public ColumnListView {
+public:
+    using ColumnListView::ColumnListView;
+    void ScrollTo(BPoint where) override
+    {
+        ColumnListView::ScrollTo(where);
+        if (Bounds().top <= 0 && atTop)
+            atTop();
+    }
+    using ColumnListView::ScrollTo;
+    std::function<void()> atTop;
+};
+
 ColumnListView* MakeList(BRect frame, uint32 resizingMode, CLVContainerView** container,
-                         const std::vector<ColumnSpec>& columns)
+                         const std::vector<ColumnSpec>& columns, AlertListView** alerts = nullptr)
 {
-    auto* list = new ColumnListView(frame, container, nullptr, resizingMode, kListFlags, B_SINGLE_SELECTION_LIST, true,
-                                    true, true, true, B_FANCY_BORDER, be_plain_font);
+    ColumnListView* list = nullptr;
+    if (alerts != nullptr)
+        list = *alerts = new AlertListView(frame, container, nullptr, resizingMode, kListFlags, B_SINGLE_SELECTION_LIST,
+                                           true, true, true, true, B_FANCY_BORDER, be_plain_font);
+    else
+        list = new ColumnListView(frame, container, nullptr, resizingMode, kListFlags, B_SINGLE_SELECTION_LIST, true,
+                                  true, true, true, B_FANCY_BORDER, be_plain_font);
     for (const ColumnSpec& c : columns)
         list->AddColumn(new CLVColumn(c.label, c.width, c.flags, c.minWidth));
     list->SetSortFunction(CLVEasyItem::CompareItems);
@@ -303,6 +323,7 @@ void TForm1::FormCreate()
         bar->SetTrailingText("");
 
     CLVContainerView* alertsContainer = nullptr;
+    AlertListView* alertList = nullptr;
     clvAlerts = MakeList(BRect(185, 70, 760, 500), B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP, &alertsContainer,
                          {{"SID", 25, 0x801, 20},
                           {"Description", 150, 0x801, 20},
@@ -311,7 +332,9 @@ void TForm1::FormCreate()
                           {"Port", 40, 0x801, 20},
                           {"Destination", 90, 0x801, 20},
                           {"Port", 40, 0x801, 20},
-                          {"Date/Time", 120, 0x801, 20}});
+                          {"Date/Time", 120, 0x801, 20}},
+                         &alertList);
+    alertList->atTop = [this] { setNewAlerts(0); };
     View->AddChild(alertsContainer);
     EnableDrilldown(clvAlerts, clvTop);
 

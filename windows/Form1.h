@@ -80,6 +80,8 @@ public:
     // The message of Live's timer; one check (for tests: what a tick does).
     static constexpr uint32 kLiveTick = 'lvTk';
     void liveCheck();
+    // Sets the count of the new-alerts line (0: the line is empty).
+    void setNewAlerts(int32 count);
     // Forgets what the window has shown: the next Refresh loads everything.
     void forgetShown() { fModel.reset(); }
 
@@ -127,7 +129,6 @@ private:
     void showHourly(const alerts::Rows& result);
     void startLive();
     void stopLive(const char* why);
-    void setNewAlerts(int32 count);
     void showReady();
 
     alerts::ConsoleModel fModel;
