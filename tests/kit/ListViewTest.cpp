@@ -225,8 +225,9 @@ TEST_F(ListViewFixture, AddListInsertsRowsInOneStep)
         for (int32 i = 0; i < list->CountItems(); ++i) {
             EXPECT_EQ(list->ItemAt(i), want[size_t(i)]) << i;
             // Every row stands right below the one before.
-            if (i > 0)
+            if (i > 0) {
                 EXPECT_EQ(list->ItemFrame(i).top, list->ItemFrame(i - 1).bottom + 1) << i;
+            }
         }
     });
 }
