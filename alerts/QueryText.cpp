@@ -137,7 +137,18 @@ std::optional<std::string> alertListQuery(const ProtocolSet& protocols, int32_t 
         branches += protocols.has(p) ? 1 : 0;
     if (branches == 0)
         return std::nullopt;
-    const std::string where = ranges ? "\n  AND " + eventRangeCondition(*ranges) : "";
+    // With ranges, each branch reads the events of the ranges by the primary key first (OFFSET 0
+    // keeps the server from folding the subquery into the branch, where its small limit could
+    // make it walk the whole time-stamp index looking for rows of the ranges).
+    auto branch = [&](Protocol p) {
+        std::string text = alertBranch(p);
+        if (ranges) {
+            const std::string from = "FROM event,";
+            text.replace(text.find(from), from.size(),
+                         "FROM (SELECT * FROM event WHERE " + eventRangeCondition(*ranges) + " OFFSET 0) event,");
+        }
+        return text;
+    };
     // Alerts with the same time stamp come by sensor and event number, newest first, and an
     // alert listed by two branches by its type label: every Refresh lists the same rows in
     // the same order.
@@ -148,7 +159,7 @@ std::optional<std::string> alertListQuery(const ProtocolSet& protocols, int32_t 
     if (branches == 1) {
         for (Protocol p : kProtocols)
             if (protocols.has(p))
-                return "(" + alertBranch(p) + where + branchOrder + ")" + limitClause(limit);
+                return "(" + branch(p) + branchOrder + ")" + limitClause(limit);
     }
     // With several, each branch is ordered and limited on its own, so the server reads
     // only the newest rows of each protocol before the outer limit. Every row carries its
@@ -160,7 +171,7 @@ std::optional<std::string> alertListQuery(const ProtocolSet& protocols, int32_t 
         if (!protocols.has(p))
             continue;
         text += text.empty() ? "((" : "\nUNION ALL (";
-        text += alertBranch(p) + where + branchEnd;
+        text += branch(p) + branchEnd;
     }
     return text + "\nORDER BY timestamp DESC, sid DESC, cid DESC, type)" + limitClause(limit);
 }

@@ -83,9 +83,14 @@ TEST(QueryText, StepStatementsReadOnlyTheirRanges)
     EXPECT_EQ(eventRangeCondition({}), "false");
     for (const std::string& q : {topDetectionsStepQuery(ranges), hourlyStepQuery(ranges), recentEventsQuery(ranges)})
         EXPECT_TRUE(q.ends_with(" WHERE " + condition) || q.ends_with(" AND " + condition)) << q;
-    // The alert list with ranges: every branch carries the condition before its ordering.
+    // The alert list with ranges: every branch reads the ranges' events, and otherwise is as without.
     std::string list = *alertListQuery({.tcp = true, .raw = true}, 9, ranges);
-    EXPECT_EQ(count(list, "\n  AND " + condition + "\n  ORDER BY timestamp DESC"), 2u) << list;
+    const std::string events = "FROM (SELECT * FROM event WHERE " + condition + " OFFSET 0) event,";
+    EXPECT_EQ(count(list, events), 2u) << list;
+    std::string plain = list;
+    for (size_t at; (at = plain.find(events)) != std::string::npos;)
+        plain.replace(at, events.size(), "FROM event,");
+    EXPECT_EQ(plain, *alertListQuery({.tcp = true, .raw = true}, 9));
     EXPECT_EQ(alertListQuery({}, 9, ranges), std::nullopt);
     // The checks name only the tables the lists read.
     EXPECT_NE(sensorMarksQuery().find("WITH RECURSIVE s (sid)"), std::string::npos);
