@@ -164,20 +164,33 @@ std::optional<DatabaseMarks> readMarks(const Rows& sensors, const Rows& tables)
 
 void ConsoleModel::reset() { *this = ConsoleModel(); }
 
-size_t ConsoleModel::ListKeyHash::operator()(const ListKey& k) const
+const char* ConsoleModel::typeText(RowType t)
 {
-    return std::hash<int64_t>()(k.key.event * 31 + k.key.sensor) ^ std::hash<std::string>()(k.type);
+    switch (t) {
+    case RowType::ICMP: return "ICMP";
+    case RowType::RAW: return "RAW";
+    case RowType::TCP: return "TCP";
+    case RowType::UDP: return "UDP";
+    }
+    return "";
 }
 
 bool ConsoleModel::before(const ListRow& a, const ListRow& b)
 {
     if (a.time != b.time)
         return a.time > b.time;
-    if (a.key.sensor != b.key.sensor)
-        return a.key.sensor > b.key.sensor;
-    if (a.key.event != b.key.event)
-        return a.key.event > b.key.event;
+    if (a.sensor != b.sensor)
+        return a.sensor > b.sensor;
+    if (a.event != b.event)
+        return a.event > b.event;
     return a.type < b.type;
+}
+
+bool ConsoleModel::listed(const ListRow& row) const
+{
+    // The list is in order and no two rows are equal: a row is there when it is where it would go.
+    auto at = std::lower_bound(fList.begin(), fList.end(), row, before);
+    return at != fList.end() && !before(row, *at);
 }
 
 ConsoleModel::Decision ConsoleModel::decide(const DatabaseMarks& now, const ProtocolSet& protocols, int32_t limit) const
@@ -244,7 +257,17 @@ std::optional<ConsoleModel::ListRow> ConsoleModel::listRow(const char* const (&v
     auto time = timestampOrder(values[kRowTime]);
     if (!sid || !cid || !time || *sid < INT32_MIN || *sid > INT32_MAX)
         return std::nullopt;
-    return ListRow{{int32_t(*sid), *cid}, values[kRowType], *time};
+    const std::string_view type = values[kRowType];
+    ListRow row{int32_t(*sid), RowType::TCP, *cid, *time};
+    if (type == "ICMP")
+        row.type = RowType::ICMP;
+    else if (type == "RAW")
+        row.type = RowType::RAW;
+    else if (type == "UDP")
+        row.type = RowType::UDP;
+    else if (type != "TCP")
+        return std::nullopt;
+    return row;
 }
 
 bool ConsoleModel::addHour(const std::string& hour, const std::string& date, int64_t count)
@@ -290,12 +313,10 @@ bool ConsoleModel::load(std::vector<ListRow> list, const Rows& top, const Rows& 
     fProtocols = protocols;
     fLimit = limit;
     fMarks = marks;
-    for (ListRow& row : list) {
-        if (!fList.empty() && !before(fList.back(), row))
+    for (size_t i = 1; i < list.size(); ++i)
+        if (!before(list[i - 1], list[i]))
             return reset(), false;
-        fListed.insert({row.key, row.type});
-        fList.push_back(std::move(row));
-    }
+    fList = std::move(list);
     if (top.fields() < 2)
         return reset(), false;
     for (int r = 0; r < top.count(); ++r) {
@@ -372,7 +393,7 @@ std::optional<ConsoleModel::ListChange> ConsoleModel::step(const Rows& list, con
         auto row = listRow(values);
         if (!row)
             return reset(), std::nullopt;
-        if (fListed.count({row->key, row->type}) != 0)
+        if (listed(*row))
             continue;
         fresh.emplace_back(std::move(*row), r);
     }
@@ -384,15 +405,12 @@ std::optional<ConsoleModel::ListChange> ConsoleModel::step(const Rows& list, con
     while (merged.size() < size_t(fLimit) && (i < fList.size() || j < fresh.size())) {
         if (j < fresh.size() && (i == fList.size() || before(fresh[j].first, fList[i]))) {
             change.added.emplace_back(int32_t(merged.size()), fresh[j].second);
-            fListed.insert({fresh[j].first.key, fresh[j].first.type});
             merged.push_back(std::move(fresh[j++].first));
         } else {
             merged.push_back(std::move(fList[i++]));
         }
     }
     change.dropped = int32_t(fList.size() - i);
-    for (; i < fList.size(); ++i)
-        fListed.erase({fList[i].key, fList[i].type});
     fList = std::move(merged);
 
     fMarks = marks;

@@ -22,7 +22,6 @@
 #include <set>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 namespace alerts {
@@ -70,10 +69,16 @@ public:
         Unchanged, // nothing has changed since the last load or step
     };
 
-    // One row of the alert list: its key, type label and time stamp order.
+    // The type labels of the alert list, in the order of their texts.
+    enum class RowType : uint8_t { ICMP, RAW, TCP, UDP };
+    static const char* typeText(RowType t);
+
+    // One row of the alert list: its key, type label and time stamp order (24 bytes: the list
+    // may hold millions).
     struct ListRow {
-        AlertKey key;
-        std::string type;
+        int32_t sensor = 0;
+        RowType type = RowType::TCP;
+        int64_t event = 0;
         int64_t time = 0;
     };
     // One row of the top-detections list: the source address as stored (empty text for a null)
@@ -130,14 +135,8 @@ public:
     static bool before(const ListRow& a, const ListRow& b);
 
 private:
-    struct ListKey {
-        AlertKey key;
-        std::string type;
-        bool operator==(const ListKey&) const = default;
-    };
-    struct ListKeyHash {
-        size_t operator()(const ListKey& k) const;
-    };
+    // Whether the list holds this row (a row of the margin read again).
+    bool listed(const ListRow& row) const;
     bool addHour(const std::string& hour, const std::string& date, int64_t count);
     void forgetBelowMargin();
 
@@ -146,7 +145,6 @@ private:
     int32_t fLimit = 0;
     DatabaseMarks fMarks;
     std::vector<ListRow> fList;
-    std::unordered_set<ListKey, ListKeyHash> fListed;
     // Counts by source address; the null address as nothing.
     std::map<std::optional<int64_t>, int64_t> fCounts;
     std::vector<HourRow> fHours;

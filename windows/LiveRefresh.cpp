@@ -153,6 +153,8 @@ void TForm1::loadAll(std::optional<alerts::DatabaseMarks> marks, bool& inSnapsho
         alerts::QueryOutcome recent = conn.run(alerts::recentEventsQuery(alerts::ConsoleModel::marginRanges(*marks)));
         const alerts::ProtocolSet protocols{isChecked(cboxTCP), isChecked(cboxUDP), isChecked(cboxICMP),
                                             isChecked(cboxPortScans)};
+        // The model keeps 24 bytes a row: no room left over from the rows' growth.
+        fListRows.shrink_to_fit();
         if (auto* rows = std::get_if<alerts::Rows>(&recent))
             if (fModel.load(std::move(fListRows), *fTopRows, *fHourRows, *rows, *marks, protocols,
                             *alerts::parseRowLimit(tcRows->Text())))
@@ -245,8 +247,8 @@ void TForm1::showListChange(const alerts::ConsoleModel::ListChange& change, cons
                 items.push_back(new MainItems(values));
                 continue;
             }
-            auto h = held.find(
-                {{rowsNow[size_t(i)].key.sensor, rowsNow[size_t(i)].key.event}, rowsNow[size_t(i)].type});
+            auto h = held.find({{rowsNow[size_t(i)].sensor, rowsNow[size_t(i)].event},
+                                alerts::ConsoleModel::typeText(rowsNow[size_t(i)].type)});
             if (h == held.end())
                 continue; // cannot happen: every row kept was listed
             items.push_back(h->second);

@@ -19,7 +19,7 @@
 //   live         Refresh after the first with 2,000 new alerts, all four boxes, Last 100 and
 //                1000000, vs the bare loop running a full load's three statements; the
 //                server's time of a Live check that finds nothing; a commit to its alerts on
-//                screen with Live on (adds alerts: runs last)
+//                screen with Live on (adds alerts: runs last; --alerts N names the size)
 //   scale        (only with --only) one column of the scale table: the server's time for
 //                each of the three statements and the whole Refresh, at TCP Last 100, all
 //                four boxes Last 100 and all four Last 1000000, as CSV rows to --scale-csv
@@ -610,9 +610,10 @@ public:
     // the bare client running the three statements of a full load; a Live check with nothing new;
     // the time from a commit to its alerts in the list with Live on. Adds rows to the database: it
     // runs last.
-    bool Live()
+    bool Live(const std::string& alerts)
     {
         const int turns = std::max(fRepeat, 3);
+        const std::string at = alerts.empty() ? "" : " at " + alerts + " alerts";
         for (const char* limit : {"100", kBigLimit}) {
             Settings(true, true, true, true, limit);
             const auto queries = RefreshQueries(AllProtocols(), std::atoi(limit));
@@ -629,8 +630,8 @@ public:
                 bare.push_back(NowMs() - t0);
                 copies = {};
             }
-            const std::string name = std::string("7 Refresh after the first, 2,000 new alerts, all four boxes, Last ") +
-                                     limit;
+            const std::string name = std::string("7 Refresh after the first") + at +
+                                     ", 2,000 new alerts, all four boxes, Last " + limit;
             fTable.Add({name + " (vs the bare client's full three statements)", Median(step), Median(bare), "ms", 0});
             fTable.Add({name + ", goal 100 ms (no baseline)", Median(step), 0, "ms", 100});
         }
@@ -642,8 +643,9 @@ public:
                 return false;
             check.push_back(a + b);
         }
-        fTable.Add({"7 a Live check with nothing new: the server's time, planning and execution (no baseline)",
-                    Median(check), 0, "ms", 1});
+        fTable.Add(
+            {"7 a Live check with nothing new" + at + ": the server's time, planning and execution (no baseline)",
+             Median(check), 0, "ms", 1});
         // With Live on: from the commit of new alerts to their first row in the list.
         Settings(true, true, true, true, "100");
         Refresh();
@@ -666,8 +668,8 @@ public:
             shown.push_back(NowMs() - t0);
         }
         RunLocked(fForm, [&] { fForm->mLiveInvoked(); });
-        fTable.Add(
-            {"7 Live: a commit to its alerts in the list, goal 2.5 s (no baseline)", Median(shown), 0, "ms", 2500});
+        fTable.Add({"7 Live" + at + ": a commit to its alerts in the list, goal 2.5 s (no baseline)", Median(shown), 0,
+                    "ms", 2500});
         return true;
     }
 
@@ -1001,7 +1003,7 @@ int main(int argc, char** argv)
     if (wanted("jit"))
         ok = b.Jit() && ok;
     if (wanted("live")) // last: it adds alerts
-        ok = b.Live() && ok;
+        ok = b.Live(alertCount) && ok;
     if (only == "scale") // only when asked: it measures the database as it is
         ok = b.Scale(scaleOut, alertCount) && ok;
     b.Stop();

@@ -32,7 +32,7 @@ std::vector<std::pair<int32_t, int64_t>> keys(const ConsoleModel& model)
 {
     std::vector<std::pair<int32_t, int64_t>> out;
     for (const auto& r : model.list())
-        out.emplace_back(r.key.sensor, r.key.event);
+        out.emplace_back(r.sensor, r.event);
     return out;
 }
 
