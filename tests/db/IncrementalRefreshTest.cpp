@@ -287,3 +287,25 @@ TEST_F(IncrementalRefresh, LiveCheckWithNothingNewReadsOnlyTheChecks)
     EXPECT_FALSE(Run([&] { return form->IsLive() || form->mLive->IsMarked(); }));
     EXPECT_EQ(Status(), "Live is off.");
 }
+
+TEST_F(IncrementalRefresh, LiveStopsAtAFailedCheckAndSaysSo)
+{
+    Connect();
+    AddEvent(1, 1, 1, Stamp(1));
+    AddHeaders(1, 1, 0, 100);
+    Refresh();
+    Run([&] { form->mLiveInvoked(); });
+    // The server goes away; the next check fails and Live stops, saying why.
+    db.reset();
+    ASSERT_TRUE(Server("stop"));
+    OutputCapture capture(OutputCapture::Merged);
+    Run([&] { form->liveCheck(); });
+    capture.Stop();
+    const bool started = Server("start");
+    db = std::make_unique<testdb::SnortDb>();
+    ASSERT_TRUE(started);
+    EXPECT_FALSE(Run([&] { return form->IsLive() || form->mLive->IsMarked(); }));
+    EXPECT_TRUE(Status().starts_with("Live stopped: PGRES_FATAL_ERROR")) << Status();
+    // The lists keep what they showed.
+    EXPECT_EQ(Alerts().size(), 1u);
+}
