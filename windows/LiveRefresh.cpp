@@ -112,6 +112,12 @@ void TForm1::refresh(bool live)
         stopLive(failure->c_str());
         return;
     }
+    if (live && !fModel.loaded()) {
+        // Rows the model cannot read (time stamps in another style than ISO): every check would
+        // load everything again.
+        stopLive("the alerts' time stamps are not in the ISO style; Refresh shows new alerts.");
+        return;
+    }
     // A failed query is said here too, not only on the standard streams.
     if (failure)
         tvStatus->SetText(failure->c_str(), nullptr);

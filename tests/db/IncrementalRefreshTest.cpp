@@ -309,3 +309,28 @@ TEST_F(IncrementalRefresh, LiveStopsAtAFailedCheckAndSaysSo)
     // The lists keep what they showed.
     EXPECT_EQ(Alerts().size(), 1u);
 }
+
+TEST_F(IncrementalRefresh, TimeStampsOfAnotherStyleMakeEveryRefreshAFullOne)
+{
+    // The session writes dates in the SQL style ("01/02/2026 06:01:00 UTC"): the model cannot
+    // order them, so each Refresh loads everything, and Live says it cannot follow.
+    setenv("PGDATESTYLE", "SQL, DMY", 1);
+    Connect();
+    unsetenv("PGDATESTYLE");
+    AddEvent(1, 1, 1, Stamp(1));
+    AddHeaders(1, 1, 0, 100);
+    Refresh();
+    ASSERT_EQ(Alerts().size(), 1u);
+    EXPECT_EQ(Alerts()[0][7].find("2026-"), std::string::npos) << Alerts()[0][7];
+    AddEvent(1, 2, 1, Stamp(2));
+    AddHeaders(1, 2, 0, 100);
+    Refresh();
+    EXPECT_EQ(Alerts().size(), 2u);
+    EXPECT_EQ(Status(), "Ready.");
+    Run([&] { form->mLiveInvoked(); });
+    OutputCapture quiet(OutputCapture::Merged);
+    Run([&] { form->liveCheck(); });
+    quiet.Stop();
+    EXPECT_FALSE(Run([&] { return form->IsLive(); }));
+    EXPECT_TRUE(Status().starts_with("Live stopped: the alerts' time stamps")) << Status();
+}
