@@ -133,6 +133,8 @@ private:
 
     alerts::ConsoleModel fModel;
     uint64_t fModelGeneration = 0;
+    // The last full load read rows the model cannot follow.
+    bool fModelUnreadable = false;
     // What a full load keeps for the model while it fills the lists.
     bool fCapture = false;
     std::optional<alerts::Rows> fTopRows, fHourRows;

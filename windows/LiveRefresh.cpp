@@ -35,6 +35,13 @@ const char* const kBegin = "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY";
 
 bool isChecked(const BControl* box) { return box != nullptr && box->Value() == 1; }
 
+// The protocols whose boxes are checked, as buildSQL reads them.
+alerts::ProtocolSet checkedProtocols(const TForm1* form)
+{
+    return {isChecked(form->cboxTCP), isChecked(form->cboxUDP), isChecked(form->cboxICMP),
+            isChecked(form->cboxPortScans)};
+}
+
 // The checks: each sensor's highest event numbers and the tables' identities. Nothing when either
 // fails; they report nothing (a failure shows in the statements that follow).
 std::optional<alerts::DatabaseMarks> readMarks()
@@ -60,8 +67,7 @@ void TForm1::refresh(bool live)
             stopLive("Not connected.");
         return;
     }
-    const alerts::ProtocolSet protocols{isChecked(cboxTCP), isChecked(cboxUDP), isChecked(cboxICMP),
-                                        isChecked(cboxPortScans)};
+    const alerts::ProtocolSet protocols = checkedProtocols(this);
     const std::optional<int32_t> limit = alerts::parseRowLimit(tcRows->Text() != nullptr ? tcRows->Text() : "");
     if (fModelGeneration != conn.generation())
         fModel.reset();
@@ -112,7 +118,7 @@ void TForm1::refresh(bool live)
         stopLive(failure->c_str());
         return;
     }
-    if (live && !fModel.loaded()) {
+    if (live && fModelUnreadable) {
         // Rows the model cannot read (time stamps in another style than ISO): every check would
         // load everything again.
         stopLive("the alerts' time stamps are not in the ISO style; Refresh shows new alerts.");
@@ -130,6 +136,7 @@ void TForm1::showReady() { tvStatus->SetText(IsLive() ? "Ready. Live is on." : "
 void TForm1::loadAll(std::optional<alerts::DatabaseMarks> marks, bool& inSnapshot)
 {
     fModel.reset();
+    fModelUnreadable = false;
     EmptyAndRelease(clvTop);
     EmptyAndRelease(clvAlerts);
     setNewAlerts(0);
@@ -155,16 +162,19 @@ void TForm1::loadAll(std::optional<alerts::DatabaseMarks> marks, bool& inSnapsho
     afterLoader();
     if (fCapture && inSnapshot && !marks)
         marks = readMarks();
+    if (fCapture && inSnapshot && !fListRowsRead)
+        fModelUnreadable = true;
     if (fCapture && inSnapshot && marks && fTopRows && fHourRows && fListRowsRead) {
         alerts::QueryOutcome recent = conn.run(alerts::recentEventsQuery(alerts::ConsoleModel::marginRanges(*marks)));
-        const alerts::ProtocolSet protocols{isChecked(cboxTCP), isChecked(cboxUDP), isChecked(cboxICMP),
-                                            isChecked(cboxPortScans)};
+        const alerts::ProtocolSet protocols = checkedProtocols(this);
         // The model keeps 24 bytes a row: no room left over from the rows' growth.
         fListRows.shrink_to_fit();
-        if (auto* rows = std::get_if<alerts::Rows>(&recent))
-            if (fModel.load(std::move(fListRows), *fTopRows, *fHourRows, *rows, *marks, protocols,
-                            *alerts::parseRowLimit(tcRows->Text())))
+        if (auto* rows = std::get_if<alerts::Rows>(&recent)) {
+            fModelUnreadable = !fModel.load(std::move(fListRows), *fTopRows, *fHourRows, *rows, *marks, protocols,
+                                            *alerts::parseRowLimit(tcRows->Text()));
+            if (!fModelUnreadable)
                 fModelGeneration = conn.generation();
+        }
     }
     fCapture = false;
     fTopRows.reset();
@@ -175,8 +185,7 @@ void TForm1::loadAll(std::optional<alerts::DatabaseMarks> marks, bool& inSnapsho
 bool TForm1::loadStep(const alerts::DatabaseMarks& marks, bool& inSnapshot)
 {
     const std::vector<alerts::EventRange> ranges = fModel.ranges(marks);
-    const alerts::ProtocolSet protocols{isChecked(cboxTCP), isChecked(cboxUDP), isChecked(cboxICMP),
-                                        isChecked(cboxPortScans)};
+    const alerts::ProtocolSet protocols = checkedProtocols(this);
     const int32_t limit = *alerts::parseRowLimit(tcRows->Text());
     // The status lines and the trace line of a full load, with the statements of a step.
     tvStatus->SetText("Compiling SQL for Top Detections");
