@@ -26,6 +26,7 @@ std::optional<FailureReport> Session::open(const char* host, const char* dbName)
     dropCancel();
     fHandle.reset();
     fAttempted = true;
+    ++fGeneration;
     fCancelled = false;
     fHandle.reset(pq::setdbLogin(host, nullptr, nullptr, nullptr, dbName, nullptr, nullptr));
     if (pq::status(fHandle.get()) == CONNECTION_BAD)
@@ -65,6 +66,14 @@ QueryOutcome Session::run(const std::optional<std::string>& sql) const
     if (status != PGRES_TUPLES_OK)
         return failureOf(rows, status);
     return QueryOutcome(std::move(rows));
+}
+
+bool Session::command(const char* sql) const
+{
+    if (fCancelled || fHandle == nullptr)
+        return false;
+    Rows rows(pq::exec(fHandle.get(), sql));
+    return pq::resultStatus(rows.fResult.get()) == PGRES_COMMAND_OK;
 }
 
 std::optional<FailureReport> Session::stream(const std::optional<std::string>& sql,

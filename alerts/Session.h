@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -72,6 +73,14 @@ public:
     std::optional<FailureReport> stream(const std::optional<std::string>& sql,
                                         const std::function<bool(const Rows&)>& take) const;
 
+    // Runs one statement that answers no rows (BEGIN, COMMIT, ROLLBACK) and waits for its end;
+    // true when the server carried it out. Prints nothing and reports nothing.
+    bool command(const char* sql) const;
+
+    // A number that changes at every open: what was read on one connection is not mixed with
+    // what a later one reads.
+    uint64_t generation() const { return fGeneration; }
+
     // Runs one read-only statement with text parameters $1, $2, ... (PQexecParams: the
     // values travel apart from the statement, never pasted into it) and waits for its
     // result; a failure as run gives it. Prints nothing.
@@ -106,6 +115,7 @@ private:
 
     std::unique_ptr<pg_conn, Finish> fHandle;
     bool fAttempted = false;
+    uint64_t fGeneration = 0;
     // What cancelQueries uses, made when the connection is made; guarded by fCancelLock
     // so that neither is freed or reused while another thread uses them.
     mutable std::mutex fCancelLock;

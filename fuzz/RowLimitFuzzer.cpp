@@ -4,10 +4,12 @@
 #include "FuzzCheck.h"
 #include "QueryText.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -45,10 +47,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FUZZ_CHECK(*got >= 0);
 
     // The limit reaches every query as plain decimal at its very end.
+    // (The hourly counts read at most five hours.)
     std::string tail = " LIMIT " + std::to_string(*got);
-    for (const std::string& q : {alerts::hourlyQuery(*got), alerts::topDetectionsQuery(*got)}) {
-        FUZZ_CHECK(q.size() > tail.size());
-        FUZZ_CHECK(q.compare(q.size() - tail.size(), tail.size(), tail) == 0);
+    std::string hourlyTail = " LIMIT " + std::to_string(std::min<int32_t>(*got, 5));
+    for (auto [q, t] :
+         {std::pair{alerts::hourlyQuery(*got), hourlyTail}, std::pair{alerts::topDetectionsQuery(*got), tail}}) {
+        FUZZ_CHECK(q.size() > t.size());
+        FUZZ_CHECK(q.compare(q.size() - t.size(), t.size(), t) == 0);
     }
     alerts::ProtocolSet set;
     set.tcp = size > 0 && (data[0] & 1);

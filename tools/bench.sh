@@ -165,6 +165,11 @@ step "$bin/bench/source/bench_source" --csv "$csv" --repeat "$repeat"
 echo "== JIT (bench_window)"
 step "$bin/bench/window/bench_window" --csv "$csv" --repeat "$repeat" --only jit
 
+echo "== Refresh after the first and Live (bench_window --only live)"
+# It adds a few thousand alerts, so it runs after the figures above (and each size of the scale
+# table gets its own run after its statements are measured).
+step "$bin/bench/window/bench_window" --csv "$csv" --repeat "$repeat" --only live --alerts 1000000
+
 if (( ${#scale[@]} > 0 )); then
   echo "== scale (bench_window --only scale)"
   # The million is loaded already; the other sizes are loaded in turn.
@@ -179,6 +184,7 @@ if (( ${#scale[@]} > 0 )); then
       step "$bin/bench/find/bench_find" --csv "$(dirname "$csv")/bench-find-10m.csv" --repeat "$repeat" \
         --plans "$(dirname "$csv")/find-plans-10m.txt"
     fi
+    step "$bin/bench/window/bench_window" --csv "$csv" --repeat "$repeat" --only live --alerts "$n"
   done
 fi
 

@@ -27,6 +27,8 @@
 #include <ColumnListView.h>
 #include <MenuBar.h>
 #include <Message.h>
+#include <MessageRunner.h>
+#include <StringView.h>
 #include <TextView.h>
 
 #include <malloc.h>
@@ -34,6 +36,7 @@
 #include <algorithm>
 
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -67,11 +70,31 @@ struct ColumnSpec {
     float minWidth;
 };
 
+// The alert list: tells its window when it is scrolled back to its top.
+class AlertListView : public ColumnListView {
+public:
+    using ColumnListView::ColumnListView;
+    void ScrollTo(BPoint where) override
+    {
+        ColumnListView::ScrollTo(where);
+        if (Bounds().top <= 0 && atTop)
+            atTop();
+    }
+    using ColumnListView::ScrollTo;
+    std::function<void()> atTop;
+};
+
 ColumnListView* MakeList(BRect frame, uint32 resizingMode, CLVContainerView** container,
-                         const std::vector<ColumnSpec>& columns)
+                         const std::vector<ColumnSpec>& columns, AlertListView** alerts = nullptr)
 {
-    auto* list = new ColumnListView(frame, container, nullptr, resizingMode, kListFlags, B_MULTIPLE_SELECTION_LIST,
-                                    true, true, true, true, B_FANCY_BORDER, be_plain_font);
+    ColumnListView* list = nullptr;
+    if (alerts != nullptr)
+        list = *alerts = new AlertListView(frame, container, nullptr, resizingMode, kListFlags,
+                                           B_MULTIPLE_SELECTION_LIST, true, true, true, true, B_FANCY_BORDER,
+                                           be_plain_font);
+    else
+        list = new ColumnListView(frame, container, nullptr, resizingMode, kListFlags, B_MULTIPLE_SELECTION_LIST, true,
+                                  true, true, true, B_FANCY_BORDER, be_plain_font);
     for (const ColumnSpec& c : columns)
         list->AddColumn(new CLVColumn(c.label, c.width, c.flags, c.minWidth));
     list->SetSortFunction(CLVEasyItem::CompareItems);
@@ -101,6 +124,7 @@ TForm1::TForm1()
 
 TForm1::~TForm1()
 {
+    fLiveRunner.reset();
     FormDestroy();
     // The lists do not delete their rows, and the window is about to delete the lists.
     if (clvTop != nullptr)
@@ -114,6 +138,10 @@ void TForm1::MessageReceived(BMessage* message)
     // The analyst windows' requests: their queries run here, on the connection's thread.
     if (message != nullptr && message->what == kAnalystRequest) {
         AnswerAnalystRequest(conn, message);
+        return;
+    }
+    if (message != nullptr && message->what == kLiveTick) {
+        liveCheck();
         return;
     }
     if (OpenDrilldown(this, clvAlerts, clvTop, message))
@@ -188,6 +216,10 @@ void TForm1::_formInit()
     addItem(mEdit, mPrefs, "Preferences", &TForm1::mPrefsInvoked);
     // F with the command key (Ctrl+F here).
     addItem(mEdit, mFind, "Find Alerts\u2026", &TForm1::mFindInvoked, 'F');
+    // Live: L with the command key; marked while on.
+    mView = new TMenu<TForm1>("View", B_ITEMS_IN_COLUMN, this);
+    MainMenu->AddItem(mView);
+    addItem(mView, mLive, "Live", &TForm1::mLiveInvoked, 'L');
     AddChild(MainMenu);
 
     // The common steps of every control, in the order the layout takes them:
@@ -346,6 +378,7 @@ void TForm1::FormCreate()
         bar->SetTrailingText("");
 
     CLVContainerView* alertsContainer = nullptr;
+    AlertListView* alertList = nullptr;
     clvAlerts = MakeList(BRect(185, 70, 760, 500), B_FOLLOW_ALL_SIDES, &alertsContainer,
                          {{"SID", 25, 0x801, 20},
                           {"Description", 150, 0x801, 20},
@@ -354,9 +387,20 @@ void TForm1::FormCreate()
                           {"Port", 40, 0x801, 20},
                           {"Destination", 90, 0x801, 20},
                           {"Port", 40, 0x801, 20},
-                          {"Date/Time", 120, 0x801, 20}});
+                          {"Date/Time", 120, 0x801, 20}},
+                         &alertList);
+    alertList->atTop = [this] { setNewAlerts(0); };
     View->AddChild(alertsContainer);
     EnableDrilldown(clvAlerts, clvTop);
+
+    // Under the alert list: how many alerts came above the rows in view while Live showed them.
+    svNewAlerts = new BStringView(BRect(185, 520, 500, 536), "svNewAlerts", "", B_FOLLOW_LEFT | B_FOLLOW_BOTTOM);
+    View->AddChild(svNewAlerts);
+    svNewAlerts->SetViewColor(kLightBlue);
+    svNewAlerts->SetLowColor(kLightBlue);
+    svNewAlerts->SetHighColor(kBlack);
+    const BFont bold = SizedFont(be_bold_font, 10);
+    svNewAlerts->SetFont(&bold, B_FONT_ALL);
 }
 
 void TForm1::FormDestroy()
@@ -369,27 +413,6 @@ void TForm1::cboxTCPChecked(bool) {}
 void TForm1::cboxUDPChecked(bool) {}
 void TForm1::cboxICMPChecked(bool) {}
 void TForm1::cboxPortScansChecked(bool) {}
-
-void TForm1::cbRefreshInvoked()
-{
-    if (conn == nullptr) {
-        tvStatus->SetText("Not connected.", nullptr);
-        return;
-    }
-    EmptyAndRelease(clvTop);
-    EmptyAndRelease(clvAlerts);
-    beginRefresh();
-    topDetections();
-    calculateHourly();
-    AddBigCLVItems(clvAlerts);
-    // The released results leave free memory below the new rows, which the
-    // allocator does not give back on its own: after a million rows the
-    // process would stay about three times the size of what it holds.
-    malloc_trim(0);
-    // A failed query is said here too, not only on the standard streams.
-    const std::optional<std::string> failure = refreshFailure();
-    tvStatus->SetText(failure ? failure->c_str() : "Ready.", nullptr);
-}
 
 void TForm1::tcRowsKeyDown(const char* bytes, int32 numBytes)
 {

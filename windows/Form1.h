@@ -7,6 +7,7 @@
 #pragma once
 
 #include "Connection.h"
+#include "ConsoleModel.h"
 #include "Form.h"
 #include "Settings.h"
 
@@ -15,11 +16,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class BMessage;
 class RowSaver;
 class PacketSaver;
+class BMessageRunner;
 class BStatusBar;
+class BStringView;
 class ColumnListView;
 template <class T> class TBox;
 template <class T> class TStatusBar;
@@ -70,6 +74,9 @@ public:
     // Saves the alert list's selected alerts (all when one or none is selected) as a capture file
     // of their packets: File's "Save Packets…", Ctrl+Shift+S.
     virtual void mSavePacketsInvoked();
+    // The View menu's "Live" (Ctrl+L): turns Live on or off. While on, the window checks every two
+    // seconds for what changed and shows it as Refresh would.
+    virtual void mLiveInvoked();
 
     // Non-virtual operations. buildSQL gives the query text, the text "None",
     // or nothing when the row limit is not valid.
@@ -86,6 +93,17 @@ public:
     void KeepSettings(const std::string& path = std::string());
     void rememberServer(const char* host);
     bool QuitRequested() override;
+    // Live: whether it is on, and how many alerts came above the rows in view since the list was
+    // last at its top (the line under the list says so).
+    bool IsLive() const { return fLiveRunner != nullptr; }
+    int32 NewAlerts() const { return fNewAlerts; }
+    // The message of Live's timer; one check (for tests: what a tick does).
+    static constexpr uint32 kLiveTick = 'lvTk';
+    void liveCheck();
+    // Sets the count of the new-alerts line (0: the line is empty).
+    void setNewAlerts(int32 count);
+    // Forgets what the window has shown: the next Refresh loads everything.
+    void forgetShown() { fModel.reset(); }
 
     ColumnListView* clvTop = nullptr;
     ColumnListView* clvAlerts = nullptr;
@@ -114,6 +132,39 @@ public:
     TMenu<TForm1>* mEdit = nullptr;
     TMenuItem<TForm1>* mPrefs = nullptr;
     TMenuItem<TForm1>* mFind = nullptr;
+    TMenu<TForm1>* mView = nullptr;
+    TMenuItem<TForm1>* mLive = nullptr;
+    BStringView* svNewAlerts = nullptr;
+
+private:
+    // Refresh, by a click (live false) or by Live's timer: reads what changed since the last one
+    // when the model can follow it, everything otherwise.
+    void refresh(bool live);
+    // A full load; in a snapshot, kept for later steps with the marks of that snapshot (read
+    // after the statements when none are given).
+    void loadAll(std::optional<alerts::DatabaseMarks> marks, bool& inSnapshot);
+    // A step of the model; false when it could not be made (then nothing was shown of it).
+    bool loadStep(const alerts::DatabaseMarks& marks, bool& inSnapshot);
+    void showTopFromModel();
+    void showListChange(const alerts::ConsoleModel::ListChange& change, const alerts::Rows& rows);
+    // What the hourly bars show of the hour rows (hour, count, date), with the trace lines.
+    void showHourly(const alerts::Rows& result);
+    void startLive();
+    void stopLive(const char* why);
+    void showReady();
+
+    alerts::ConsoleModel fModel;
+    uint64_t fModelGeneration = 0;
+    // The last full load read rows the model cannot follow.
+    bool fModelUnreadable = false;
+    // What a full load keeps for the model while it fills the lists.
+    bool fCapture = false;
+    std::optional<alerts::Rows> fTopRows, fHourRows;
+    std::vector<alerts::ConsoleModel::ListRow> fListRows;
+    bool fListRowsRead = true;
+    std::unique_ptr<BMessageRunner> fLiveRunner;
+    bigtime_t fLastCheck = 0;
+    int32 fNewAlerts = 0;
 
 private:
     void _saveSettings();
@@ -121,7 +172,6 @@ private:
     bool fKeepSettings = false;
     std::string fSettingsPath;
 
-private:
     std::unique_ptr<RowSaver> fSaver;
     std::unique_ptr<PacketSaver> fPackets;
 };

@@ -46,14 +46,20 @@ void TForm1::calculateHourly()
     std::optional<alerts::Rows> result = runLoaderQuery(conn, sql, tvStatus);
     if (!result)
         return;
+    showHourly(*result);
+    if (fCapture)
+        fHourRows = std::move(result);
+}
 
+void TForm1::showHourly(const alerts::Rows& result)
+{
     BStatusBar* bars[kBars] = {sb1, sb2, sb3, sb4, sb5};
     int32 counts[kBars] = {0, 0, 0, 0, 0};
-    const int fields = result->fields();
-    const int rows = result->count();
+    const int fields = result.fields();
+    const int rows = result.count();
     for (int row = 0; row < rows; ++row) {
         for (int field = 0; field < fields; ++field) {
-            const char* value = result->text(row, field);
+            const char* value = result.text(row, field);
             if (field == 0) {
                 traceLine("the hour is %s ok\n", value);
                 formatStatusText(bars[row], value);
@@ -67,7 +73,6 @@ void TForm1::calculateHourly()
             break;
         }
     }
-    result.reset();
     traceLine("We've exited out after 5 ok\n");
 
     int32 total = 0;

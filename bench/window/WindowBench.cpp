@@ -16,11 +16,15 @@
 //                made once
 //   jit          the alert list of all four protocols at Last 1000000, with the
 //                server's JIT on and with PGOPTIONS='-c jit=off'
+//   live         Refresh after the first with 2,000 new alerts, all four boxes, Last 100 and
+//                1000000, vs the bare loop running a full load's three statements; the
+//                server's time of a Live check that finds nothing; a commit to its alerts on
+//                screen with Live on (adds alerts: runs last; --alerts N names the size)
 //   scale        (only with --only) one column of the scale table: the server's time for
 //                each of the three statements and the whole Refresh, at TCP Last 100, all
 //                four boxes Last 100 and all four Last 1000000, as CSV rows to --scale-csv
 //
-// Usage: bench_window [--csv FILE] [--repeat N] [--only refresh|first|big|frame|jit] [--snapshot DIR]
+// Usage: bench_window [--csv FILE] [--repeat N] [--only refresh|first|big|frame|jit|live] [--snapshot DIR]
 //        bench_window --only scale --scale-csv FILE --alerts N [--repeat N]
 //        bench_window --bare-peak      (the bare loop's memory, in a process of its own)
 // The program's own trace lines are thrown away; the figures go to standard error and,
@@ -349,9 +353,12 @@ public:
         WaitIdle(fForm);
     }
 
-    // The whole Refresh as the user sees it: the handler, then the window drawn.
-    double Refresh()
+    // The whole Refresh as the user sees it: the handler, then the window drawn. A full one unless
+    // asked otherwise: the window forgets what it showed, so the Refresh loads everything.
+    double Refresh(bool full = true)
     {
+        if (full)
+            RunLocked(fForm, [&] { fForm->forgetShown(); });
         double t0 = NowMs();
         RunLocked(fForm, [&] { fForm->cbRefreshInvoked(); });
         WaitIdle(fForm);
@@ -547,6 +554,122 @@ public:
             std::fprintf(stderr, "bench_window: cannot write %s\n", out.c_str());
             return false;
         }
+        return true;
+    }
+
+    // Adds `count` TCP alerts of sensor 1 after its highest event number, stamped now, as one
+    // transaction of another client.
+    bool AddAlerts(int count)
+    {
+        PGresult* r = PQexec(fBare, "SELECT coalesce(max(cid), 0) FROM event WHERE sid = 1");
+        const std::string from = PQresultStatus(r) == PGRES_TUPLES_OK ? PQgetvalue(r, 0, 0) : "";
+        PQclear(r);
+        if (from.empty())
+            return false;
+        const std::string range = "generate_series(" + from + " + 1, " + from + " + " + std::to_string(count) + ") g";
+        const std::string sql =
+            "BEGIN;"
+            "INSERT INTO event (sid, cid, signature, timestamp) SELECT 1, g, (SELECT min(sig_id) FROM signature), "
+            "now() FROM " +
+            range +
+            ";"
+            "INSERT INTO iphdr (sid, cid, ip_src, ip_dst, ip_proto) SELECT 1, g, 3232235777 + g % 50, 167772161, 6 "
+            "FROM " +
+            range +
+            ";"
+            "INSERT INTO tcphdr (sid, cid, tcp_sport, tcp_dport, tcp_flags) SELECT 1, g, 1024 + g % 60000, 80, 2 "
+            "FROM " +
+            range + "; COMMIT";
+        r = PQexec(fBare, sql.c_str());
+        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+        if (!ok)
+            std::fprintf(stderr, "bench_window: %s", PQerrorMessage(fBare));
+        PQclear(r);
+        return ok;
+    }
+
+    // The server's planning and execution time of a statement, as EXPLAIN ANALYZE gives them.
+    double ExplainedMs(const std::string& query)
+    {
+        PGresult* r = PQexec(fBare, ("EXPLAIN (ANALYZE, FORMAT JSON) " + query).c_str());
+        double total = -1;
+        if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0) {
+            const std::string plan = PQgetvalue(r, 0, 0);
+            total = 0;
+            for (const char* key : {"\"Planning Time\": ", "\"Execution Time\": "}) {
+                size_t at = plan.find(key);
+                if (at != std::string::npos)
+                    total += std::atof(plan.c_str() + at + std::strlen(key));
+            }
+        }
+        PQclear(r);
+        return total;
+    }
+
+    // Refresh after the first, with 2,000 new alerts each time, at Last 100 and 1,000,000, against
+    // the bare client running the three statements of a full load; a Live check with nothing new;
+    // the time from a commit to its alerts in the list with Live on. Adds rows to the database: it
+    // runs last.
+    bool Live(const std::string& alerts)
+    {
+        const int turns = std::max(fRepeat, 3);
+        const std::string at = alerts.empty() ? "" : " at " + alerts + " alerts";
+        for (const char* limit : {"100", kBigLimit}) {
+            Settings(true, true, true, true, limit);
+            const auto queries = RefreshQueries(AllProtocols(), std::atoi(limit));
+            Refresh(); // the first: a full load
+            std::vector<double> step, bare;
+            Copies copies;
+            for (int i = 0; i < turns; ++i) {
+                if (!AddAlerts(2000))
+                    return false;
+                step.push_back(Refresh(false));
+                double t0 = NowMs();
+                if (!BareLoop(fBare, queries, &copies))
+                    return false;
+                bare.push_back(NowMs() - t0);
+                copies = {};
+            }
+            const std::string name = std::string("7 Refresh after the first") + at +
+                                     ", 2,000 new alerts, all four boxes, Last " + limit;
+            fTable.Add({name + " (vs the bare client's full three statements)", Median(step), Median(bare), "ms", 0});
+            fTable.Add({name + ", goal 100 ms (no baseline)", Median(step), 0, "ms", 100});
+        }
+        // A check that finds nothing: its two statements on the server.
+        std::vector<double> check;
+        for (int i = 0; i < std::max(fRepeat, 5); ++i) {
+            double a = ExplainedMs(alerts::sensorMarksQuery()), b = ExplainedMs(alerts::tableMarksQuery());
+            if (a < 0 || b < 0)
+                return false;
+            check.push_back(a + b);
+        }
+        fTable.Add(
+            {"7 a Live check with nothing new" + at + ": the server's time, planning and execution (no baseline)",
+             Median(check), 0, "ms", 1});
+        // With Live on: from the commit of new alerts to their first row in the list.
+        Settings(true, true, true, true, "100");
+        Refresh();
+        RunLocked(fForm, [&] { fForm->mLiveInvoked(); });
+        std::vector<double> shown;
+        for (int i = 0; i < turns; ++i) {
+            auto first = [&] {
+                return RunLocked(fForm, [&] {
+                    auto* item = dynamic_cast<CLVEasyItem*>(fForm->clvAlerts->ItemAt(0));
+                    return item != nullptr ? std::string(item->GetColumnContentText(7)) : std::string();
+                });
+            };
+            const std::string before = first();
+            if (!AddAlerts(10))
+                return false;
+            const double t0 = NowMs();
+            while (first() == before && NowMs() - t0 < 10000)
+                usleep(2000);
+            WaitIdle(fForm);
+            shown.push_back(NowMs() - t0);
+        }
+        RunLocked(fForm, [&] { fForm->mLiveInvoked(); });
+        fTable.Add({"7 Live" + at + ": a commit to its alerts in the list, goal 2.5 s (no baseline)", Median(shown), 0,
+                    "ms", 2500});
         return true;
     }
 
@@ -846,9 +969,10 @@ int main(int argc, char** argv)
         else if (a == "--alerts" && i + 1 < argc)
             alertCount = argv[++i];
         else {
-            std::fprintf(stderr, "usage: bench_window [--csv FILE] [--repeat N] [--only refresh|first|big|frame|jit] "
-                                 "[--snapshot DIR]\n"
-                                 "       bench_window --only scale --scale-csv FILE --alerts N [--repeat N]\n");
+            std::fprintf(stderr,
+                         "usage: bench_window [--csv FILE] [--repeat N] [--only refresh|first|big|frame|jit|live] "
+                         "[--snapshot DIR]\n"
+                         "       bench_window --only scale --scale-csv FILE --alerts N [--repeat N]\n");
             return 2;
         }
     }
@@ -878,6 +1002,8 @@ int main(int argc, char** argv)
         ok = b.BigRefresh() && ok;
     if (wanted("jit"))
         ok = b.Jit() && ok;
+    if (wanted("live")) // last: it adds alerts
+        ok = b.Live(alertCount) && ok;
     if (only == "scale") // only when asked: it measures the database as it is
         ok = b.Scale(scaleOut, alertCount) && ok;
     b.Stop();

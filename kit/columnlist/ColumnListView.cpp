@@ -511,6 +511,16 @@ bool ColumnListView::AddItem(BListItem* item, int32 index)
     return BListView::AddItem(item, index);
 }
 
+bool ColumnListView::AddList(const std::vector<BListItem*>& items, int32 index)
+{
+    for (BListItem* item : items)
+        if (dynamic_cast<CLVListItem*>(item) == nullptr)
+            return false;
+    if (!fSortCache->rows.empty())
+        fSortCache->Clear();
+    return BListView::AddList(items, index);
+}
+
 bool ColumnListView::RemoveItems(int32 index, int32 count)
 {
     fTruncation->entries.clear();

@@ -78,6 +78,7 @@ public:
     // header sorts). Rows must be CLVListItems.
     bool AddItem(BListItem* item) override;
     bool AddItem(BListItem* item, int32 index) override;
+    bool AddList(const std::vector<BListItem*>& items, int32 index) override;
     bool RemoveItems(int32 index, int32 count) override;
     using BListView::RemoveItem;
     // Removes every row; the rows stay alive for their owner to release.

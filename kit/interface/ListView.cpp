@@ -54,6 +54,43 @@ bool BListView::AddItem(BListItem* item, int32 index)
     return true;
 }
 
+bool BListView::AddList(const std::vector<BListItem*>& items, int32 index)
+{
+    if (index < 0 || index > CountItems())
+        return false;
+    for (BListItem* item : items)
+        if (item == nullptr)
+            return false;
+    if (items.empty())
+        return true;
+    fItems.insert(fItems.begin() + index, items.begin(), items.end());
+    const int32 added = int32(items.size());
+    // The selection's rows from `index` on move down by the rows added.
+    fSelection->Insert(index, added);
+    for (int32* i : {&fAnchor, &fTrackRow, &fCaret})
+        if (*i >= index)
+            *i += added;
+    for (BListItem* item : items) {
+        item->Update(this, &fItemFont);
+        if (CountItems() == added && item == items.front()) {
+            fUniform = true;
+            fRowHeight = item->Height();
+        } else if (fUniform && item->Height() != fRowHeight) {
+            fUniform = false;
+        }
+        // Rows come in unselected: the selection stays where it was.
+        if (item->IsSelected())
+            item->Deselect();
+    }
+    fTopsValid = false;
+    BRect visible = Bounds();
+    BRect frame = ItemFrame(index);
+    if (frame.top <= visible.bottom)
+        Invalidate(BRect(visible.left, std::max(frame.top, visible.top), visible.right, visible.bottom));
+    UpdateScrollBars();
+    return true;
+}
+
 void BListView::RowAdded(int32 index, BListItem* item)
 {
     item->Update(this, &fItemFont);

@@ -49,6 +49,10 @@ public:
     // does not search the list, so that filling a long list stays linear).
     virtual bool AddItem(BListItem* item);
     virtual bool AddItem(BListItem* item, int32 index);
+    // Inserts rows before `index` in one step (rows after them move down by their number),
+    // as many AddItem calls would but in time linear in the list; fails (false, nothing added)
+    // for an index outside 0..CountItems() or a null row. The rows must not be in the list.
+    virtual bool AddList(const std::vector<BListItem*>& items, int32 index);
     virtual bool RemoveItem(BListItem* item);
     virtual BListItem* RemoveItem(int32 index);
     virtual bool RemoveItems(int32 index, int32 count);

@@ -170,3 +170,64 @@ TEST_F(QueryTextDb, HourlyCountsNewestHoursFirst)
             {"13", "1", "2026-01-02"}, {"9", "3", "2026-01-02"}, {"0", "1", "2026-01-02"}, {"23", "2", "2026-01-01"}}));
     EXPECT_EQ(db.Query(hourlyQuery(2)).size(), 2u);
 }
+
+TEST_F(QueryTextDb, HourlyWalkGivesTheRowsOfTheGroupingForEveryLimit)
+{
+    // The grouping of the whole table that the walk replaces.
+    auto grouped = [](int32_t limit) {
+        return "(SELECT date_part('hour', timestamp) AS theHour, count(*) AS alerts, date(timestamp) AS theDate "
+               "FROM event GROUP BY 1, 3 ORDER BY 3 DESC, 1 DESC) LIMIT " +
+               std::to_string(limit);
+    };
+    // Hours with gaps between them, equal time stamps, a day boundary, and the night the clocks go
+    // back in Berlin (the hour 02 of 25 October 2026 lasts two hours there).
+    const char* stamps[] = {
+        "2026-10-24 21:59:59.5+00", "2026-10-24 22:00:00+00", "2026-10-24 22:00:00+00",        "2026-10-24 23:30:00+00",
+        "2026-10-25 00:10:00+00",   "2026-10-25 00:59:00+00", "2026-10-25 01:00:00+00",        "2026-10-25 01:20:00+00",
+        "2026-10-25 02:00:00+00",   "2026-10-25 05:00:00+00", "2026-10-25 05:00:00.000001+00",
+    };
+    int cid = 0;
+    for (const char* ts : stamps)
+        ASSERT_TRUE(db.AddAlert({.cid = ++cid, .timestamp = ts}));
+    for (const char* zone : {"UTC", "Europe/Berlin", "Asia/Kolkata", "America/St_Johns"}) {
+        ASSERT_TRUE(db.Exec(std::string("SET TimeZone = '") + zone + "'"));
+        for (int32_t limit : {0, 1, 3, 5, 6, 100, 2147483647}) {
+            Rows want = db.Query(grouped(std::min(limit, 5)));
+            EXPECT_EQ(db.Query(hourlyQuery(limit)), want) << zone << " " << limit;
+        }
+    }
+    // No alerts: no rows.
+    ASSERT_TRUE(db.Exec("DELETE FROM event"));
+    EXPECT_EQ(db.Query(hourlyQuery(5)), Rows{});
+}
+
+TEST_F(QueryTextDb, AlertListOrdersEqualTimeStampsByKeyAndTypeAsTheUnionHasThem)
+{
+    // Four alerts at one instant on two sensors; event 2 of sensor 1 has a signature without class,
+    // so the raw branch lists it beside its TCP row.
+    ASSERT_TRUE(db.AddAlert({.sid = 1, .cid = 1, .proto = Proto::TCP, .timestamp = "2026-01-01 12:00:00+00"}));
+    ASSERT_TRUE(
+        db.AddAlert({.sid = 1, .cid = 2, .sigId = 2, .proto = Proto::TCP, .timestamp = "2026-01-01 12:00:00+00"}));
+    ASSERT_TRUE(db.AddAlert({.sid = 2, .cid = 1, .proto = Proto::UDP, .timestamp = "2026-01-01 12:00:00+00"}));
+    ASSERT_TRUE(db.AddAlert({.sid = 2, .cid = 2, .proto = Proto::TCP, .timestamp = "2026-01-01 12:00:00+00"}));
+    const ProtocolSet all{true, true, true, true};
+    EXPECT_EQ(alertKeys(all, 100),
+              (Rows{{"2", "2", "TCP"}, {"2", "1", "UDP"}, {"1", "2", "RAW"}, {"1", "2", "TCP"}, {"1", "1", "TCP"}}));
+    EXPECT_EQ(alertKeys(all, 3), (Rows{{"2", "2", "TCP"}, {"2", "1", "UDP"}, {"1", "2", "RAW"}}));
+    // The same rows as UNION gives.
+    std::string text;
+    for (Protocol p : kProtocols)
+        text += (text.empty() ? "" : "\nUNION ") + alertBranch(p);
+    EXPECT_EQ(db.Query(*alertListQuery(all, 100)),
+              db.Query("SELECT * FROM (" + text + ") u ORDER BY timestamp DESC, sid DESC, cid DESC, type"));
+}
+
+TEST_F(QueryTextDb, TopDetectionsOrdersEqualCountsByAddress)
+{
+    int cid = 0;
+    for (int64_t source : {30, 10, 40, 20, 20})
+        ASSERT_TRUE(db.AddAlert({.cid = ++cid, .ipSrc = source}));
+    EXPECT_EQ(db.Query(topDetectionsQuery(100)), (Rows{{"20", "2"}, {"10", "1"}, {"30", "1"}, {"40", "1"}}));
+    EXPECT_EQ(db.Query(topDetectionsQuery(2)), (Rows{{"20", "2"}, {"10", "1"}}));
+    EXPECT_EQ(db.Query(topDetectionsQuery()), db.Query(topDetectionsQuery(100)));
+}

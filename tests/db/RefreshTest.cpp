@@ -79,14 +79,25 @@ TEST_F(WholeRefresh, InvalidRowLimitSendsNothingAndSessionOnlySelects)
     Refresh();
     auto statements = Sent();
     EXPECT_EQ(BackendPid(), pid);
-    EXPECT_EQ(statements.size(), 9u);
+    // Each Refresh that the console can follow reads in one read-only snapshot: its three
+    // statements (every source's count, for the model), the checks and the margin's events. The
+    // last, with no box, sends its three statements as they are.
+    EXPECT_EQ(statements.size(), 19u);
+    size_t snapshots = 0, ends = 0;
     for (const std::string& s : statements) {
-        EXPECT_TRUE(s.starts_with("(SELECT ") || s.starts_with("((SELECT ") || s == "None") << s;
-        if (s != "None") {
-            EXPECT_TRUE(s.ends_with(") LIMIT 5")) << s;
-        }
+        snapshots += s == "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY";
+        ends += s == "COMMIT";
+        EXPECT_TRUE(s.starts_with("(SELECT ") || s.starts_with("((SELECT ") || s.starts_with("SELECT ") ||
+                    s.starts_with("WITH RECURSIVE ") || s == "None" || s == "COMMIT" ||
+                    s == "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY")
+            << s;
     }
-    EXPECT_EQ(statements.back(), "None");
+    EXPECT_EQ(snapshots, 2u);
+    EXPECT_EQ(ends, 2u);
+    const std::vector<std::string> last(statements.end() - 3, statements.end());
+    EXPECT_TRUE(last[0].ends_with(") LIMIT 5")) << last[0];
+    EXPECT_TRUE(last[1].ends_with(" LIMIT 5")) << last[1];
+    EXPECT_EQ(last[2], "None");
 }
 
 TEST_F(WholeRefresh, FillsAllThreeViewsAndEndsReady)

@@ -194,6 +194,44 @@ TEST_F(ListViewFixture, AddRemoveAroundTheSelection)
     EXPECT_FALSE(rows[2]->IsSelected());
 }
 
+TEST_F(ListViewFixture, AddListInsertsRowsInOneStep)
+{
+    Build(B_SINGLE_SELECTION_LIST, 4);
+    std::vector<std::unique_ptr<BListItem>> extra;
+    auto make = [&](int n) {
+        std::vector<BListItem*> out;
+        for (int i = 0; i < n; ++i) {
+            extra.push_back(std::make_unique<BStringItem>(("new " + std::to_string(extra.size())).c_str()));
+            out.push_back(extra.back().get());
+        }
+        return out;
+    };
+    RunLocked(window, [&] {
+        list->Select(1);
+        EXPECT_FALSE(list->AddList(make(2), 5)) << "past the end";
+        EXPECT_FALSE(list->AddList({rows[0].get(), nullptr}, 0)) << "a null row";
+        EXPECT_EQ(list->CountItems(), 4);
+        // At the top, in the middle (before the selected row) and at the end, in the order given.
+        EXPECT_TRUE(list->AddList(make(3), 0));
+        EXPECT_TRUE(list->AddList(make(1), 4));
+        EXPECT_TRUE(list->AddList(make(2), list->CountItems()));
+        EXPECT_TRUE(list->AddList({}, 0));
+    });
+    EXPECT_EQ(Selection(), (Rows{5})) << "the selected row moved down by the rows above it";
+    RunLocked(window, [&] {
+        std::vector<BListItem*> want = {extra[2].get(), extra[3].get(), extra[4].get(), rows[0].get(),  extra[5].get(),
+                                        rows[1].get(),  rows[2].get(),  rows[3].get(),  extra[6].get(), extra[7].get()};
+        ASSERT_EQ(list->CountItems(), int32(want.size()));
+        for (int32 i = 0; i < list->CountItems(); ++i) {
+            EXPECT_EQ(list->ItemAt(i), want[size_t(i)]) << i;
+            // Every row stands right below the one before.
+            if (i > 0) {
+                EXPECT_EQ(list->ItemFrame(i).top, list->ItemFrame(i - 1).bottom + 1) << i;
+            }
+        }
+    });
+}
+
 TEST_F(ListViewFixture, MakeEmptyKeepsTheRows)
 {
     Build(B_SINGLE_SELECTION_LIST, 30);

@@ -47,13 +47,58 @@ TEST(RowLimit, AcceptsDigitsWithBlanksAroundUpToInt32Max)
         EXPECT_EQ(parseRowLimit(c.text), c.limit) << '"' << c.text << '"';
 }
 
-TEST(QueryText, HourlyAndTopDetectionsCarryTheLimitOutsideTheParentheses)
+TEST(QueryText, TopDetectionsCarriesTheLimitOutsideTheParentheses)
 {
-    for (const std::string& q : {hourlyQuery(42), topDetectionsQuery(42)}) {
-        EXPECT_EQ(q.front(), '(') << q;
-        EXPECT_TRUE(q.ends_with(") LIMIT 42")) << q;
+    std::string q = topDetectionsQuery(42);
+    EXPECT_EQ(q.front(), '(') << q;
+    EXPECT_TRUE(q.ends_with("GROUP BY src_address ORDER BY 2 DESC, 1) LIMIT 42")) << q;
+    EXPECT_EQ(topDetectionsQuery() + " LIMIT 42", q);
+}
+
+TEST(QueryText, HourlyWalksTheTimeStampIndexForAtMostFiveHours)
+{
+    struct Case {
+        int32_t limit;
+        const char* tail;
+    } cases[] = {{0, " LIMIT 0"}, {3, " LIMIT 3"}, {5, " LIMIT 5"}, {42, " LIMIT 5"}, {2147483647, " LIMIT 5"}};
+    for (const Case& c : cases) {
+        std::string q = hourlyQuery(c.limit);
+        EXPECT_TRUE(q.ends_with(c.tail)) << q;
+        EXPECT_TRUE(q.starts_with("WITH RECURSIVE hours")) << q;
     }
-    EXPECT_NE(hourlyQuery(0).find("FROM event GROUP BY 1, 3 ORDER BY 3 DESC, 1 DESC)"), std::string::npos);
+    // Each step takes the newest time stamp below the hour before, and counts its hour's alerts
+    // within two hours of it; nothing groups the whole table.
+    std::string q = hourlyQuery(5);
+    EXPECT_NE(q.find("SELECT max(timestamp) AS m FROM event WHERE timestamp < hours.low"), std::string::npos) << q;
+    EXPECT_EQ(count(q, "timestamp > m - interval '2 hours'"), 2u) << q;
+    EXPECT_EQ(q.find("GROUP BY"), std::string::npos) << q;
+}
+
+TEST(QueryText, StepStatementsReadOnlyTheirRanges)
+{
+    const std::vector<EventRange> ranges = {{1, 40, 1040}, {7, std::nullopt, 3}};
+    const std::string condition = "((event.sid = 1 AND event.cid > 40 AND event.cid <= 1040) OR "
+                                  "(event.sid = 7 AND event.cid <= 3))";
+    EXPECT_EQ(eventRangeCondition(ranges), condition);
+    EXPECT_EQ(eventRangeCondition({}), "false");
+    for (const std::string& q : {topDetectionsStepQuery(ranges), hourlyStepQuery(ranges), recentEventsQuery(ranges)})
+        EXPECT_TRUE(q.ends_with(" WHERE " + condition) || q.ends_with(" AND " + condition)) << q;
+    // The alert list with ranges: every branch reads the ranges' events, and otherwise is as without.
+    std::string list = *alertListQuery({.tcp = true, .raw = true}, 9, ranges);
+    const std::string events = "FROM (SELECT * FROM event WHERE " + condition + " OFFSET 0) event,";
+    EXPECT_EQ(count(list, events), 2u) << list;
+    std::string plain = list;
+    for (size_t at; (at = plain.find(events)) != std::string::npos;)
+        plain.replace(at, events.size(), "FROM event,");
+    EXPECT_EQ(plain, *alertListQuery({.tcp = true, .raw = true}, 9));
+    EXPECT_EQ(alertListQuery({}, 9, ranges), std::nullopt);
+    // The checks name only the tables the lists read.
+    EXPECT_NE(sensorMarksQuery().find("WITH RECURSIVE s (sid)"), std::string::npos);
+    for (const char* table : {"event", "iphdr", "tcphdr", "udphdr", "icmphdr"})
+        EXPECT_NE(sensorMarksQuery().find(std::string("FROM ") + table + " WHERE " + table + ".sid = s.sid"),
+                  std::string::npos)
+            << table;
+    EXPECT_NE(tableMarksQuery().find("'signature'::regclass"), std::string::npos);
 }
 
 TEST(QueryText, TopDetectionsJoinsOnSensorAndEventNumber)
@@ -83,17 +128,20 @@ TEST(QueryText, AlertListJoinsCheckedBranchesInFixedOrder)
         EXPECT_EQ(count(q, "UNION"), size_t(c.unions));
         EXPECT_EQ(count(q, "("), count(q, ")"));
         EXPECT_TRUE(q.starts_with(c.unions == 0 ? "(SELECT event.sid" : "((SELECT event.sid"));
-        EXPECT_TRUE(q.ends_with("\nORDER BY timestamp DESC) LIMIT 100"));
+        EXPECT_TRUE(q.ends_with(c.unions == 0 ? "\n  ORDER BY timestamp DESC, event.sid DESC, event.cid DESC) LIMIT 100"
+                                              : "\nORDER BY timestamp DESC, sid DESC, cid DESC, type) LIMIT 100"));
+        EXPECT_EQ(count(q, "UNION ALL"), size_t(c.unions));
         EXPECT_EQ(count(q, "ORDER BY timestamp DESC"), size_t(c.unions == 0 ? 1 : c.unions + 2));
         // With a union every branch carries its own ordering and limit inside its parentheses.
-        EXPECT_EQ(count(q, "ORDER BY timestamp DESC LIMIT 100)"), size_t(c.unions == 0 ? 0 : c.unions + 1));
-        EXPECT_EQ(count(q, "UNION (SELECT"), size_t(c.unions));
+        EXPECT_EQ(count(q, "ORDER BY timestamp DESC, event.sid DESC, event.cid DESC LIMIT 100)"),
+                  size_t(c.unions == 0 ? 0 : c.unions + 1));
+        EXPECT_EQ(count(q, "UNION ALL (SELECT"), size_t(c.unions));
         // The opening branch is the first checked box's.
         size_t firstUnion = q.find("UNION");
         EXPECT_LT(q.find(c.first), firstUnion);
     }
 
-    // The whole text of two branches: each branch limited, the union ordered inside the
+    // The whole text of two branches: each branch limited and merged, the union ordered inside the
     // outer parentheses, the limit outside.
     EXPECT_EQ(*alertListQuery({.udp = true, .raw = true}, 7),
               "((SELECT event.sid, event.cid, signature.sig_name, 'UDP' AS type, ip_src, udp_sport, ip_dst, "
@@ -101,12 +149,12 @@ TEST(QueryText, AlertListJoinsCheckedBranchesInFixedOrder)
               "  FROM event, iphdr, udphdr, signature\n"
               "  WHERE event.cid = iphdr.cid AND event.sid = iphdr.sid AND event.cid = udphdr.cid"
               " AND event.sid = udphdr.sid AND signature.sig_id = event.signature\n"
-              "  ORDER BY timestamp DESC LIMIT 7)\n"
-              "UNION (SELECT event.sid, event.cid, signature.sig_name, 'RAW' AS type, NULL, 0, NULL, 0, timestamp\n"
+              "  ORDER BY timestamp DESC, event.sid DESC, event.cid DESC LIMIT 7)\n"
+              "UNION ALL (SELECT event.sid, event.cid, signature.sig_name, 'RAW' AS type, NULL, 0, NULL, 0, timestamp\n"
               "  FROM event, signature\n"
               "  WHERE signature.sig_id = event.signature AND sig_class_id IS NULL\n"
-              "  ORDER BY timestamp DESC LIMIT 7)\n"
-              "ORDER BY timestamp DESC) LIMIT 7");
+              "  ORDER BY timestamp DESC, event.sid DESC, event.cid DESC LIMIT 7)\n"
+              "ORDER BY timestamp DESC, sid DESC, cid DESC, type) LIMIT 7");
 
     // All four: TCP, UDP, ICMP, raw, and the raw condition stays inside its branch.
     std::string all = *alertListQuery({true, true, true, true}, 5);

@@ -533,7 +533,8 @@ TEST_F(FindFromMain, TheEditMenuGainsOneItemAndEveryOtherStaysAsItWas)
         EXPECT_EQ(main->mFile->CountItems(), 4); // with "Save Rows…" and "Save Packets…"
         ASSERT_EQ(main->mEdit->CountItems(), 2);
         EXPECT_EQ(main->mEdit->ItemAt(1), main->mFind);
-        EXPECT_EQ(main->MainMenu->CountItems(), 2);
+        // File, Edit and View.
+        EXPECT_EQ(main->MainMenu->CountItems(), 3);
     });
 }
 

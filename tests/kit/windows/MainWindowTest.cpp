@@ -162,9 +162,11 @@ TEST_F(MainWindow, WindowAndMenuBarAtStart)
         EXPECT_TRUE(SameColor(form->View->HighColor(), kBlack));
         EXPECT_EQ(FontSize(form->View), 10);
 
-        ASSERT_EQ(form->MainMenu->CountItems(), 2);
+        ASSERT_EQ(form->MainMenu->CountItems(), 3);
         EXPECT_EQ(form->MainMenu->SubmenuAt(0), form->mFile);
         EXPECT_EQ(form->MainMenu->SubmenuAt(1), form->mEdit);
+        EXPECT_EQ(form->MainMenu->SubmenuAt(2), form->mView);
+        EXPECT_STREQ(form->mView->Name(), "View");
         EXPECT_STREQ(form->mFile->Name(), "File");
         EXPECT_STREQ(form->mEdit->Name(), "Edit");
         struct Item {
@@ -204,6 +206,40 @@ TEST_F(MainWindow, WindowAndMenuBarAtStart)
         uint32 mods = 0;
         EXPECT_EQ(form->mFind->Shortcut(&mods), 'F');
         EXPECT_EQ(mods, uint32(B_COMMAND_KEY));
+        // The View menu: "Live" with Ctrl+L, not marked at start.
+        ASSERT_EQ(form->mView->CountItems(), 1);
+        EXPECT_EQ(form->mView->ItemAt(0), form->mLive);
+        EXPECT_STREQ(form->mLive->Label(), "Live");
+        EXPECT_EQ(form->mLive->Shortcut(&mods), 'L');
+        EXPECT_EQ(mods, uint32(B_COMMAND_KEY));
+        EXPECT_FALSE(form->mLive->IsMarked());
+        EXPECT_FALSE(form->IsLive());
+    });
+}
+
+TEST_F(MainWindow, CtrlLTurnsLiveOnAndOff)
+{
+    struct Step {
+        bool live;
+        const char* status;
+    } steps[] = {{true, "Live is on: Connect to see new alerts."}, {false, "Live is off."}, {true, nullptr}};
+    for (const Step& step : steps) {
+        Key(form, "l", B_COMMAND_KEY | B_CONTROL_KEY);
+        ASSERT_TRUE(WaitIdle(form));
+        RunLockedVoid(form, [&] {
+            EXPECT_EQ(form->IsLive(), step.live);
+            EXPECT_EQ(form->mLive->IsMarked(), step.live);
+            if (step.status != nullptr) {
+                EXPECT_STREQ(form->tvStatus->Text(), step.status);
+            }
+        });
+    }
+    // A check while not connected says so and reads nothing.
+    RunLockedVoid(form, [&] {
+        form->liveCheck();
+        EXPECT_STREQ(form->tvStatus->Text(), "Live is on: Connect to see new alerts.");
+        EXPECT_TRUE(form->IsLive());
+        EXPECT_EQ(form->NewAlerts(), 0);
     });
 }
 
