@@ -117,8 +117,12 @@ void TwAlertDetails::ShowFailure(const alerts::QueryFailure& failure)
 void TwAlertDetails::Answered(AnalystAnswer& answer)
 {
     alerts::AlertRecord record;
-    if (!answer.rows.empty() && answer.rows[0].count() > 0)
+    if (!answer.rows.empty() && answer.rows[0].count() > 0) {
         record.alert = std::move(FieldRowsOf(answer.rows[0]).front());
+        // A row short of the alert's columns reads as nulls for the rest, never past its end.
+        if (record.alert->size() < alerts::kAlertColumns)
+            record.alert->resize(alerts::kAlertColumns);
+    }
     if (answer.rows.size() > 1)
         record.options = FieldRowsOf(answer.rows[1]);
     if (answer.rows.size() > 2)

@@ -763,7 +763,8 @@ Brisvane::Brisvane(const XServer& x, const Env& env, const std::vector<std::stri
                     fWindow = id;
             return fWindow.has_value() || !fProc->Running();
         },
-        30s, 50ms);
+        // Generous: under the thread sanitizer on a busy machine the first window can take long.
+        90s, 50ms);
     if (!fWindow) {
         ADD_FAILURE() << "no main window; stderr: " << fProc->Text(Process::Err);
         return;
