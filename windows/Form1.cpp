@@ -28,6 +28,7 @@
 #include <MenuBar.h>
 #include <Message.h>
 #include <MessageRunner.h>
+#include <Messenger.h>
 #include <StringView.h>
 #include <TextView.h>
 
@@ -152,6 +153,10 @@ void TForm1::MessageReceived(BMessage* message)
     }
     if (fSaver != nullptr && fSaver->Saved(message))
         return;
+    if (message != nullptr && message->what == kPrefsSave) {
+        savePreferences(message);
+        return;
+    }
     // The packets' requests come back here: this window answers its own.
     if (fPackets != nullptr && fPackets->Saved(message))
         return;
@@ -433,7 +438,7 @@ void TForm1::mQuitInvoked()
     PostMessage(B_QUIT_REQUESTED);
 }
 
-void TForm1::mPrefsInvoked() { (new TwPrefs)->Show(); }
+void TForm1::mPrefsInvoked() { (new TwPrefs(BMessenger(this), CurrentSettings()))->Show(); }
 
 void TForm1::mSaveRowsInvoked()
 {
@@ -520,6 +525,24 @@ void TForm1::_saveSettings()
 {
     if (fKeepSettings)
         SaveSettings(CurrentSettings(), fSettingsPath);
+}
+
+void TForm1::savePreferences(const BMessage* message)
+{
+    fSettings.server = message->GetString("server", "");
+    fSettings.lookup = message->GetString("lookup", "");
+    // Before any Connect the Server field shows the server to start with.
+    if (conn == nullptr && !fSettings.server.empty())
+        tcServerName->SetText(fSettings.server.c_str());
+    const bool ok = !fKeepSettings || SaveSettings(CurrentSettings(), fSettingsPath);
+    BMessage answer(kPrefsSaved);
+    answer.AddBool("ok", ok);
+    if (!ok) {
+        const std::string path = fSettingsPath.empty() ? SettingsPath() : fSettingsPath;
+        answer.AddString("error", "The settings could not be saved to " + (path.empty() ? "a file" : path) + ".");
+    }
+    if (auto reply = message->FindShared<BMessenger>("reply"))
+        reply->SendMessage(&answer);
 }
 
 bool TForm1::QuitRequested()

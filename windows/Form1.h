@@ -92,6 +92,8 @@ public:
     Settings CurrentSettings() const;
     void KeepSettings(const std::string& path = std::string());
     void rememberServer(const char* host);
+    // Takes what the Preferences window saved (kPrefsSave) and answers it.
+    void savePreferences(const BMessage* message);
     bool QuitRequested() override;
     // Live: whether it is on, and how many alerts came above the rows in view since the list was
     // last at its top (the line under the list says so).

@@ -154,86 +154,61 @@ TEST_F(Secondary, ClickingEitherAboutLineOpensTheWebPage)
     rmdir(dir);
 }
 
-TEST_F(Secondary, PreferencesSaveKeepsEverythingCancelCloses)
+TEST_F(Secondary, PreferencesSaveRevertAndCancel)
 {
     Choose(main, 1, main->mPrefs);
     auto* prefs = static_cast<TwPrefs*>(WindowsTitled("Preferences").at(0));
     ASSERT_TRUE(WaitIdle(prefs));
     RunLockedVoid(prefs, [&] {
-        EXPECT_EQ(prefs->Frame(), BRect(96, 176, 313, 436));
         EXPECT_EQ(prefs->Flags(), uint32(B_NOT_RESIZABLE));
         EXPECT_STREQ(prefs->View->Name(), "wPrefsView");
-        struct Field {
-            BTextControl* control;
-            const char* label;
-            BRect frame;
-        };
-        for (const Field& f : {Field{prefs->tcPrefsServer, "Server", BRect(10, 15, 200, 35)},
-                               Field{prefs->tcPrefsDB, "Database", BRect(10, 60, 200, 80)},
-                               Field{prefs->tcPrefsUser, "UserID", BRect(10, 105, 200, 125)},
-                               Field{prefs->tcPrefsPWD, "Password", BRect(10, 150, 200, 170)}}) {
-            EXPECT_STREQ(f.control->Label(), f.label);
-            EXPECT_STREQ(f.control->Text(), "");
-            EXPECT_EQ(f.control->Frame(), f.frame);
-            EXPECT_EQ(f.control->Divider(), 80);
-            EXPECT_EQ(f.control->TextView()->IsTypingHidden(), f.control == prefs->tcPrefsPWD);
-        }
+        EXPECT_STREQ(prefs->tcPrefsServer->Label(), "Server");
+        EXPECT_STREQ(prefs->tcPrefsLookup->Label(), "Look-up address");
+        EXPECT_STREQ(prefs->tcPrefsServer->Text(), "") << "nothing remembered yet";
         EXPECT_STREQ(prefs->cbPrefsOK->Label(), "Save");
+        EXPECT_STREQ(prefs->cbPrefsRevert->Label(), "Revert");
         EXPECT_STREQ(prefs->cbPrefsCancel->Label(), "Cancel");
-        EXPECT_STREQ(prefs->StringView1->Text(), "This is not implemented yet");
-        EXPECT_TRUE(SameColor(prefs->StringView1->HighColor(), {187, 0, 0, 0}));
     });
+    auto status = [&] { return RunLocked(prefs, [&] { return std::string(prefs->StringView1->Text()); }); };
+    auto waitStatus = [&](const std::string& want) {
+        for (int i = 0; i < 1000 && status() != want; ++i) {
+            WaitIdle(main);
+            WaitIdle(prefs);
+        }
+        return status();
+    };
 
+    // Save: the main window takes the server (before any Connect its field shows it).
     Click(prefs, Inside(prefs, prefs->tcPrefsServer->TextView()));
     TypeText(prefs, "db.example");
     Click(prefs, Inside(prefs, prefs->cbPrefsOK, 20, 10));
+    EXPECT_EQ(waitStatus("Saved."), "Saved.");
+    EXPECT_EQ(RunLocked(main, [&] { return std::string(main->tcServerName->Text()); }), "db.example");
+    EXPECT_EQ(RunLocked(main, [&] { return main->CurrentSettings().server; }), "db.example");
+
+    // Revert: back to what was saved.
+    Click(prefs, Inside(prefs, prefs->tcPrefsServer->TextView()));
+    TypeText(prefs, "-typo");
+    Click(prefs, Inside(prefs, prefs->cbPrefsRevert, 20, 10));
     ASSERT_TRUE(WaitIdle(prefs));
-    EXPECT_TRUE(IsAlive(prefs));
     EXPECT_EQ(RunLocked(prefs, [&] { return std::string(prefs->tcPrefsServer->Text()); }), "db.example");
-    EXPECT_EQ(RunLocked(main, [&] { return std::string(main->tcServerName->Text()); }), "localhost");
+
+    // A file that cannot be written: the window says so, in red.
+    RunLockedVoid(main, [&] { main->KeepSettings("/dev/null/settings.conf"); });
+    Click(prefs, Inside(prefs, prefs->cbPrefsOK, 20, 10));
+    EXPECT_EQ(waitStatus("The settings could not be saved to /dev/null/settings.conf."),
+              "The settings could not be saved to /dev/null/settings.conf.");
+    EXPECT_TRUE(RunLocked(prefs, [&] { return SameColor(prefs->StringView1->HighColor(), {187, 0, 0, 0}); }));
 
     Click(prefs, Inside(prefs, prefs->cbPrefsCancel, 20, 10));
     ASSERT_TRUE(WaitGone(prefs));
     EXPECT_TRUE(IsAlive(main));
 
-    // A new window starts empty again.
+    // A new window shows what the main window holds now.
     RunLockedVoid(main, [&] { main->mPrefsInvoked(); });
     auto* again = static_cast<TwPrefs*>(WindowsTitled("Preferences").at(0));
-    EXPECT_EQ(RunLocked(again, [&] { return std::string(again->tcPrefsServer->Text()); }), "");
-}
-
-TEST_F(Secondary, PasswordShowsNoReadableCharacterAndKeepsItsText)
-{
-    // Two windows with different passwords of the same length must draw the
-    // field alike; the text itself is kept.
-    RunLockedVoid(main, [&] {
-        main->mPrefsInvoked();
-        main->mPrefsInvoked();
-    });
-    std::vector<BWindow*> windows = WindowsTitled("Preferences");
-    ASSERT_EQ(windows.size(), 2u);
-    const char* typed[] = {"secret", "XWMQ#8"};
-    for (int i = 0; i < 2; i++) {
-        auto* p = static_cast<TwPrefs*>(windows[i]);
-        ASSERT_TRUE(WaitIdle(p));
-        Click(p, Inside(p, p->tcPrefsPWD->TextView()));
-        TypeText(p, typed[i]);
-        Click(p, Inside(p, p->tcPrefsServer->TextView())); // the caret leaves the field
-        ASSERT_TRUE(WaitIdle(p));
-        EXPECT_EQ(RunLocked(p, [&] { return std::string(p->tcPrefsPWD->Text()); }), typed[i]);
-    }
-    auto* a = static_cast<TwPrefs*>(windows[0]);
-    BRect field = RunLocked(a, [&] { return a->tcPrefsPWD->Frame(); });
-    int differing = 0, inked = 0;
-    for (int32 y = int32(field.top); y <= int32(field.bottom); y++) {
-        for (int32 x = int32(field.left); x <= int32(field.right); x++) {
-            rgb_color p0 = Pixel(windows[0], x, y), p1 = Pixel(windows[1], x, y);
-            differing += !SameColor(p0, p1);
-            inked += p0.red < 100 && p0.green < 100 && p0.blue < 100;
-        }
-    }
-    EXPECT_EQ(differing, 0);
-    EXPECT_GT(inked, 0); // something (the placeholders, the label) was drawn
+    ASSERT_TRUE(WaitIdle(again));
+    EXPECT_EQ(RunLocked(again, [&] { return std::string(again->tcPrefsServer->Text()); }), "db.example");
 }
 
 } // namespace
