@@ -151,7 +151,8 @@ void TAnalystWindow::_OpenAlert(BMessage* message)
 }
 
 ColumnListView* TAnalystWindow::_AddList(BRect frame, uint32 resizingMode,
-                                         const std::vector<alerts::ColumnSpec>& columns)
+                                         const std::vector<alerts::ColumnSpec>& columns, BView* parent,
+                                         BView** containerOut)
 {
     CLVContainerView* container = nullptr;
     auto* list = new ColumnListView(frame, &container, nullptr, resizingMode, kListFlags, B_SINGLE_SELECTION_LIST, true,
@@ -159,9 +160,21 @@ ColumnListView* TAnalystWindow::_AddList(BRect frame, uint32 resizingMode,
     for (const alerts::ColumnSpec& c : columns)
         list->AddColumn(new CLVColumn(c.label, c.width, 0x801, 20));
     list->SetSortFunction(CLVEasyItem::CompareItems);
-    View->AddChild(container);
+    if (parent != nullptr)
+        parent->AddChild(container);
+    else
+        View->AddChild(container);
+    if (containerOut != nullptr)
+        *containerOut = container;
     fLists.push_back(list);
     return list;
+}
+
+ColumnListView* TAnalystWindow::AddList(BRect frame, uint32 resizingMode,
+                                        const std::vector<alerts::ColumnSpec>& columns, BView* parent,
+                                        BView** container)
+{
+    return _AddList(frame, resizingMode, columns, parent, container);
 }
 
 ColumnListView* TAnalystWindow::AddList(BRect frame, uint32 resizingMode,

@@ -76,6 +76,10 @@ protected:
     // A list with these columns (sortable, both scroll bars), added to the window's view. The window
     // releases its rows when it closes.
     ColumnListView* AddList(BRect frame, uint32 resizingMode, std::initializer_list<alerts::ColumnSpec> columns);
+    // The same with columns made at run time, its container added to `parent` (null: the window's
+    // view); the container is handed back in `container` when asked.
+    ColumnListView* AddList(BRect frame, uint32 resizingMode, const std::vector<alerts::ColumnSpec>& columns,
+                            BView* parent, BView** container = nullptr);
     // A list of alerts: the alert row's columns, Description widened by `wider`, then `extra` columns.
     // Invoking a row (double click, Enter) opens the alert's details.
     ColumnListView* AddAlertList(BRect frame, uint32 resizingMode, float wider = 0,
@@ -102,7 +106,8 @@ protected:
 private:
     void _Answer(const std::shared_ptr<AnalystRequest>& request);
     void _OpenAlert(BMessage* message);
-    ColumnListView* _AddList(BRect frame, uint32 resizingMode, const std::vector<alerts::ColumnSpec>& columns);
+    ColumnListView* _AddList(BRect frame, uint32 resizingMode, const std::vector<alerts::ColumnSpec>& columns,
+                             BView* parent = nullptr, BView** containerOut = nullptr);
 
     BMessenger fMain;
     std::shared_ptr<AnalystRequest> fPending;

@@ -18,6 +18,7 @@
 #include "wAbout.h"
 #include "wFind.h"
 #include "wPrefs.h"
+#include "wSummary.h"
 
 #include <CLVColumn.h>
 #include <CLVContainerView.h>
@@ -134,8 +135,11 @@ void TForm1::_formInit()
     mEdit = new TMenu<TForm1>("Edit", B_ITEMS_IN_COLUMN, this);
     MainMenu->AddItem(mEdit);
     addItem(mEdit, mPrefs, "Preferences", &TForm1::mPrefsInvoked);
-    // The one item with a shortcut: F with the command key (Ctrl+F here).
+    // F with the command key (Ctrl+F here).
     addItem(mEdit, mFind, "Find Alerts\u2026", &TForm1::mFindInvoked, 'F');
+    mView = new TMenu<TForm1>("View", B_ITEMS_IN_COLUMN, this);
+    MainMenu->AddItem(mView);
+    addItem(mView, mSummary, "Summary\u2026", &TForm1::mSummaryInvoked, 'U');
     AddChild(MainMenu);
 
     // The common steps of every control, in the order the layout takes them:
@@ -359,3 +363,5 @@ void TForm1::mQuitInvoked()
 void TForm1::mPrefsInvoked() { (new TwPrefs)->Show(); }
 
 void TForm1::mFindInvoked() { (new TwFind(this))->Show(); }
+
+void TForm1::mSummaryInvoked() { (new TwSummary(this))->Show(); }

@@ -57,6 +57,8 @@ public:
     virtual void calculateHourly();
     // Opens one more "Find Alerts" window (the Edit menu's last item).
     virtual void mFindInvoked();
+    // Opens one more "Summary" window (the View menu's first item).
+    virtual void mSummaryInvoked();
 
     // Non-virtual operations. buildSQL gives the query text, the text "None",
     // or nothing when the row limit is not valid.
@@ -90,4 +92,6 @@ public:
     TMenu<TForm1>* mEdit = nullptr;
     TMenuItem<TForm1>* mPrefs = nullptr;
     TMenuItem<TForm1>* mFind = nullptr;
+    TMenu<TForm1>* mView = nullptr;
+    TMenuItem<TForm1>* mSummary = nullptr;
 };

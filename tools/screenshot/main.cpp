@@ -14,9 +14,11 @@
 #include "CommandLine.h"
 #include "Form1.h"
 #include "MainItems.h"
+#include "TimelineView.h"
 #include "wAlertDetails.h"
 #include "wFind.h"
 #include "wSource.h"
+#include "wSummary.h"
 
 #include <Button.h>
 #include <CLVEasyItem.h>
@@ -211,12 +213,15 @@ bool ShootFind(Session& s)
     TypeText(find, "192.168.1.0/24");
     Key(find, B_ENTER);
     // The answer comes from the main window's thread; wait for the status line to say it.
+    // (It says "Searching…" while the search waits.)
     std::string status;
-    for (int i = 0; i < 2000 && status.empty(); ++i) {
+    for (int i = 0; i < 2000; ++i) {
         WaitIdle(form, kStepTimeout);
         WaitIdle(find, kStepTimeout);
-        status = RunLocked(find, [&] { return find->statusText(); });
+        if (RunLocked(find, [&] { return !find->Waiting() && find->Loaded(); }))
+            break;
     }
+    status = RunLocked(find, [&] { return find->statusText(); });
     const int32 rows = RunLocked(find, [&] { return find->clvFind->CountItems(); });
     if (rows == 0) {
         std::fprintf(stderr, "brisvane-screenshot: the search found nothing: %s\n", status.c_str());
@@ -224,6 +229,37 @@ bool ShootFind(Session& s)
     }
     std::printf("find: %s\n", status.c_str());
     return s.Shot(find, "find.png");
+}
+
+// A Summary window opened with Ctrl+U over the last 24 hours, as summary.png; then a drag across
+// the middle third of its timeline, as summary-span.png.
+bool ShootSummary(Session& s)
+{
+    TForm1* form = s.fForm;
+    Key(form, "u", B_COMMAND_KEY | B_CONTROL_KEY);
+    auto* summary = s.WaitLoaded<TwSummary>("Summary");
+    if (summary == nullptr) {
+        std::fprintf(stderr, "brisvane-screenshot: Ctrl+U opened no Summary window\n");
+        return false;
+    }
+    std::printf("summary: %s\n", RunLocked(summary, [&] { return summary->StatusText(); }).c_str());
+    if (!s.Shot(summary, "summary.png"))
+        return false;
+    const BRect plot = RunLocked(summary,
+                                 [&] { return summary->vTimeline->ConvertToWindow(summary->vTimeline->PlotFrame()); });
+    const float y = (plot.top + plot.bottom) / 2;
+    MouseDown(summary, BPoint(plot.left + plot.Width() / 3, y));
+    MouseMove(summary, BPoint(plot.left + plot.Width() / 2, y));
+    MouseMove(summary, BPoint(plot.left + plot.Width() * 2 / 3, y));
+    MouseUp(summary, BPoint(plot.left + plot.Width() * 2 / 3, y));
+    for (int i = 0; i < 2000; ++i) {
+        WaitIdle(form, kStepTimeout);
+        WaitIdle(summary, kStepTimeout);
+        if (RunLocked(summary, [&] { return !summary->Waiting(); }))
+            break;
+    }
+    std::printf("summary span: %s\n", RunLocked(summary, [&] { return summary->StatusText(); }).c_str());
+    return s.Shot(summary, "summary-span.png");
 }
 
 } // namespace
@@ -323,7 +359,7 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    if (!ShootFind(s))
+    if (!ShootFind(s) || !ShootSummary(s))
         return 1;
     return 0;
 }
