@@ -525,7 +525,7 @@ TEST_F(FindFromMain, TheEditMenuGainsOneItemAndEveryOtherStaysAsItWas)
         EXPECT_EQ(main->mFile->CountItems(), 2);
         ASSERT_EQ(main->mEdit->CountItems(), 2);
         EXPECT_EQ(main->mEdit->ItemAt(1), main->mFind);
-        EXPECT_EQ(main->MainMenu->CountItems(), 2);
+        EXPECT_EQ(main->MainMenu->CountItems(), 3); // File, Edit and View
     });
 }
 

@@ -159,9 +159,12 @@ TEST_F(MainWindow, WindowAndMenuBarAtStart)
         EXPECT_TRUE(SameColor(form->View->HighColor(), kBlack));
         EXPECT_EQ(FontSize(form->View), 10);
 
-        ASSERT_EQ(form->MainMenu->CountItems(), 2);
+        // File and Edit, then the added View menu.
+        ASSERT_EQ(form->MainMenu->CountItems(), 3);
         EXPECT_EQ(form->MainMenu->SubmenuAt(0), form->mFile);
         EXPECT_EQ(form->MainMenu->SubmenuAt(1), form->mEdit);
+        EXPECT_EQ(form->MainMenu->SubmenuAt(2), form->mView);
+        EXPECT_STREQ(form->mView->Name(), "View");
         EXPECT_STREQ(form->mFile->Name(), "File");
         EXPECT_STREQ(form->mEdit->Name(), "Edit");
         struct Item {
@@ -188,6 +191,12 @@ TEST_F(MainWindow, WindowAndMenuBarAtStart)
         EXPECT_STREQ(form->mFind->Label(), "Find Alerts\u2026");
         uint32 mods = 0;
         EXPECT_EQ(form->mFind->Shortcut(&mods), 'F');
+        EXPECT_EQ(mods, uint32(B_COMMAND_KEY));
+        // The View menu's first item: "Summary…" with Ctrl+U.
+        EXPECT_EQ(form->mView->ItemAt(0), form->mSummary);
+        EXPECT_STREQ(form->mSummary->Label(), "Summary\u2026");
+        mods = 0;
+        EXPECT_EQ(form->mSummary->Shortcut(&mods), 'U');
         EXPECT_EQ(mods, uint32(B_COMMAND_KEY));
     });
 }
