@@ -269,8 +269,9 @@ void TwSummary::_Loaded(AnalystAnswer& answer)
     alerts::SummaryTimeline timeline(*fBounds, fTables[size_t(SummaryGroup::Signatures)]);
     vTimeline->SetEmptyText("");
     vTimeline->SetTimeline(std::move(timeline));
+    // Every alert is in one signature's row (without a signature row: "unknown signature N").
     int64 total = 0;
-    for (const alerts::SummaryEntry& e : fShown[size_t(SummaryGroup::Sensors)])
+    for (const alerts::SummaryEntry& e : fShown[size_t(SummaryGroup::Signatures)])
         total += e.alerts;
     char took[32];
     std::snprintf(took, sizeof took, "%.0f", ms);
@@ -339,8 +340,9 @@ void TwSummary::_SpanChanged(BMessage* message)
     std::vector<alerts::Statement> statements;
     for (SummaryGroup g : alerts::kAllSummaryGroups)
         statements.push_back(alerts::summaryTotalsStatement(g, from, to));
+    // Every alert is in one signature's row (without a signature row: "unknown signature N").
     int64 total = 0;
-    for (const alerts::SummaryEntry& e : fShown[size_t(SummaryGroup::Sensors)])
+    for (const alerts::SummaryEntry& e : fShown[size_t(SummaryGroup::Signatures)])
         total += e.alerts;
     const auto [localFrom, localTo] = _ShownLocal();
     const std::string line = alerts::summaryCount(total) + (total == 1 ? " alert" : " alerts") + " from " +
