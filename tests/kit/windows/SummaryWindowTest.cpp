@@ -249,6 +249,7 @@ TEST_F(SummaryWindow, ASpanNarrowsAtOnceAndItsDistinctCountsFollow)
               (std::vector<std::string>{"WEB-IIS cmd.exe access", "attempted-recon", "2", "1", "\u2026", "\u2026",
                                         "\u2026", "2026-01-01 02:20:00", "2026-01-01 02:20:00"}));
     EXPECT_EQ(RunLocked(summary, [&] { return List(SummaryGroup::Sources)->CountItems(); }), 0);
+    ASSERT_TRUE(WaitLooperIdle(fake)); // the request has reached the stand-in
     auto requests = fake->Requests();
     ASSERT_EQ(requests.size(), 2u);
     const auto& statements = requests[1]->Statements();
@@ -272,6 +273,7 @@ TEST_F(SummaryWindow, ASpanNarrowsAtOnceAndItsDistinctCountsFollow)
     EXPECT_EQ(Row(SummaryGroup::Signatures, 0)[3], "4");
     EXPECT_EQ(RunLocked(summary, [&] { return List(SummaryGroup::Sources)->CountItems(); }), 1);
     EXPECT_FALSE(RunLocked(summary, [&] { return summary->vTimeline->Span().has_value(); }));
+    ASSERT_TRUE(WaitLooperIdle(fake));
     EXPECT_EQ(fake->Requests().size(), 2u);
 }
 
@@ -298,6 +300,7 @@ TEST_F(SummaryWindow, RangesAndFromToAsFindReadsThem)
     TypeText(summary, "2026-02-30");
     Key(summary, B_ENTER);
     ASSERT_TRUE(WaitIdle(summary));
+    ASSERT_TRUE(WaitLooperIdle(fake));
     EXPECT_EQ(Status(), std::get<alerts::FindError>(alerts::readFindFields({.from = "2026-02-30"})).text);
     EXPECT_EQ(fake->Requests().size(), before);
     EXPECT_EQ(RunLocked(summary, [&] { return summary->CurrentFocus(); }),
