@@ -77,7 +77,7 @@ public:
 } // namespace
 
 TwSummary::TwSummary(const BMessenger& mainWindow)
-    : TAnalystWindow(mainWindow, BRect(90, 60, 989, 699), "Summary", B_TITLED_WINDOW_LOOK)
+    : TAnalystWindow(mainWindow, BRect(90, 60, 989, 699), "Summary", B_DOCUMENT_WINDOW_LOOK)
 {
     View->SetViewColor(kPanel);
     View->SetFontSize(10);
