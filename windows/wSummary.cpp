@@ -32,13 +32,14 @@ float ColumnWidth(const char* title)
     struct {
         const char* title;
         float width;
-    } widths[] = {{"Signature", 260},   {"Class", 150}, {"Priority", 50}, {"Source", 110},
-                  {"Destination", 110}, {"Port", 60},   {"Protocol", 60}, {"Host", 160},
-                  {"Interface", 90},    {"First", 125}, {"Last", 125},    {"Last alert", 125}};
+    } widths[] = {{"Signature", 195},   {"Class", 115},    {"Priority", 45}, {"Source", 110},
+                  {"Destination", 110}, {"Port", 60},      {"Protocol", 60}, {"Host", 160},
+                  {"Interface", 90},    {"First", 122},    {"Last", 122},    {"Last alert", 122},
+                  {"Destinations", 75}, {"Signatures", 70}};
     for (const auto& w : widths)
         if (std::strcmp(w.title, title) == 0)
             return w.width;
-    return 80; // the counts
+    return 60; // the counts
 }
 
 // A row of a summary list: its texts and which entry of the shown list it is.
