@@ -53,8 +53,10 @@ public:
     size_t entry;
 };
 
-// The whole load: the bounds first, and from them every grouping's statements (so a range relative
-// to now is the same instant for all of them). Without a range (no alert) it stops after the bounds.
+// The first part of a load: the bounds first, and from them the signatures' statements, which the
+// timeline is made of (the other lists follow in a second request with the same bounds, so a range
+// relative to now is the same instant for all of them). Without a range (no alert) it stops after
+// the bounds.
 class SummaryRequest : public AnalystRequest {
 public:
     SummaryRequest(alerts::Statement bounds, BMessenger replyTo) : AnalystRequest({std::move(bounds)}, replyTo) {}
@@ -69,7 +71,7 @@ public:
         auto bounds = alerts::readSummaryBounds(rows.text(0, 0), rows.text(0, 1), rows.text(0, 2), rows.text(0, 3));
         if (!bounds)
             return;
-        for (const alerts::Statement& st : TwSummary::LoadStatements(*bounds))
+        for (const alerts::Statement& st : TwSummary::GroupStatements(*bounds, true))
             if (Cancelled() || !RunStatement(connection, st))
                 return;
     }
@@ -150,10 +152,12 @@ TwSummary::TwSummary(const BMessenger& mainWindow)
 
 TwSummary::~TwSummary() = default;
 
-std::vector<alerts::Statement> TwSummary::LoadStatements(const alerts::SummaryBounds& bounds)
+std::vector<alerts::Statement> TwSummary::GroupStatements(const alerts::SummaryBounds& bounds, bool signatures)
 {
     std::vector<alerts::Statement> statements;
     for (SummaryGroup g : alerts::kAllSummaryGroups) {
+        if ((g == SummaryGroup::Signatures) != signatures)
+            continue;
         statements.push_back(alerts::summaryIntervalStatement(g, bounds));
         statements.push_back(alerts::summaryTotalsStatement(g, bounds.from, bounds.to));
     }
@@ -230,6 +234,11 @@ void TwSummary::ShowFailure(const alerts::QueryFailure& failure)
         ShowStatus("The span's distinct counts could not be read: " + FailureText(failure));
         return;
     }
+    if (was == Asking::Rest) {
+        // The timeline and the signatures stay.
+        ShowStatus("The other lists could not be read: " + FailureText(failure));
+        return;
+    }
     vTimeline->SetEmptyText("");
     EmptyLists();
     ShowStatus("The summary could not be read: " + FailureText(failure));
@@ -239,52 +248,81 @@ void TwSummary::Answered(AnalystAnswer& answer)
 {
     const Asking was = fAsking;
     fAsking = Asking::Nothing;
-    if (was == Asking::Span)
-        _SpanCounted(answer);
-    else
-        _Loaded(answer);
+    switch (was) {
+    case Asking::Span: _SpanCounted(answer); break;
+    case Asking::Rest: _RestLoaded(answer); break;
+    case Asking::Load:
+    case Asking::Nothing: _Loaded(answer); break;
+    }
 }
 
 void TwSummary::_Loaded(AnalystAnswer& answer)
 {
-    const double ms = double(system_time() - fAsked) / 1000.0;
     std::optional<alerts::SummaryBounds> bounds;
     if (!answer.rows.empty()) {
         const alerts::Rows& b = answer.rows.front();
         if (b.count() == 1 && b.fields() >= alerts::kBoundsFields)
             bounds = alerts::readSummaryBounds(b.text(0, 0), b.text(0, 1), b.text(0, 2), b.text(0, 3));
     }
-    const size_t expected = 1 + 2 * alerts::kSummaryGroups;
-    if (!bounds || answer.rows.size() < expected) {
+    if (!bounds || answer.rows.size() < 3) {
         vTimeline->SetEmptyText("No alerts.");
         ShowStatus(bounds ? "The summary could not be read." : "No alerts in " + _RangeText() + ".");
         return;
     }
     fBounds = bounds;
-    for (SummaryGroup g : alerts::kAllSummaryGroups) {
-        const size_t i = size_t(g);
-        fTables[i] = alerts::SummaryTable::read(g, answer.rows[2 + 2 * i], answer.rows[1 + 2 * i]);
-        fShown[i] = fTables[i].entries();
-    }
+    const size_t sig = size_t(SummaryGroup::Signatures);
+    fTables[sig] = alerts::SummaryTable::read(SummaryGroup::Signatures, answer.rows[2], answer.rows[1]);
+    fShown[sig] = fTables[sig].entries();
     answer.rows.clear(); // what the window keeps is in the tables
-    alerts::SummaryTimeline timeline(*fBounds, fTables[size_t(SummaryGroup::Signatures)]);
     vTimeline->SetEmptyText("");
-    vTimeline->SetTimeline(std::move(timeline));
+    vTimeline->SetTimeline(alerts::SummaryTimeline(*fBounds, fTables[sig]));
+    _Fill();
+    // The timeline and the signatures first; the other lists follow.
+    fAsking = Asking::Rest;
+    Ask(GroupStatements(*fBounds, false), _WholeLine() + "; reading the other lists\u2026");
+}
+
+std::string TwSummary::_WholeLine() const
+{
     // Every alert is in one signature's row (without a signature row: "unknown signature N").
     int64 total = 0;
-    for (const alerts::SummaryEntry& e : fShown[size_t(SummaryGroup::Signatures)])
+    for (const alerts::SummaryEntry& e : fTables[size_t(SummaryGroup::Signatures)].entries())
         total += e.alerts;
-    char took[32];
-    std::snprintf(took, sizeof took, "%.0f", ms);
     const int64 width = fBounds->width;
     const std::string interval = width == 60     ? "a minute"
                                  : width == 900  ? "15 minutes"
                                  : width == 3600 ? "an hour"
                                                  : "a day";
-    fWholeStatus = alerts::summaryCount(total) + (total == 1 ? " alert" : " alerts") + ", " + _RangeText() + " (" +
-                   alerts::summaryTimeText(fBounds->localFrom).substr(0, 16) + " to " +
-                   alerts::summaryTimeText(fBounds->localTo).substr(0, 16) + "), bars of " + interval + "; read in " +
-                   took + " ms.";
+    return alerts::summaryCount(total) + (total == 1 ? " alert" : " alerts") + ", " + _RangeText() + " (" +
+           alerts::summaryTimeText(fBounds->localFrom).substr(0, 16) + " to " +
+           alerts::summaryTimeText(fBounds->localTo).substr(0, 16) + "), bars of " + interval;
+}
+
+void TwSummary::_RestLoaded(AnalystAnswer& answer)
+{
+    if (!fBounds || answer.rows.size() < 2 * (alerts::kSummaryGroups - 1)) {
+        ShowStatus("The other lists could not be read.");
+        return;
+    }
+    size_t next = 0;
+    for (SummaryGroup g : alerts::kAllSummaryGroups) {
+        if (g == SummaryGroup::Signatures)
+            continue;
+        const size_t i = size_t(g);
+        fTables[i] = alerts::SummaryTable::read(g, answer.rows[next + 1], answer.rows[next]);
+        next += 2;
+    }
+    answer.rows.clear();
+    char took[32];
+    std::snprintf(took, sizeof took, "%.0f", double(system_time() - fAsked) / 1000.0);
+    fWholeStatus = _WholeLine() + "; read in " + took + " ms.";
+    if (fSpan) {
+        // A span dragged while the lists came: they follow it now.
+        _Narrow();
+        return;
+    }
+    for (size_t i = 0; i < alerts::kSummaryGroups; ++i)
+        fShown[i] = fTables[i].entries();
     _Fill();
     ShowStatus(fWholeStatus);
 }
@@ -312,6 +350,7 @@ void TwSummary::_SpanChanged(BMessage* message)
 {
     if (!fBounds)
         return;
+    const bool listsComing = fAsking == Asking::Rest;
     if (message->GetBool("wide", false)) {
         if (!fSpan)
             return;
@@ -323,11 +362,24 @@ void TwSummary::_SpanChanged(BMessage* message)
         for (size_t i = 0; i < alerts::kSummaryGroups; ++i)
             fShown[i] = fTables[i].entries();
         _Fill();
-        ShowStatus(fWholeStatus);
+        if (!listsComing)
+            ShowStatus(fWholeStatus);
         return;
     }
-    const alerts::SummarySpan span{message->GetInt64("first", 0), message->GetInt64("last", 0)};
-    fSpan = span;
+    fSpan = alerts::SummarySpan{message->GetInt64("first", 0), message->GetInt64("last", 0)};
+    if (listsComing) {
+        // What is held follows now; the rest, and the span's distinct counts, when the lists come.
+        for (size_t i = 0; i < alerts::kSummaryGroups; ++i)
+            fShown[i] = fTables[i].narrowed(*fSpan);
+        _Fill();
+        return;
+    }
+    _Narrow();
+}
+
+void TwSummary::_Narrow()
+{
+    const alerts::SummarySpan span = *fSpan;
     for (size_t i = 0; i < alerts::kSummaryGroups; ++i)
         fShown[i] = fTables[i].narrowed(span);
     _Fill();

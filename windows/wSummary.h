@@ -5,8 +5,8 @@
 // grouped by signature, source, destination, destination port, protocol, sensor and class, largest
 // count first. A row opens a Find window filled with what it names and the range shown.
 //
-// One request reads it all: the range's bounds, then for each grouping its alerts per interval and
-// group and its totals. A span narrows the lists in memory at once; the distinct counts of the
+// A first request reads the range's bounds and the signatures' alerts per interval and their
+// totals, which make the timeline; a second the other groupings' (so the timeline comes first). A span narrows the lists in memory at once; the distinct counts of the
 // span (sources, destinations, ...) follow from the server. Made anew by each choice of
 // "Summary…"; closing it cancels what it asked for.
 #pragma once
@@ -48,8 +48,9 @@ public:
     // The lists, in the order of the tabs.
     ColumnListView* List(alerts::SummaryGroup group) const { return fLists[size_t(group)]; }
     const std::vector<alerts::SummaryEntry>& Shown(alerts::SummaryGroup group) const { return fShown[size_t(group)]; }
-    // The statements of a whole load, for a stand-in main window.
-    static std::vector<alerts::Statement> LoadStatements(const alerts::SummaryBounds& bounds);
+    // The signatures' two statements (`signatures`), or those of every other grouping, in the
+    // order of the tabs: each grouping's alerts per interval, then its totals.
+    static std::vector<alerts::Statement> GroupStatements(const alerts::SummaryBounds& bounds, bool signatures);
 
     TButton<TwSummary>* cbLastHour = nullptr;
     TButton<TwSummary>* cbLast24Hours = nullptr;
@@ -68,11 +69,16 @@ protected:
     void ShowFailure(const alerts::QueryFailure& failure) override;
 
 private:
-    enum class Asking { Nothing, Load, Span };
+    // What the request waiting asks: the bounds and the signatures, the other lists, or a span's
+    // distinct counts.
+    enum class Asking { Nothing, Load, Rest, Span };
 
     void _Load(const alerts::SummaryRangeSpec& spec);
     void _Choose(alerts::SummaryRange range);
     void _Loaded(AnalystAnswer& answer);
+    void _RestLoaded(AnalystAnswer& answer);
+    std::string _WholeLine() const;
+    void _Narrow();
     void _SpanCounted(AnalystAnswer& answer);
     void _SpanChanged(BMessage* message);
     void _Fill();

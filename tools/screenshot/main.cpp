@@ -242,6 +242,13 @@ bool ShootSummary(Session& s)
         std::fprintf(stderr, "brisvane-screenshot: Ctrl+U opened no Summary window\n");
         return false;
     }
+    // The timeline and the signatures come first; the other lists follow.
+    for (int i = 0; i < 2000; ++i) {
+        WaitIdle(form, kStepTimeout);
+        WaitIdle(summary, kStepTimeout);
+        if (RunLocked(summary, [&] { return !summary->Waiting(); }))
+            break;
+    }
     std::printf("summary: %s\n", RunLocked(summary, [&] { return summary->StatusText(); }).c_str());
     if (!s.Shot(summary, "summary.png"))
         return false;

@@ -104,6 +104,22 @@ public:
         if (!hold && !fRequests.empty())
             Reply(fRequests.back());
     }
+    // Answers the last request while holding the others.
+    void ReplyLast()
+    {
+        std::lock_guard<std::mutex> lock(fLock);
+        if (!fRequests.empty())
+            Reply(fRequests.back());
+    }
+    // The last load asked (its one statement is the bounds').
+    std::shared_ptr<AnalystRequest> LastLoad()
+    {
+        std::lock_guard<std::mutex> lock(fLock);
+        for (auto it = fRequests.rbegin(); it != fRequests.rend(); ++it)
+            if ((*it)->Statements().size() == 1)
+                return *it;
+        return nullptr;
+    }
     std::vector<std::shared_ptr<AnalystRequest>> Requests()
     {
         std::lock_guard<std::mutex> lock(fLock);
@@ -115,11 +131,19 @@ private:
     {
         AnalystAnswer answer;
         auto rows = [](int fields, const Table& t) { return alerts::Rows::fromTexts(fields, t); };
-        if (request->Statements().size() == 1) {
-            // A whole load: the bounds, then each grouping's intervals and totals.
+        const size_t asked = request->Statements().size();
+        if (asked == 1) {
+            // A load: the bounds, then the signatures' intervals and totals.
             answer.rows.push_back(rows(alerts::kBoundsFields, fData.bounds));
-            if (!fData.bounds.empty() && fData.bounds[0][0])
-                for (SummaryGroup g : alerts::kAllSummaryGroups) {
+            if (!fData.bounds.empty() && fData.bounds[0][0]) {
+                const SummaryGroup g = SummaryGroup::Signatures;
+                answer.rows.push_back(rows(Fields(g, false), fData.intervals[size_t(g)]));
+                answer.rows.push_back(rows(Fields(g, true), fData.totals[size_t(g)]));
+            }
+        } else if (asked == 2 * (alerts::kSummaryGroups - 1)) {
+            // The other lists: each grouping's intervals and totals.
+            for (SummaryGroup g : alerts::kAllSummaryGroups)
+                if (g != SummaryGroup::Signatures) {
                     answer.rows.push_back(rows(Fields(g, false), fData.intervals[size_t(g)]));
                     answer.rows.push_back(rows(Fields(g, true), fData.totals[size_t(g)]));
                 }
@@ -196,8 +220,10 @@ TEST_F(SummaryWindow, AsksForTheLast24HoursAndShowsTheAnswer)
 {
     Open();
     auto requests = fake->Requests();
-    ASSERT_EQ(requests.size(), 1u);
+    // The bounds and the signatures, then the other six lists' statements.
+    ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[0]->Statements()[0].params, (std::vector<std::string>{"24 hours"}));
+    EXPECT_EQ(requests[1]->Statements().size(), 12u);
     RunLockedVoid(summary, [&] {
         EXPECT_STREQ(summary->Title(), "Summary");
         EXPECT_EQ(summary->Range(), alerts::SummaryRange::Last24Hours);
@@ -251,8 +277,8 @@ TEST_F(SummaryWindow, ASpanNarrowsAtOnceAndItsDistinctCountsFollow)
     EXPECT_EQ(RunLocked(summary, [&] { return List(SummaryGroup::Sources)->CountItems(); }), 0);
     ASSERT_TRUE(WaitLooperIdle(fake)); // the request has reached the stand-in
     auto requests = fake->Requests();
-    ASSERT_EQ(requests.size(), 2u);
-    const auto& statements = requests[1]->Statements();
+    ASSERT_EQ(requests.size(), 3u);
+    const auto& statements = requests[2]->Statements();
     ASSERT_EQ(statements.size(), 7u);
     // From 02:00 to 02:45.
     EXPECT_EQ(statements[0].params, (std::vector<std::string>{N(kMidnight + 7200), N(kMidnight + 9900)}));
@@ -274,7 +300,57 @@ TEST_F(SummaryWindow, ASpanNarrowsAtOnceAndItsDistinctCountsFollow)
     EXPECT_EQ(RunLocked(summary, [&] { return List(SummaryGroup::Sources)->CountItems(); }), 1);
     EXPECT_FALSE(RunLocked(summary, [&] { return summary->vTimeline->Span().has_value(); }));
     ASSERT_TRUE(WaitLooperIdle(fake));
+    EXPECT_EQ(fake->Requests().size(), 3u);
+}
+
+TEST_F(SummaryWindow, TheTimelineComesFirstAndASpanWaitsForTheOtherLists)
+{
+    fake->Hold(true);
+    summary = new TwSummary(fake);
+    summary->Show();
+    ASSERT_TRUE(WaitIdle(summary));
+    ASSERT_TRUE(WaitLooperIdle(fake));
+    EXPECT_EQ(Status(), "Reading the summary of Last 24 hours\u2026");
+    fake->ReplyLast(); // the bounds and the signatures
+    for (int i = 0; i < 1000 && fake->Requests().size() < 2; ++i) {
+        WaitIdle(summary);
+        WaitLooperIdle(fake);
+    }
+    ASSERT_EQ(fake->Requests().size(), 2u);
+    RunLockedVoid(summary, [&] {
+        EXPECT_EQ(summary->vTimeline->Timeline().intervals(), 96u);
+        EXPECT_EQ(List(SummaryGroup::Signatures)->CountItems(), 2);
+        EXPECT_EQ(List(SummaryGroup::Sources)->CountItems(), 0);
+        EXPECT_TRUE(summary->Waiting());
+    });
+    EXPECT_EQ(Status(), "5 alerts, Last 24 hours (2026-01-01 00:00 to 2026-01-02 00:00), bars of 15 minutes; "
+                        "reading the other lists\u2026");
+
+    // A span now narrows what is held, and asks nothing yet.
+    RunLockedVoid(summary, [&] {
+        BMessage span(kTimelineSpan);
+        span.AddInt64("first", kQuarter);
+        span.AddInt64("last", kQuarter);
+        summary->PostMessage(&span);
+    });
+    ASSERT_TRUE(WaitIdle(summary));
+    ASSERT_TRUE(WaitLooperIdle(fake));
     EXPECT_EQ(fake->Requests().size(), 2u);
+    EXPECT_EQ(Row(SummaryGroup::Signatures, 0)[3], "3");
+    EXPECT_EQ(RunLocked(summary, [&] { return List(SummaryGroup::Signatures)->CountItems(); }), 1);
+
+    // The other lists come narrowed to it, and the span's distinct counts are asked.
+    fake->ReplyLast();
+    for (int i = 0; i < 1000 && fake->Requests().size() < 3; ++i) {
+        WaitIdle(summary);
+        WaitLooperIdle(fake);
+    }
+    ASSERT_EQ(fake->Requests().size(), 3u);
+    EXPECT_EQ(fake->Requests()[2]->Statements().size(), 7u);
+    EXPECT_EQ(Row(SummaryGroup::Sources, 0), (std::vector<std::string>{"192.168.1.1", "3", "\u2026", "\u2026",
+                                                                       "2026-01-01 00:05:00", "2026-01-01 00:05:10"}));
+    fake->Hold(false);
+    ASSERT_TRUE(WaitAnswered());
 }
 
 TEST_F(SummaryWindow, RangesAndFromToAsFindReadsThem)
@@ -292,7 +368,7 @@ TEST_F(SummaryWindow, RangesAndFromToAsFindReadsThem)
         RunLockedVoid(summary, [&] { (summary->*p.button)->Invoke(); });
         ASSERT_TRUE(WaitAnswered());
         EXPECT_EQ(RunLocked(summary, [&] { return summary->Range(); }), p.range);
-        EXPECT_EQ(fake->Requests().back()->Statements()[0].params, p.params);
+        EXPECT_EQ(fake->LastLoad()->Statements()[0].params, p.params);
     }
     const size_t before = fake->Requests().size();
     // A day the calendar lacks: Find's own error, the field focused, nothing asked.
@@ -311,7 +387,7 @@ TEST_F(SummaryWindow, RangesAndFromToAsFindReadsThem)
     Key(summary, B_ENTER);
     ASSERT_TRUE(WaitAnswered());
     EXPECT_EQ(RunLocked(summary, [&] { return summary->Range(); }), alerts::SummaryRange::Typed);
-    EXPECT_EQ(fake->Requests().back()->Statements()[0].params, (std::vector<std::string>{"2026-01-01 00:00:00"}));
+    EXPECT_EQ(fake->LastLoad()->Statements()[0].params, (std::vector<std::string>{"2026-01-01 00:00:00"}));
 
     // No alert in the range: said, and nothing fails.
     Data empty;
