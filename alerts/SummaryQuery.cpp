@@ -7,31 +7,43 @@ namespace alerts {
 
 namespace {
 
-// An address's low 32 bits: Snort's unsigned value and an older writer's signed one are one address.
-#define LOW32(column) "(" column " & 4294967295)"
+// The alerts of the range, read once for every grouping: each alert with what any grouping takes
+// of it. Joins are LEFT so that every alert counts (without a signature row it is "unknown
+// signature N"; without an IP header it has no addresses, without TCP or UDP no port). Times are
+// local seconds; an address is its low 32 bits, so Snort's unsigned value and an older writer's
+// signed one are one address.
+const char* const kAlerts =
+    "WITH a AS MATERIALIZED (\n"
+    "  SELECT e.sid, e.signature AS sig,"
+    " floor(extract(epoch FROM e.timestamp::timestamp))::int8 AS ts,"
+    " floor(extract(epoch FROM e.timestamp::timestamp) / $3::int8)::int8 AS b,\n"
+    "    ip.ip_src & 4294967295 AS src, ip.ip_dst & 4294967295 AS dst,\n"
+    "    CASE WHEN t.cid IS NOT NULL THEN 'TCP' WHEN u.cid IS NOT NULL THEN 'UDP'"
+    " WHEN ic.cid IS NOT NULL THEN 'ICMP' ELSE 'RAW' END AS proto,\n"
+    "    coalesce(t.tcp_dport, u.udp_dport) AS dport,\n"
+    "    coalesce(sig.sig_name, 'unknown signature ' || e.signature) AS sig_name,"
+    " coalesce(sc.sig_class_name, '') AS sig_class, coalesce(sig.sig_priority::text, '') AS prio,\n"
+    "    sig.sig_class_id AS class, coalesce(sc.sig_class_name, CASE WHEN sig.sig_class_id IS NULL"
+    " THEN 'no class' ELSE 'unknown class ' || sig.sig_class_id END) AS class_name,\n"
+    "    coalesce(sn.hostname, '') AS host, coalesce(sn.interface, '') AS iface\n"
+    "  FROM event e\n"
+    "  LEFT JOIN signature sig ON sig.sig_id = e.signature\n"
+    "  LEFT JOIN sig_class sc ON sc.sig_class_id = sig.sig_class_id\n"
+    "  LEFT JOIN sensor sn ON sn.sid = e.sid\n"
+    "  LEFT JOIN iphdr ip ON ip.sid = e.sid AND ip.cid = e.cid\n"
+    "  LEFT JOIN tcphdr t ON t.sid = e.sid AND t.cid = e.cid\n"
+    "  LEFT JOIN udphdr u ON u.sid = e.sid AND u.cid = e.cid\n"
+    "  LEFT JOIN icmphdr ic ON ic.sid = e.sid AND ic.cid = e.cid\n"
+    "  WHERE e.timestamp >= to_timestamp($1::float8) AND e.timestamp < to_timestamp($2::float8))\n";
 
-// What a grouping groups by, and what it joins for it. Joins are LEFT so that an alert missing a
-// row still counts (an alert without a signature row is "unknown signature N"), except where the
-// group is made of that row (an address needs the IP header).
+// What a grouping groups the alerts by (columns of `a` above), what names a group, what it counts
+// as distinct, and which alerts it takes.
 struct GroupSql {
-    std::string keys;      // select list of the keys
-    std::string keyJoins;  // what the keys need
-    std::string filter;    // a condition the keys need, or empty
-    std::string labels;    // select list of the labels, or empty
-    std::string distincts; // select list of the distinct counts, or empty
-    std::string moreJoins; // what labels and distincts need beyond keyJoins
+    const char* keys[2];      // as texts; the second may be null
+    const char* labels[3];    // may be null
+    const char* distincts[3]; // may be null
+    const char* filter;       // may be null
 };
-
-const char* const kIp = "\nJOIN iphdr ip ON ip.sid = e.sid AND ip.cid = e.cid";
-const char* const kLeftIp = "\nLEFT JOIN iphdr ip ON ip.sid = e.sid AND ip.cid = e.cid";
-const char* const kSig = "\nLEFT JOIN signature sig ON sig.sig_id = e.signature";
-const char* const kClass = "\nLEFT JOIN sig_class sc ON sc.sig_class_id = sig.sig_class_id";
-const char* const kPorts = "\nLEFT JOIN tcphdr t ON t.sid = e.sid AND t.cid = e.cid"
-                           "\nLEFT JOIN udphdr u ON u.sid = e.sid AND u.cid = e.cid";
-const char* const kIcmp = "\nLEFT JOIN icmphdr ic ON ic.sid = e.sid AND ic.cid = e.cid";
-
-const char* const kSources = "count(DISTINCT " LOW32("ip.ip_src") ")";
-const char* const kDestinations = "count(DISTINCT " LOW32("ip.ip_dst") ")";
 
 struct Group {
     SummaryGroupShape shape;
@@ -40,8 +52,6 @@ struct Group {
 
 const Group& group(SummaryGroup g)
 {
-    using std::string;
-    const string both = string(kSources) + ", " + kDestinations;
     static const Group groups[kSummaryGroups] = {
         {{"Signatures",
           1,
@@ -50,25 +60,21 @@ const Group& group(SummaryGroup g)
           {"Signature", "Class", "Priority", "Alerts", "Sources", "Destinations", "Sensors", "First", "Last"},
           true,
           true},
-         {"e.signature", "", "",
-          "coalesce(sig.sig_name, 'unknown signature ' || e.signature), coalesce(sc.sig_class_name, ''),"
-          " coalesce(sig.sig_priority::text, '')",
-          both + ", count(DISTINCT e.sid)", string(kSig) + kClass + kLeftIp}},
+         {{"sig::text"},
+          {"sig_name", "sig_class", "prio"},
+          {"count(DISTINCT src)", "count(DISTINCT dst)", "count(DISTINCT sid)"},
+          nullptr}},
         {{"Sources", 1, 0, 2, {"Source", "Alerts", "Signatures", "Destinations", "First", "Last"}, true, true},
-         {LOW32("ip.ip_src"), kIp, "", "", string("count(DISTINCT e.signature), ") + kDestinations, ""}},
+         {{"src::text"}, {}, {"count(DISTINCT sig)", "count(DISTINCT dst)"}, "src IS NOT NULL"}},
         {{"Destinations", 1, 0, 2, {"Destination", "Alerts", "Signatures", "Sources", "First", "Last"}, true, true},
-         {LOW32("ip.ip_dst"), kIp, "", "", string("count(DISTINCT e.signature), ") + kSources, ""}},
+         {{"dst::text"}, {}, {"count(DISTINCT sig)", "count(DISTINCT src)"}, "dst IS NOT NULL"}},
         {{"Destination ports", 2, 0, 2, {"Port", "Protocol", "Alerts", "Sources", "Destinations"}, false, false},
-         {"coalesce(t.tcp_dport, u.udp_dport), CASE WHEN t.cid IS NOT NULL THEN 'TCP' ELSE 'UDP' END", kPorts,
-          "(t.cid IS NOT NULL OR u.cid IS NOT NULL)", "", both, kLeftIp}},
+         {{"dport::text", "proto"}, {}, {"count(DISTINCT src)", "count(DISTINCT dst)"}, "proto IN ('TCP', 'UDP')"}},
+        // As the alert row decides: by the header the alert has.
         {{"Protocols", 1, 0, 2, {"Protocol", "Alerts", "Sources", "Destinations", "First", "Last"}, true, true},
-         // As the alert row decides: by the header the alert has.
-         {"CASE WHEN t.cid IS NOT NULL THEN 'TCP' WHEN u.cid IS NOT NULL THEN 'UDP'"
-          " WHEN ic.cid IS NOT NULL THEN 'ICMP' ELSE 'RAW' END",
-          string(kPorts) + kIcmp, "", "", both, kLeftIp}},
+         {{"proto"}, {}, {"count(DISTINCT src)", "count(DISTINCT dst)"}, nullptr}},
         {{"Sensors", 1, 2, 0, {"Host", "Interface", "Alerts", "Last alert"}, false, true},
-         {"e.sid", "", "", "coalesce(sn.hostname, ''), coalesce(sn.interface, '')", "",
-          "\nLEFT JOIN sensor sn ON sn.sid = e.sid"}},
+         {{"sid::text"}, {"host", "iface"}, {}, nullptr}},
         {{"Classes",
           1,
           1,
@@ -76,31 +82,61 @@ const Group& group(SummaryGroup g)
           {"Class", "Alerts", "Signatures", "Sources", "Destinations", "First", "Last"},
           true,
           true},
-         {"sig.sig_class_id", kSig, "",
-          "coalesce(sc.sig_class_name, CASE WHEN sig.sig_class_id IS NULL THEN 'no class'"
-          " ELSE 'unknown class ' || sig.sig_class_id END)",
-          "count(DISTINCT e.signature), " + both, string(kClass) + kLeftIp}},
+         {{"class::text"},
+          {"class_name"},
+          {"count(DISTINCT sig)", "count(DISTINCT src)", "count(DISTINCT dst)"},
+          nullptr}},
     };
     return groups[size_t(g)];
 }
 
-// "1, 2, ..., n" from `first`.
-std::string positions(int first, int count)
+// One grouping's part of the statement: its rows per interval or its totals, in the statement's
+// columns (SummaryColumn).
+std::string part(SummaryGroup g, bool totals)
 {
-    std::string out;
-    for (int i = 0; i < count; ++i)
-        out += (i ? ", " : "") + std::to_string(first + i);
-    return out;
+    const Group& grp = group(g);
+    auto or_null = [](const char* expr, const char* type) {
+        return expr != nullptr ? std::string(expr) : std::string("NULL::") + type;
+    };
+    std::string sql = "SELECT " + std::to_string(summaryKind(g, totals)) + ", " + or_null(grp.sql.keys[0], "text") +
+                      ", " + or_null(grp.sql.keys[1], "text");
+    std::string groupBy = grp.sql.keys[1] != nullptr ? "2, 3" : "2";
+    for (int l = 0; l < 3; ++l) {
+        sql += ", " + or_null(totals ? grp.sql.labels[l] : nullptr, "text");
+        if (totals && grp.sql.labels[l] != nullptr)
+            groupBy += ", " + std::to_string(4 + l);
+    }
+    sql += totals ? ", NULL::int8" : ", b";
+    if (!totals)
+        groupBy += ", 7";
+    sql += ", count(*), min(ts), max(ts)";
+    for (int d = 0; d < 3; ++d)
+        sql += ", " + or_null(totals ? grp.sql.distincts[d] : nullptr, "int8");
+    sql += " FROM a";
+    if (grp.sql.filter != nullptr)
+        sql += std::string(" WHERE ") + grp.sql.filter;
+    return sql + " GROUP BY " + groupBy;
 }
 
-const char* const kLocalFirstLast = "floor(extract(epoch FROM min(e.timestamp)::timestamp))::int8,"
-                                    " floor(extract(epoch FROM max(e.timestamp)::timestamp))::int8";
-
-std::string span(Statement& st, int64_t from, int64_t to)
+// The statement of the given parts: the alerts of [$1, $2) cut at $3, then each part.
+Statement statementOf(int64_t from, int64_t to, int64_t width, bool intervals)
 {
-    st.params.push_back(std::to_string(from));
-    st.params.push_back(std::to_string(to));
-    return "\nWHERE e.timestamp >= to_timestamp($1::float8) AND e.timestamp < to_timestamp($2::float8)";
+    Statement st;
+    st.params = {std::to_string(from), std::to_string(to), std::to_string(width)};
+    st.sql = std::string(kAlerts) + "SELECT * FROM (";
+    bool first = true;
+    for (SummaryGroup g : kAllSummaryGroups)
+        for (bool totals : {false, true}) {
+            if (!totals && !intervals)
+                continue;
+            st.sql += (first ? "\n  " : "\n  UNION ALL ") + part(g, totals);
+            first = false;
+        }
+    // Each part together; intervals in order; totals largest count first, equal counts in their
+    // keys' order (numbers as numbers), the same every time.
+    st.sql += "\n) r (kind, key1, key2, label1, label2, label3, b, alerts, first, last, d1, d2, d3)"
+              "\nORDER BY kind, b, alerts DESC, length(key1), key1, key2";
+    return st;
 }
 
 std::string timeValue(Statement& st, const TimeBound& t)
@@ -228,41 +264,25 @@ std::optional<SummaryBounds> readSummaryBounds(const char* from, const char* to,
 
 const SummaryGroupShape& summaryGroupShape(SummaryGroup g) { return group(g).shape; }
 
-Statement summaryIntervalStatement(SummaryGroup g, const SummaryBounds& bounds)
+Statement summaryTimelineStatement(const SummaryBounds& bounds)
 {
-    const Group& grp = group(g);
     Statement st;
-    const std::string where = span(st, bounds.from, bounds.to);
-    st.params.push_back(std::to_string(bounds.width));
-    const int keys = grp.shape.keys;
-    st.sql = "SELECT " + grp.sql.keys +
-             ", floor(extract(epoch FROM e.timestamp::timestamp) / $3::int8)::int8, count(*), " + kLocalFirstLast +
-             "\nFROM event e" + grp.sql.keyJoins + where;
-    if (!grp.sql.filter.empty())
-        st.sql += "\n  AND " + grp.sql.filter;
-    st.sql += "\nGROUP BY " + positions(1, keys + 1) + "\nORDER BY " + std::to_string(keys + 1);
+    st.params = {std::to_string(bounds.from), std::to_string(bounds.to), std::to_string(bounds.width)};
+    st.sql = "SELECT floor(extract(epoch FROM e.timestamp::timestamp) / $3::int8)::int8,"
+             " CASE WHEN sig.sig_priority IN (1, 2, 3) THEN sig.sig_priority::int4 ELSE 4 END, count(*)"
+             "\nFROM event e"
+             "\nLEFT JOIN signature sig ON sig.sig_id = e.signature"
+             "\nWHERE e.timestamp >= to_timestamp($1::float8) AND e.timestamp < to_timestamp($2::float8)"
+             "\nGROUP BY 1, 2"
+             "\nORDER BY 1, 2";
     return st;
 }
 
-Statement summaryTotalsStatement(SummaryGroup g, int64_t from, int64_t to)
+Statement summaryStatement(const SummaryBounds& bounds)
 {
-    const Group& grp = group(g);
-    Statement st;
-    const std::string where = span(st, from, to);
-    const int keys = grp.shape.keys, labels = grp.shape.labels;
-    st.sql = "SELECT " + grp.sql.keys;
-    if (!grp.sql.labels.empty())
-        st.sql += ", " + grp.sql.labels;
-    st.sql += std::string(", count(*), ") + kLocalFirstLast;
-    if (!grp.sql.distincts.empty())
-        st.sql += ", " + grp.sql.distincts;
-    st.sql += "\nFROM event e" + grp.sql.keyJoins + grp.sql.moreJoins + where;
-    if (!grp.sql.filter.empty())
-        st.sql += "\n  AND " + grp.sql.filter;
-    // Largest count first; equal counts in the keys' order, the same every time.
-    st.sql += "\nGROUP BY " + positions(1, keys + labels) + "\nORDER BY " + std::to_string(keys + labels + 1) +
-              " DESC, " + positions(1, keys);
-    return st;
+    return statementOf(bounds.from, bounds.to, bounds.width, true);
 }
+
+Statement summarySpanStatement(int64_t from, int64_t to) { return statementOf(from, to, 60, false); }
 
 } // namespace alerts

@@ -74,25 +74,50 @@ inline constexpr std::array<SummaryGroup, kSummaryGroups> kAllSummaryGroups = {
     SummaryGroup::Signatures, SummaryGroup::Sources, SummaryGroup::Destinations, SummaryGroup::DestinationPorts,
     SummaryGroup::Protocols,  SummaryGroup::Sensors, SummaryGroup::Classes};
 
-// What a grouping's statements answer, as counts of columns:
-//   per interval: keys, interval, alerts, first, last            (ordered by interval)
-//   totals:       keys, labels, alerts, first, last, distincts   (largest count first)
-// first and last are local seconds. The window's columns are the labels (or the keys when there
-// are none), then alerts, the distincts and the times it shows.
+// What a grouping has: its tab, how many keys make a group's identity, how many labels name it
+// and how many distinct counts it has, and the window's columns: the labels (or the keys when there
+// are none), then alerts, the distinct counts and the times it shows.
 struct SummaryGroupShape {
     const char* tab;         // "Signatures", ...
-    int keys;                // the group's identity
-    int labels;              // what names it (totals only)
-    int distincts;           // distinct counts (totals only)
+    int keys;                // 1 or 2
+    int labels;              // 0 to 3
+    int distincts;           // 0 to 3
     const char* columns[12]; // the window's column titles, null-terminated
     bool first;              // whether the window shows the first time
     bool last;               // and the last
 };
 const SummaryGroupShape& summaryGroupShape(SummaryGroup group);
 
-// The alerts per interval and group in [bounds.from, bounds.to), cut at bounds.width.
-Statement summaryIntervalStatement(SummaryGroup group, const SummaryBounds& bounds);
-// The totals per group in [from, to) (epoch seconds).
-Statement summaryTotalsStatement(SummaryGroup group, int64_t from, int64_t to);
+// The columns of summaryStatement's rows. A row is one grouping's group in one interval (kind
+// summaryKind(g, false): keys, interval, alerts, first, last) or over the whole span (kind
+// summaryKind(g, true): keys, labels, alerts, first, last, distinct counts); what a grouping lacks
+// is null. Times are local seconds.
+enum SummaryColumn {
+    kSumKind,
+    kSumKey1,
+    kSumKey2,
+    kSumLabel1,
+    kSumLabel2,
+    kSumLabel3,
+    kSumInterval,
+    kSumAlerts,
+    kSumFirst,
+    kSumLast,
+    kSumDistinct1,
+    kSumDistinct2,
+    kSumDistinct3,
+    kSummaryColumns
+};
+constexpr int summaryKind(SummaryGroup group, bool totals) { return 2 * int(group) + (totals ? 1 : 0); }
+
+// The timeline: alerts per interval and priority band (1, 2, 3, or 4 for any other or none) in
+// [bounds.from, bounds.to), ordered by interval. It reads the events and signatures only, so it
+// comes first.
+Statement summaryTimelineStatement(const SummaryBounds& bounds);
+// Every grouping, per interval and in total, in one statement that reads the range's alerts (and
+// their headers) once.
+Statement summaryStatement(const SummaryBounds& bounds);
+// Every grouping's totals in [from, to) (epoch seconds): a span's distinct counts.
+Statement summarySpanStatement(int64_t from, int64_t to);
 
 } // namespace alerts

@@ -32,35 +32,34 @@ void sortByCount(std::vector<SummaryEntry>& entries)
 
 std::string SummaryTable::keyOf(const Rows& rows, int row) const
 {
-    const int keys = summaryGroupShape(fGroup).keys;
-    std::string key;
-    for (int k = 0; k < keys && k < rows.fields(); ++k) {
-        if (k > 0)
-            key += '\x1f';
-        key += rows.text(row, k);
+    std::string key = rows.text(row, kSumKey1);
+    if (summaryGroupShape(fGroup).keys > 1) {
+        key += '\x1f';
+        key += rows.text(row, kSumKey2);
     }
     return key;
 }
 
-std::vector<SummaryEntry> SummaryTable::readTotals(SummaryGroup group, const Rows& totals)
+std::vector<SummaryEntry> SummaryTable::readTotals(SummaryGroup group, const Rows& rows)
 {
     const SummaryGroupShape& shape = summaryGroupShape(group);
-    const int counts = shape.keys + shape.labels;
     std::vector<SummaryEntry> entries;
-    if (totals.fields() < counts + 3 + shape.distincts)
+    if (rows.fields() < kSummaryColumns)
         return entries;
-    entries.reserve(size_t(totals.count()));
     SummaryTable keyer;
     keyer.fGroup = group;
-    for (int row = 0; row < totals.count(); ++row) {
+    const int64_t kind = summaryKind(group, true);
+    for (int row = 0; row < rows.count(); ++row) {
+        if (number(rows.text(row, kSumKind)) != kind)
+            continue;
         SummaryEntry& e = entries.emplace_back();
-        e.key = keyer.keyOf(totals, row);
+        e.key = keyer.keyOf(rows, row);
         if (shape.labels > 0) {
             for (int l = 0; l < shape.labels; ++l)
-                e.names.emplace_back(totals.text(row, shape.keys + l));
+                e.names.emplace_back(rows.text(row, kSumLabel1 + l));
         } else {
             for (int k = 0; k < shape.keys; ++k) {
-                const char* text = totals.text(row, k);
+                const char* text = rows.text(row, kSumKey1 + k);
                 if (isAddressGroup(group)) {
                     char quad[kDottedQuadSize];
                     formatDottedQuad(text, quad);
@@ -70,37 +69,39 @@ std::vector<SummaryEntry> SummaryTable::readTotals(SummaryGroup group, const Row
                 }
             }
         }
-        e.alerts = number(totals.text(row, counts));
-        e.first = number(totals.text(row, counts + 1));
-        e.last = number(totals.text(row, counts + 2));
+        e.alerts = number(rows.text(row, kSumAlerts));
+        e.first = number(rows.text(row, kSumFirst));
+        e.last = number(rows.text(row, kSumLast));
         for (int d = 0; d < shape.distincts; ++d)
-            e.distincts.push_back(number(totals.text(row, counts + 3 + d)));
+            e.distincts.push_back(number(rows.text(row, kSumDistinct1 + d)));
     }
     return entries;
 }
 
-SummaryTable SummaryTable::read(SummaryGroup group, const Rows& totals, const Rows& intervals)
+SummaryTable SummaryTable::read(SummaryGroup group, const Rows& rows)
 {
     SummaryTable t;
     t.fGroup = group;
-    t.fEntries = readTotals(group, totals);
+    t.fEntries = readTotals(group, rows);
     for (size_t i = 0; i < t.fEntries.size(); ++i)
         t.fIndex.emplace(t.fEntries[i].key, int32_t(i));
-    const int keys = summaryGroupShape(group).keys;
-    if (intervals.fields() < keys + 4)
+    if (rows.fields() < kSummaryColumns)
         return t;
-    t.fCells.reserve(size_t(intervals.count()));
-    for (int row = 0; row < intervals.count(); ++row) {
-        std::string key = t.keyOf(intervals, row);
+    const int64_t kind = summaryKind(group, false);
+    const size_t names = size_t(std::max(summaryGroupShape(group).labels, summaryGroupShape(group).keys));
+    for (int row = 0; row < rows.count(); ++row) {
+        if (number(rows.text(row, kSumKind)) != kind)
+            continue;
+        std::string key = t.keyOf(rows, row);
         auto [it, added] = t.fIndex.emplace(key, int32_t(t.fEntries.size()));
         if (added) {
             SummaryEntry& e = t.fEntries.emplace_back();
             e.key = key;
-            e.names.assign(size_t(std::max(summaryGroupShape(group).labels, keys)), std::string());
-            e.names[0] = intervals.text(row, 0);
+            e.names.assign(names, std::string());
+            e.names[0] = rows.text(row, kSumKey1);
         }
-        t.fCells.push_back({it->second, number(intervals.text(row, keys)), number(intervals.text(row, keys + 1)),
-                            number(intervals.text(row, keys + 2)), number(intervals.text(row, keys + 3))});
+        t.fCells.push_back({it->second, number(rows.text(row, kSumInterval)), number(rows.text(row, kSumAlerts)),
+                            number(rows.text(row, kSumFirst)), number(rows.text(row, kSumLast))});
     }
     // The statement orders by interval; kept so whatever the rows' order.
     std::stable_sort(t.fCells.begin(), t.fCells.end(),
@@ -179,6 +180,21 @@ SummaryTimeline::SummaryTimeline(const SummaryBounds& bounds, const SummaryTable
         const int64_t index = cell.interval - fFirst;
         if (index >= 0 && index < count)
             fCounts[size_t(index)][size_t(band[size_t(cell.entry)])] += cell.alerts;
+    }
+}
+
+SummaryTimeline::SummaryTimeline(const SummaryBounds& bounds, const Rows& timeline)
+    : fFirst(bounds.firstInterval()), fWidth(bounds.width)
+{
+    const int64_t count = bounds.lastInterval() - fFirst + 1;
+    fCounts.assign(size_t(std::max<int64_t>(count, 0)), Counts{});
+    if (timeline.fields() < 3)
+        return;
+    for (int row = 0; row < timeline.count(); ++row) {
+        const int64_t index = number(timeline.text(row, 0)) - fFirst;
+        const int64_t band = number(timeline.text(row, 1));
+        if (index >= 0 && index < count)
+            fCounts[size_t(index)][size_t(band >= 1 && band <= 3 ? band - 1 : kOther)] += number(timeline.text(row, 2));
     }
 }
 

@@ -1,5 +1,5 @@
-// What the Summary window holds of one grouping: its groups over the whole range (from the totals
-// statement) and their alerts per interval (from the per-interval statement), so that a span of
+// What the Summary window holds of one grouping: its groups over the whole range and their alerts
+// per interval (both from summaryStatement's rows), so that a span of
 // the timeline narrows the list in memory: alerts, first and last follow at once; the distinct
 // counts of a span come from the server (a totals statement over the span) and are merged in by
 // key. Also the timeline's counts per interval and priority, and the texts the window shows.
@@ -37,9 +37,9 @@ struct SummarySpan {
 class SummaryTable {
 public:
     SummaryTable() = default;
-    // From the two statements' rows (summaryTotalsStatement, summaryIntervalStatement). A group that
-    // has intervals but no total (an alert written between the two statements) is named by its key.
-    static SummaryTable read(SummaryGroup group, const Rows& totals, const Rows& intervals);
+    // This grouping's part of summaryStatement's rows. A group that has intervals but no total
+    // (which the one statement does not give, but a stand-in may) is named by its key.
+    static SummaryTable read(SummaryGroup group, const Rows& rows);
 
     SummaryGroup group() const { return fGroup; }
     // The groups over the whole range, largest count first.
@@ -47,8 +47,8 @@ public:
     // The groups that have alerts in the span, with their alerts, first and last in it and no
     // distinct counts, largest count first (equal counts in the whole range's order).
     std::vector<SummaryEntry> narrowed(SummarySpan span) const;
-    // Sets the distinct counts of `shown` from a totals statement's rows over the same span.
-    void mergeDistincts(std::vector<SummaryEntry>& shown, const Rows& spanTotals) const;
+    // Sets the distinct counts of `shown` from summarySpanStatement's rows over the same span.
+    void mergeDistincts(std::vector<SummaryEntry>& shown, const Rows& spanRows) const;
 
     // The column texts of an entry, in the order of the shape's columns ("…" for distinct counts
     // not known yet).
@@ -59,7 +59,7 @@ private:
         int32_t entry;
         int64_t interval, alerts, first, last;
     };
-    static std::vector<SummaryEntry> readTotals(SummaryGroup group, const Rows& totals);
+    static std::vector<SummaryEntry> readTotals(SummaryGroup group, const Rows& rows);
     std::string keyOf(const Rows& rows, int row) const;
 
     SummaryGroup fGroup = SummaryGroup::Signatures;
@@ -69,7 +69,8 @@ private:
     friend class SummaryTimeline;
 };
 
-// The timeline: alerts per interval, by priority (1, 2, 3, other), made of the signatures' table.
+// The timeline: alerts per interval, by priority (1, 2, 3, other), made of summaryTimelineStatement's
+// rows or of the signatures' table.
 class SummaryTimeline {
 public:
     enum { kPriority1, kPriority2, kPriority3, kOther, kBands };
@@ -77,6 +78,7 @@ public:
 
     SummaryTimeline() = default;
     SummaryTimeline(const SummaryBounds& bounds, const SummaryTable& signatures);
+    SummaryTimeline(const SummaryBounds& bounds, const Rows& timeline);
     // Counts given directly (tests of the chart).
     SummaryTimeline(int64_t firstInterval, int64_t width, std::vector<Counts> counts);
 

@@ -53,10 +53,9 @@ public:
     size_t entry;
 };
 
-// The first part of a load: the bounds first, and from them the signatures' statements, which the
-// timeline is made of (the other lists follow in a second request with the same bounds, so a range
-// relative to now is the same instant for all of them). Without a range (no alert) it stops after
-// the bounds.
+// The first part of a load: the bounds first, and from them the timeline's counts (the lists follow
+// in a second request with the same bounds, so a range relative to now is the same instant for
+// both). Without a range (no alert) it stops after the bounds.
 class SummaryRequest : public AnalystRequest {
 public:
     SummaryRequest(alerts::Statement bounds, BMessenger replyTo) : AnalystRequest({std::move(bounds)}, replyTo) {}
@@ -71,9 +70,8 @@ public:
         auto bounds = alerts::readSummaryBounds(rows.text(0, 0), rows.text(0, 1), rows.text(0, 2), rows.text(0, 3));
         if (!bounds)
             return;
-        for (const alerts::Statement& st : TwSummary::GroupStatements(*bounds, true))
-            if (Cancelled() || !RunStatement(connection, st))
-                return;
+        if (!Cancelled())
+            RunStatement(connection, alerts::summaryTimelineStatement(*bounds));
     }
 };
 
@@ -152,18 +150,6 @@ TwSummary::TwSummary(const BMessenger& mainWindow)
 
 TwSummary::~TwSummary() = default;
 
-std::vector<alerts::Statement> TwSummary::GroupStatements(const alerts::SummaryBounds& bounds, bool signatures)
-{
-    std::vector<alerts::Statement> statements;
-    for (SummaryGroup g : alerts::kAllSummaryGroups) {
-        if ((g == SummaryGroup::Signatures) != signatures)
-            continue;
-        statements.push_back(alerts::summaryIntervalStatement(g, bounds));
-        statements.push_back(alerts::summaryTotalsStatement(g, bounds.from, bounds.to));
-    }
-    return statements;
-}
-
 void TwSummary::Start() { _Choose(alerts::SummaryRange::Last24Hours); }
 
 void TwSummary::cbLastHourInvoked() { _Choose(alerts::SummaryRange::LastHour); }
@@ -201,6 +187,7 @@ void TwSummary::_Load(const alerts::SummaryRangeSpec& spec)
     fSpec = spec;
     fBounds.reset();
     fSpan.reset();
+    fTotal = 0;
     for (auto& table : fTables)
         table = {};
     for (auto& shown : fShown)
@@ -235,8 +222,8 @@ void TwSummary::ShowFailure(const alerts::QueryFailure& failure)
         return;
     }
     if (was == Asking::Rest) {
-        // The timeline and the signatures stay.
-        ShowStatus("The other lists could not be read: " + FailureText(failure));
+        // The timeline stays.
+        ShowStatus("The lists could not be read: " + FailureText(failure));
         return;
     }
     vTimeline->SetEmptyText("");
@@ -264,30 +251,26 @@ void TwSummary::_Loaded(AnalystAnswer& answer)
         if (b.count() == 1 && b.fields() >= alerts::kBoundsFields)
             bounds = alerts::readSummaryBounds(b.text(0, 0), b.text(0, 1), b.text(0, 2), b.text(0, 3));
     }
-    if (!bounds || answer.rows.size() < 3) {
+    if (!bounds || answer.rows.size() < 2) {
         vTimeline->SetEmptyText("No alerts.");
         ShowStatus(bounds ? "The summary could not be read." : "No alerts in " + _RangeText() + ".");
         return;
     }
     fBounds = bounds;
-    const size_t sig = size_t(SummaryGroup::Signatures);
-    fTables[sig] = alerts::SummaryTable::read(SummaryGroup::Signatures, answer.rows[2], answer.rows[1]);
-    fShown[sig] = fTables[sig].entries();
-    answer.rows.clear(); // what the window keeps is in the tables
     vTimeline->SetEmptyText("");
-    vTimeline->SetTimeline(alerts::SummaryTimeline(*fBounds, fTables[sig]));
-    _Fill();
-    // The timeline and the signatures first; the other lists follow.
+    vTimeline->SetTimeline(alerts::SummaryTimeline(*fBounds, answer.rows[1]));
+    int64 total = 0;
+    for (size_t i = 0; i < vTimeline->Timeline().intervals(); ++i)
+        total += vTimeline->Timeline().total(i);
+    fTotal = total;
+    // The timeline first; the lists follow.
     fAsking = Asking::Rest;
-    Ask(GroupStatements(*fBounds, false), _WholeLine() + "; reading the other lists\u2026");
+    Ask({alerts::summaryStatement(*fBounds)}, _WholeLine() + "; reading the lists\u2026");
 }
 
 std::string TwSummary::_WholeLine() const
 {
-    // Every alert is in one signature's row (without a signature row: "unknown signature N").
-    int64 total = 0;
-    for (const alerts::SummaryEntry& e : fTables[size_t(SummaryGroup::Signatures)].entries())
-        total += e.alerts;
+    const int64 total = fTotal;
     const int64 width = fBounds->width;
     const std::string interval = width == 60     ? "a minute"
                                  : width == 900  ? "15 minutes"
@@ -300,19 +283,13 @@ std::string TwSummary::_WholeLine() const
 
 void TwSummary::_RestLoaded(AnalystAnswer& answer)
 {
-    if (!fBounds || answer.rows.size() < 2 * (alerts::kSummaryGroups - 1)) {
-        ShowStatus("The other lists could not be read.");
+    if (!fBounds || answer.rows.empty()) {
+        ShowStatus("The lists could not be read.");
         return;
     }
-    size_t next = 0;
-    for (SummaryGroup g : alerts::kAllSummaryGroups) {
-        if (g == SummaryGroup::Signatures)
-            continue;
-        const size_t i = size_t(g);
-        fTables[i] = alerts::SummaryTable::read(g, answer.rows[next + 1], answer.rows[next]);
-        next += 2;
-    }
-    answer.rows.clear();
+    for (SummaryGroup g : alerts::kAllSummaryGroups)
+        fTables[size_t(g)] = alerts::SummaryTable::read(g, answer.rows.front());
+    answer.rows.clear(); // what the window keeps is in the tables
     char took[32];
     std::snprintf(took, sizeof took, "%.0f", double(system_time() - fAsked) / 1000.0);
     fWholeStatus = _WholeLine() + "; read in " + took + " ms.";
@@ -390,9 +367,6 @@ void TwSummary::_Narrow()
     const int64 offset = fBounds->from - fBounds->localFrom;
     const int64 from = std::max(fBounds->from, span.first * fBounds->width + offset);
     const int64 to = std::min(fBounds->to, (span.last + 1) * fBounds->width + offset);
-    std::vector<alerts::Statement> statements;
-    for (SummaryGroup g : alerts::kAllSummaryGroups)
-        statements.push_back(alerts::summaryTotalsStatement(g, from, to));
     // Every alert is in one signature's row (without a signature row: "unknown signature N").
     int64 total = 0;
     for (const alerts::SummaryEntry& e : fShown[size_t(SummaryGroup::Signatures)])
@@ -402,16 +376,16 @@ void TwSummary::_Narrow()
                              alerts::summaryTimeText(localFrom).substr(0, 16) + " to " +
                              alerts::summaryTimeText(localTo).substr(0, 16) + " (Escape widens)";
     fAsking = Asking::Span;
-    Ask(std::move(statements), line + "; counting its distinct addresses\u2026");
+    Ask({alerts::summarySpanStatement(from, to)}, line + "; counting its distinct addresses\u2026");
     fSpanStatus = line + ".";
 }
 
 void TwSummary::_SpanCounted(AnalystAnswer& answer)
 {
-    if (!fSpan || answer.rows.size() < alerts::kSummaryGroups)
+    if (!fSpan || answer.rows.empty())
         return;
     for (size_t i = 0; i < alerts::kSummaryGroups; ++i)
-        fTables[i].mergeDistincts(fShown[i], answer.rows[i]);
+        fTables[i].mergeDistincts(fShown[i], answer.rows.front());
     _Fill();
     ShowStatus(fSpanStatus);
 }

@@ -5,8 +5,8 @@
 // grouped by signature, source, destination, destination port, protocol, sensor and class, largest
 // count first. A row opens a Find window filled with what it names and the range shown.
 //
-// A first request reads the range's bounds and the signatures' alerts per interval and their
-// totals, which make the timeline; a second the other groupings' (so the timeline comes first). A span narrows the lists in memory at once; the distinct counts of the
+// A first request reads the range's bounds and the timeline's counts; a second every grouping, per
+// interval and in total, in one statement (so the timeline comes first). A span narrows the lists in memory at once; the distinct counts of the
 // span (sources, destinations, ...) follow from the server. Made anew by each choice of
 // "Summary…"; closing it cancels what it asked for.
 #pragma once
@@ -48,9 +48,6 @@ public:
     // The lists, in the order of the tabs.
     ColumnListView* List(alerts::SummaryGroup group) const { return fLists[size_t(group)]; }
     const std::vector<alerts::SummaryEntry>& Shown(alerts::SummaryGroup group) const { return fShown[size_t(group)]; }
-    // The signatures' two statements (`signatures`), or those of every other grouping, in the
-    // order of the tabs: each grouping's alerts per interval, then its totals.
-    static std::vector<alerts::Statement> GroupStatements(const alerts::SummaryBounds& bounds, bool signatures);
 
     TButton<TwSummary>* cbLastHour = nullptr;
     TButton<TwSummary>* cbLast24Hours = nullptr;
@@ -69,8 +66,8 @@ protected:
     void ShowFailure(const alerts::QueryFailure& failure) override;
 
 private:
-    // What the request waiting asks: the bounds and the signatures, the other lists, or a span's
-    // distinct counts.
+    // What the request waiting asks: the bounds and the timeline, the lists, or a span's distinct
+    // counts.
     enum class Asking { Nothing, Load, Rest, Span };
 
     void _Load(const alerts::SummaryRangeSpec& spec);
@@ -95,6 +92,7 @@ private:
     std::optional<alerts::SummarySpan> fSpan;
     Asking fAsking = Asking::Nothing;
     bigtime_t fAsked = 0;
+    int64 fTotal = 0;         // the range's alerts, from the timeline
     std::string fWholeStatus; // the status line of the whole range
     std::string fSpanStatus;  // and of the span
 };

@@ -1,6 +1,6 @@
 // The Summary window's load on the bench's alerts, for the day and the week before the newest
-// alert and for All: the bounds and the fourteen grouping statements run on the program's
-// connection (alerts::Session) and made into the window's tables and timeline, against a bare
+// alert and for All: the bounds, the timeline and the one statement of every grouping run on the
+// program's connection (alerts::Session) and made into the window's timeline and tables, against a bare
 // libpq client that runs the same statements and only reads the values (best of --repeat each;
 // goal: the window complete in half a second, and at most 1.25 times the bare client). Then a span
 // of a third of the range narrowed in memory for all seven lists (goal: 50 ms, a drag's frame).
@@ -119,7 +119,7 @@ int main(int argc, char** argv)
             }
             spec = std::get<alerts::SummaryRangeSpec>(read);
         }
-        std::vector<double> program, plain, narrowing;
+        std::vector<double> program, plain, narrowing, timelineMs;
         size_t shown = 0;
         for (int i = 0; i < repeat; ++i) {
             // The program's way: the request's statements on the session, then the tables.
@@ -135,19 +135,23 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "bench_summary: no range\n");
                 return 1;
             }
-            std::array<alerts::SummaryTable, alerts::kSummaryGroups> tables;
-            for (alerts::SummaryGroup g : alerts::kAllSummaryGroups) {
-                auto intervals = session.runStatement(alerts::summaryIntervalStatement(g, *bounds));
-                auto totals = session.runStatement(alerts::summaryTotalsStatement(g, bounds->from, bounds->to));
-                auto* ri = std::get_if<alerts::Rows>(&intervals);
-                auto* rt = std::get_if<alerts::Rows>(&totals);
-                if (ri == nullptr || rt == nullptr) {
-                    std::fprintf(stderr, "bench_summary: a grouping failed\n");
-                    return 1;
-                }
-                tables[size_t(g)] = alerts::SummaryTable::read(g, *rt, *ri);
+            auto timelineRows = session.runStatement(alerts::summaryTimelineStatement(*bounds));
+            auto* rt = std::get_if<alerts::Rows>(&timelineRows);
+            if (rt == nullptr) {
+                std::fprintf(stderr, "bench_summary: the timeline failed\n");
+                return 1;
             }
-            alerts::SummaryTimeline timeline(*bounds, tables[0]);
+            alerts::SummaryTimeline timeline(*bounds, *rt);
+            timelineMs.push_back(bench::NowMs() - t0);
+            auto all = session.runStatement(alerts::summaryStatement(*bounds));
+            auto* rows = std::get_if<alerts::Rows>(&all);
+            if (rows == nullptr) {
+                std::fprintf(stderr, "bench_summary: the groupings failed\n");
+                return 1;
+            }
+            std::array<alerts::SummaryTable, alerts::kSummaryGroups> tables;
+            for (alerts::SummaryGroup g : alerts::kAllSummaryGroups)
+                tables[size_t(g)] = alerts::SummaryTable::read(g, *rows);
             program.push_back(bench::NowMs() - t0);
 
             // A third of the range, in its middle, for every list.
@@ -163,10 +167,8 @@ int main(int argc, char** argv)
             double t2 = bench::NowMs();
             long long cells = 0;
             bool ok = bare(conn, alerts::summaryBoundsStatement(spec), &cells);
-            for (alerts::SummaryGroup g : alerts::kAllSummaryGroups) {
-                ok = ok && bare(conn, alerts::summaryIntervalStatement(g, *bounds), &cells);
-                ok = ok && bare(conn, alerts::summaryTotalsStatement(g, bounds->from, bounds->to), &cells);
-            }
+            ok = ok && bare(conn, alerts::summaryTimelineStatement(*bounds), &cells);
+            ok = ok && bare(conn, alerts::summaryStatement(*bounds), &cells);
             if (!ok)
                 return 1;
             plain.push_back(bench::NowMs() - t2);
@@ -179,18 +181,15 @@ int main(int argc, char** argv)
             auto bounds = alerts::readSummaryBounds(b->text(0, 0), b->text(0, 1), b->text(0, 2), b->text(0, 3));
             if (out != nullptr && bounds) {
                 explain(conn, std::string(range.name) + ": bounds", alerts::summaryBoundsStatement(spec), out);
-                for (alerts::SummaryGroup g : alerts::kAllSummaryGroups) {
-                    const std::string tab = alerts::summaryGroupShape(g).tab;
-                    explain(conn, std::string(range.name) + ": " + tab + " per interval",
-                            alerts::summaryIntervalStatement(g, *bounds), out);
-                    explain(conn, std::string(range.name) + ": " + tab + " totals",
-                            alerts::summaryTotalsStatement(g, bounds->from, bounds->to), out);
-                }
+                explain(conn, std::string(range.name) + ": timeline", alerts::summaryTimelineStatement(*bounds), out);
+                explain(conn, std::string(range.name) + ": every grouping", alerts::summaryStatement(*bounds), out);
             }
             if (out != nullptr)
                 std::fclose(out);
         }
         const std::string at = " (" + count + " alerts)";
+        table.Add({std::string("summary ") + range.name + ": timeline shown (no goal)" + at, bench::Median(timelineMs),
+                   0, "ms", 0.0});
         table.Add({std::string("summary ") + range.name + ": window complete" + at, bench::Median(program), 0, "ms",
                    range.back != nullptr ? 500.0 : 0.0});
         table.Add({std::string("summary ") + range.name + ": vs bare libpq" + at, bench::Median(program),

@@ -111,8 +111,7 @@ protected:
 
     SummaryTable Table(SummaryGroup group, const SummaryBounds& b)
     {
-        return SummaryTable::read(group, Run(summaryTotalsStatement(group, b.from, b.to)),
-                                  Run(summaryIntervalStatement(group, b)));
+        return SummaryTable::read(group, Run(summaryStatement(b)));
     }
 
     std::vector<Texts> Shown(const SummaryTable& table, const std::vector<SummaryEntry>& entries)
@@ -154,9 +153,9 @@ TEST_F(SummaryDb, EachGroupingCountedByHand)
          {{"80", "TCP", "2", "1", "2"}, {"53", "UDP", "1", "1", "1"}, {"443", "TCP", "1", "1", "1"}}},
         {SummaryGroup::Protocols,
          {{"TCP", "3", "2", "2", "2026-01-01 12:00:00", "2026-01-01 12:20:00"},
-          {"ICMP", "1", "1", "1", "2026-01-01 13:05:00", "2026-01-01 13:05:00"},
           {"RAW", "1", "0", "0", "2026-01-01 14:00:00", "2026-01-01 14:00:00"},
-          {"UDP", "1", "1", "1", "2026-01-01 13:10:00", "2026-01-01 13:10:00"}}},
+          {"UDP", "1", "1", "1", "2026-01-01 13:10:00", "2026-01-01 13:10:00"},
+          {"ICMP", "1", "1", "1", "2026-01-01 13:05:00", "2026-01-01 13:05:00"}}},
         {SummaryGroup::Sensors,
          {{"dmz-1", "eth0", "3", "2026-01-01 13:10:00"}, {"core-2", "eth1", "3", "2026-01-01 14:00:00"}}},
         {SummaryGroup::Classes,
@@ -193,8 +192,8 @@ TEST_F(SummaryDb, ASpanNarrowsInMemoryAndItsDistinctsComeFromTheServer)
                                   {"unknown signature 99", "", "", "1", "\u2026", "\u2026", "\u2026",
                                    "2026-01-01 13:10:00", "2026-01-01 13:10:00"}}));
     const int64_t offset = b.from - b.localFrom;
-    table.mergeDistincts(shown, Run(summaryTotalsStatement(SummaryGroup::Signatures, span.first * b.width + offset,
-                                                           (span.last + 1) * b.width + offset)));
+    table.mergeDistincts(shown,
+                         Run(summarySpanStatement(span.first * b.width + offset, (span.last + 1) * b.width + offset)));
     EXPECT_EQ(table.texts(shown[0]), (Texts{"WEB-IIS cmd.exe access", "attempted-recon", "2", "1", "1", "1", "1",
                                             "2026-01-01 12:20:00", "2026-01-01 12:20:00"}));
 
@@ -211,8 +210,13 @@ TEST_F(SummaryDb, TimelineStacksByPriority)
 {
     AddFixture();
     const SummaryBounds b = FixtureDay();
-    SummaryTimeline timeline(b, Table(SummaryGroup::Signatures, b));
+    // From its own statement, and the same from the signatures' table.
+    SummaryTimeline timeline(b, Run(summaryTimelineStatement(b)));
+    SummaryTimeline fromTable(b, Table(SummaryGroup::Signatures, b));
     ASSERT_EQ(timeline.intervals(), 96u);
+    ASSERT_EQ(fromTable.intervals(), 96u);
+    for (size_t i = 0; i < 96; ++i)
+        EXPECT_EQ(timeline.at(i), fromTable.at(i)) << i;
     using C = SummaryTimeline::Counts;
     EXPECT_EQ(timeline.at(48), (C{0, 2, 0, 0}));
     EXPECT_EQ(timeline.at(49), (C{0, 1, 0, 0}));

@@ -84,15 +84,23 @@ TEST(SummaryStatements, ValuesTravelAsParameters)
     EXPECT_TRUE(summaryBoundsStatement({SummaryRange::All}).params.empty());
 
     SummaryBounds b{1000, 2000, 1000, 2000, 60};
+    const std::vector<std::string> params{"1000", "2000", "60"};
+    for (const Statement& st : {summaryStatement(b), summaryTimelineStatement(b), summarySpanStatement(1000, 2000)}) {
+        EXPECT_EQ(st.params, params);
+        EXPECT_EQ(st.sql.find("1000"), std::string::npos);
+        // Read-only: one query, no statement that writes.
+        EXPECT_TRUE(st.sql.rfind("SELECT", 0) == 0 || st.sql.rfind("WITH", 0) == 0) << st.sql;
+        EXPECT_EQ(st.sql.find(';'), std::string::npos);
+        for (const char* word : {"INSERT", "UPDATE", "DELETE", "CREATE", "DROP"})
+            EXPECT_EQ(st.sql.find(word), std::string::npos) << word;
+    }
+    // Every grouping's parts are in the one statement; a span's has the totals alone.
     for (SummaryGroup g : kAllSummaryGroups) {
         SCOPED_TRACE(summaryGroupShape(g).tab);
-        Statement intervals = summaryIntervalStatement(g, b);
-        EXPECT_EQ(intervals.params, (std::vector<std::string>{"1000", "2000", "60"}));
-        Statement totals = summaryTotalsStatement(g, 1000, 2000);
-        EXPECT_EQ(totals.params, (std::vector<std::string>{"1000", "2000"}));
-        for (const Statement* st : {&intervals, &totals}) {
-            EXPECT_EQ(st->sql.find("1000"), std::string::npos);
-            EXPECT_EQ(st->sql.rfind("SELECT", 0), 0u); // read-only
+        for (bool totals : {false, true}) {
+            const std::string part = "SELECT " + std::to_string(summaryKind(g, totals)) + ", ";
+            EXPECT_NE(summaryStatement(b).sql.find(part), std::string::npos);
+            EXPECT_EQ(summarySpanStatement(1000, 2000).sql.find(part) != std::string::npos, totals);
         }
     }
 }
@@ -114,17 +122,28 @@ TEST(SummaryTexts, TimesLabelsAndCounts)
 
 TEST(SummaryTable, RowsFromTextsAndAMissingTotal)
 {
-    // Sources: key, alerts, first, last, signatures, destinations.
-    Rows totals = Rows::fromTexts(6, {{"3232235777", "3", "100", "300", "2", "1"}});
-    // key, interval, alerts, first, last; 10.0.0.1 has intervals but no total.
-    Rows intervals = Rows::fromTexts(5, {{"3232235777", "2", "1", "100", "100"},
-                                         {"3232235777", "1", "2", "200", "300"},
-                                         {"167772161", "1", "4", "250", "260"}});
-    SummaryTable t = SummaryTable::read(SummaryGroup::Sources, totals, intervals);
-    if (totals.count() == 0)
+    using T = std::optional<std::string>;
+    const T null;
+    // kind, key1, key2, label1..3, interval, alerts, first, last, distinct1..3.
+    auto row = [&](int kind, const char* key, T interval, const char* alerts, const char* first, const char* last,
+                   T d1 = {}, T d2 = {}) {
+        return std::vector<T>{
+            std::to_string(kind), key, null, null, null, null, interval, alerts, first, last, d1, d2, null};
+    };
+    const int totals = summaryKind(SummaryGroup::Sources, true), intervals = summaryKind(SummaryGroup::Sources, false);
+    Rows rows = Rows::fromTexts(
+        kSummaryColumns,
+        {row(intervals, "167772161", "1", "4", "250", "260"), // 10.0.0.1: no total
+         row(intervals, "3232235777", "1", "2", "200", "300"), row(intervals, "3232235777", "2", "1", "100", "100"),
+         row(totals, "3232235777", null, "3", "100", "300", "2", "1"),
+         // Another grouping's rows are not this one's.
+         row(summaryKind(SummaryGroup::Destinations, true), "1", null, "9", "1", "1", "1", "1")});
+    if (rows.count() == 0)
         GTEST_SKIP() << "libpq cannot be loaded";
+    SummaryTable t = SummaryTable::read(SummaryGroup::Sources, rows);
     ASSERT_EQ(t.entries().size(), 2u);
     EXPECT_EQ(t.entries()[0].names, (std::vector<std::string>{"192.168.1.1"}));
+    EXPECT_EQ(t.entries()[0].distincts, (std::vector<int64_t>{2, 1}));
     auto one = t.narrowed({1, 1});
     ASSERT_EQ(one.size(), 2u);
     EXPECT_EQ(one[0].key, "167772161"); // 4 alerts before 2
@@ -135,4 +154,5 @@ TEST(SummaryTable, RowsFromTextsAndAMissingTotal)
     EXPECT_EQ(both[1].alerts, 3);
     EXPECT_EQ(both[1].first, 100);
     EXPECT_EQ(both[1].last, 300);
+    EXPECT_TRUE(t.narrowed({3, 9}).empty());
 }

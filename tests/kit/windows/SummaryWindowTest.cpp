@@ -46,13 +46,44 @@ std::string N(int64 n) { return std::to_string(n); }
 // What the stand-in answers to a whole load and to a span's counts.
 struct Data {
     Table bounds{{N(kMidnight), N(kMidnight + 86400), N(kMidnight), N(kMidnight + 86400)}};
+    // Per grouping, rows as (keys, interval, alerts, first, last) and (keys, labels, alerts, first,
+    // last, distinct counts).
     std::array<Table, alerts::kSummaryGroups> intervals, totals, spanTotals;
+    Table timeline; // interval, band, alerts
 };
 
-int Fields(SummaryGroup g, bool totals)
+// The groupings' rows in the one statement's columns.
+Table Combined(const Data& d, bool span)
 {
-    const auto& s = alerts::summaryGroupShape(g);
-    return totals ? s.keys + s.labels + 3 + s.distincts : s.keys + 4;
+    Table out;
+    for (SummaryGroup g : alerts::kAllSummaryGroups) {
+        const auto& s = alerts::summaryGroupShape(g);
+        auto place = [&](const Texts& in, bool totals) {
+            Texts row(alerts::kSummaryColumns);
+            row[alerts::kSumKind] = N(alerts::summaryKind(g, totals));
+            size_t at = 0;
+            for (int k = 0; k < s.keys; ++k)
+                row[size_t(alerts::kSumKey1 + k)] = in[at++];
+            if (totals)
+                for (int l = 0; l < s.labels; ++l)
+                    row[size_t(alerts::kSumLabel1 + l)] = in[at++];
+            else
+                row[alerts::kSumInterval] = in[at++];
+            row[alerts::kSumAlerts] = in[at++];
+            row[alerts::kSumFirst] = in[at++];
+            row[alerts::kSumLast] = in[at++];
+            if (totals)
+                for (int x = 0; x < s.distincts; ++x)
+                    row[size_t(alerts::kSumDistinct1 + x)] = in[at++];
+            out.push_back(row);
+        };
+        if (!span)
+            for (const Texts& r : d.intervals[size_t(g)])
+                place(r, false);
+        for (const Texts& r : (span ? d.spanTotals : d.totals)[size_t(g)])
+            place(r, true);
+    }
+    return out;
 }
 
 Data Fixture()
@@ -71,6 +102,7 @@ Data Fixture()
         {"1", "WEB-IIS cmd.exe access", "attempted-recon", "2", "1", N(kMidnight + 8400), N(kMidnight + 8400), "1", "1",
          "1"},
         {"99", "unknown signature 99", "", "", "1", N(kMidnight + 8410), N(kMidnight + 8410), "1", "1", "1"}};
+    d.timeline = {{N(kQuarter), "2", "3"}, {N(kQuarter + 9), "2", "1"}, {N(kQuarter + 9), "4", "1"}};
     d.intervals[src] = {{"3232235777", N(kQuarter), "3", N(kMidnight + 300), N(kMidnight + 310)}};
     d.totals[src] = {{"3232235777", "3", N(kMidnight + 300), N(kMidnight + 310), "1", "2"}};
     return d;
@@ -111,13 +143,15 @@ public:
         if (!fRequests.empty())
             Reply(fRequests.back());
     }
-    // The last load asked (its one statement is the bounds').
+    // The last load asked (its statement is the bounds').
     std::shared_ptr<AnalystRequest> LastLoad()
     {
         std::lock_guard<std::mutex> lock(fLock);
-        for (auto it = fRequests.rbegin(); it != fRequests.rend(); ++it)
-            if ((*it)->Statements().size() == 1)
+        for (auto it = fRequests.rbegin(); it != fRequests.rend(); ++it) {
+            const std::string& sql = (*it)->Statements().front().sql;
+            if (sql != alerts::summaryStatement({}).sql && sql != alerts::summarySpanStatement(0, 1).sql)
                 return *it;
+        }
         return nullptr;
     }
     std::vector<std::shared_ptr<AnalystRequest>> Requests()
@@ -131,25 +165,18 @@ private:
     {
         AnalystAnswer answer;
         auto rows = [](int fields, const Table& t) { return alerts::Rows::fromTexts(fields, t); };
-        const size_t asked = request->Statements().size();
-        if (asked == 1) {
-            // A load: the bounds, then the signatures' intervals and totals.
-            answer.rows.push_back(rows(alerts::kBoundsFields, fData.bounds));
-            if (!fData.bounds.empty() && fData.bounds[0][0]) {
-                const SummaryGroup g = SummaryGroup::Signatures;
-                answer.rows.push_back(rows(Fields(g, false), fData.intervals[size_t(g)]));
-                answer.rows.push_back(rows(Fields(g, true), fData.totals[size_t(g)]));
-            }
-        } else if (asked == 2 * (alerts::kSummaryGroups - 1)) {
-            // The other lists: each grouping's intervals and totals.
-            for (SummaryGroup g : alerts::kAllSummaryGroups)
-                if (g != SummaryGroup::Signatures) {
-                    answer.rows.push_back(rows(Fields(g, false), fData.intervals[size_t(g)]));
-                    answer.rows.push_back(rows(Fields(g, true), fData.totals[size_t(g)]));
-                }
+        const std::string& sql = request->Statements().front().sql;
+        const alerts::SummaryBounds any;
+        if (sql == alerts::summaryStatement(any).sql) {
+            // The lists: every grouping's intervals and totals, in the one statement's columns.
+            answer.rows.push_back(rows(alerts::kSummaryColumns, Combined(fData, false)));
+        } else if (sql == alerts::summarySpanStatement(0, 1).sql) {
+            answer.rows.push_back(rows(alerts::kSummaryColumns, Combined(fData, true)));
         } else {
-            for (SummaryGroup g : alerts::kAllSummaryGroups)
-                answer.rows.push_back(rows(Fields(g, true), fData.spanTotals[size_t(g)]));
+            // A load: the bounds, then the timeline.
+            answer.rows.push_back(rows(alerts::kBoundsFields, fData.bounds));
+            if (!fData.bounds.empty() && fData.bounds[0][0])
+                answer.rows.push_back(rows(3, fData.timeline));
         }
         request->SetAnswer(std::move(answer));
         request->Reply(request);
@@ -220,10 +247,13 @@ TEST_F(SummaryWindow, AsksForTheLast24HoursAndShowsTheAnswer)
 {
     Open();
     auto requests = fake->Requests();
-    // The bounds and the signatures, then the other six lists' statements.
+    // The bounds and the timeline, then every list in one statement.
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[0]->Statements()[0].params, (std::vector<std::string>{"24 hours"}));
-    EXPECT_EQ(requests[1]->Statements().size(), 12u);
+    ASSERT_EQ(requests[1]->Statements().size(), 1u);
+    EXPECT_EQ(requests[1]->Statements()[0].sql, alerts::summaryStatement({}).sql);
+    EXPECT_EQ(requests[1]->Statements()[0].params,
+              (std::vector<std::string>{N(kMidnight), N(kMidnight + 86400), "900"}));
     RunLockedVoid(summary, [&] {
         EXPECT_STREQ(summary->Title(), "Summary");
         EXPECT_EQ(summary->Range(), alerts::SummaryRange::Last24Hours);
@@ -279,9 +309,10 @@ TEST_F(SummaryWindow, ASpanNarrowsAtOnceAndItsDistinctCountsFollow)
     auto requests = fake->Requests();
     ASSERT_EQ(requests.size(), 3u);
     const auto& statements = requests[2]->Statements();
-    ASSERT_EQ(statements.size(), 7u);
+    ASSERT_EQ(statements.size(), 1u);
     // From 02:00 to 02:45.
-    EXPECT_EQ(statements[0].params, (std::vector<std::string>{N(kMidnight + 7200), N(kMidnight + 9900)}));
+    EXPECT_EQ(statements[0].sql, alerts::summarySpanStatement(0, 1).sql);
+    EXPECT_EQ(statements[0].params, (std::vector<std::string>{N(kMidnight + 7200), N(kMidnight + 9900), "60"}));
     EXPECT_NE(Status().find("counting"), std::string::npos) << Status();
 
     fake->Hold(false);
@@ -303,7 +334,7 @@ TEST_F(SummaryWindow, ASpanNarrowsAtOnceAndItsDistinctCountsFollow)
     EXPECT_EQ(fake->Requests().size(), 3u);
 }
 
-TEST_F(SummaryWindow, TheTimelineComesFirstAndASpanWaitsForTheOtherLists)
+TEST_F(SummaryWindow, TheTimelineComesFirstAndASpanWaitsForTheLists)
 {
     fake->Hold(true);
     summary = new TwSummary(fake);
@@ -311,7 +342,7 @@ TEST_F(SummaryWindow, TheTimelineComesFirstAndASpanWaitsForTheOtherLists)
     ASSERT_TRUE(WaitIdle(summary));
     ASSERT_TRUE(WaitLooperIdle(fake));
     EXPECT_EQ(Status(), "Reading the summary of Last 24 hours\u2026");
-    fake->ReplyLast(); // the bounds and the signatures
+    fake->ReplyLast(); // the bounds and the timeline
     for (int i = 0; i < 1000 && fake->Requests().size() < 2; ++i) {
         WaitIdle(summary);
         WaitLooperIdle(fake);
@@ -319,14 +350,15 @@ TEST_F(SummaryWindow, TheTimelineComesFirstAndASpanWaitsForTheOtherLists)
     ASSERT_EQ(fake->Requests().size(), 2u);
     RunLockedVoid(summary, [&] {
         EXPECT_EQ(summary->vTimeline->Timeline().intervals(), 96u);
-        EXPECT_EQ(List(SummaryGroup::Signatures)->CountItems(), 2);
+        EXPECT_EQ(summary->vTimeline->Timeline().at(9), (alerts::SummaryTimeline::Counts{0, 1, 0, 1}));
+        EXPECT_EQ(List(SummaryGroup::Signatures)->CountItems(), 0);
         EXPECT_EQ(List(SummaryGroup::Sources)->CountItems(), 0);
         EXPECT_TRUE(summary->Waiting());
     });
     EXPECT_EQ(Status(), "5 alerts, Last 24 hours (2026-01-01 00:00 to 2026-01-02 00:00), bars of 15 minutes; "
-                        "reading the other lists\u2026");
+                        "reading the lists\u2026");
 
-    // A span now narrows what is held, and asks nothing yet.
+    // A span now is kept, and asks nothing yet.
     RunLockedVoid(summary, [&] {
         BMessage span(kTimelineSpan);
         span.AddInt64("first", kQuarter);
@@ -336,8 +368,6 @@ TEST_F(SummaryWindow, TheTimelineComesFirstAndASpanWaitsForTheOtherLists)
     ASSERT_TRUE(WaitIdle(summary));
     ASSERT_TRUE(WaitLooperIdle(fake));
     EXPECT_EQ(fake->Requests().size(), 2u);
-    EXPECT_EQ(Row(SummaryGroup::Signatures, 0)[3], "3");
-    EXPECT_EQ(RunLocked(summary, [&] { return List(SummaryGroup::Signatures)->CountItems(); }), 1);
 
     // The other lists come narrowed to it, and the span's distinct counts are asked.
     fake->ReplyLast();
@@ -346,7 +376,9 @@ TEST_F(SummaryWindow, TheTimelineComesFirstAndASpanWaitsForTheOtherLists)
         WaitLooperIdle(fake);
     }
     ASSERT_EQ(fake->Requests().size(), 3u);
-    EXPECT_EQ(fake->Requests()[2]->Statements().size(), 7u);
+    EXPECT_EQ(fake->Requests()[2]->Statements()[0].sql, alerts::summarySpanStatement(0, 1).sql);
+    EXPECT_EQ(Row(SummaryGroup::Signatures, 0)[3], "3");
+    EXPECT_EQ(RunLocked(summary, [&] { return List(SummaryGroup::Signatures)->CountItems(); }), 1);
     EXPECT_EQ(Row(SummaryGroup::Sources, 0), (std::vector<std::string>{"192.168.1.1", "3", "\u2026", "\u2026",
                                                                        "2026-01-01 00:05:00", "2026-01-01 00:05:10"}));
     fake->Hold(false);
