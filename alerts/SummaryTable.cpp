@@ -193,8 +193,9 @@ SummaryTimeline::SummaryTimeline(const SummaryBounds& bounds, const Rows& timeli
     for (int row = 0; row < timeline.count(); ++row) {
         const int64_t index = number(timeline.text(row, 0)) - fFirst;
         const int64_t band = number(timeline.text(row, 1));
+        const size_t slot = band >= 1 && band <= 3 ? size_t(band - 1) : size_t(kOther);
         if (index >= 0 && index < count)
-            fCounts[size_t(index)][size_t(band >= 1 && band <= 3 ? band - 1 : kOther)] += number(timeline.text(row, 2));
+            fCounts[size_t(index)][slot] += number(timeline.text(row, 2));
     }
 }
 

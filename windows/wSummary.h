@@ -6,9 +6,9 @@
 // count first. A row opens a Find window filled with what it names and the range shown.
 //
 // A first request reads the range's bounds and the timeline's counts; a second every grouping, per
-// interval and in total, in one statement (so the timeline comes first). A span narrows the lists in memory at once; the distinct counts of the
-// span (sources, destinations, ...) follow from the server. Made anew by each choice of
-// "Summary…"; closing it cancels what it asked for.
+// interval and in total, in one statement (so the timeline comes first). A span narrows the lists
+// in memory at once; the distinct counts of the span (sources, destinations, ...) follow from the
+// server. Made anew by each choice of "Summary…"; closing it cancels what it asked for.
 #pragma once
 
 #include "AnalystWindow.h"
