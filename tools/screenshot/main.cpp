@@ -3,9 +3,11 @@
 // boxes, a smaller number in "Last", the About window, an alert's details and a source's window. After each step it writes the windows as
 // PNG files into the output folder:
 //   main-1-start.png  main-2-connected.png  main-3-refresh.png  main-4-protocols.png
-//   main-5-last.png   about.png   alert-details.png   source.png   find.png
+//   main-5-last.png   about.png   alert-details.png   source.png   find.png   summary.png
+//   summary-span.png
 // (alert-details and source: a double click on the first alert row, Enter on the first Top
-// Detections row; find: a Find window opened with Ctrl+F and a search done).
+// Detections row; find: a Find window opened with Ctrl+F and a search done; summary: a Summary
+// window opened with Ctrl+U, then with a span dragged across its timeline).
 //   brisvane-screenshot [--server NAME] [--last N] <folder>   (see --help)
 // The server's port and user come from libpq's environment (PGPORT, PGUSER, ...), as for the
 // program itself. Exits with 1 when a step does not do what it should (no connection, an empty
