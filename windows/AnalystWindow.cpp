@@ -151,8 +151,7 @@ void TAnalystWindow::_OpenAlert(BMessage* message)
 }
 
 ColumnListView* TAnalystWindow::_AddList(BRect frame, uint32 resizingMode,
-                                         const std::vector<alerts::ColumnSpec>& columns, BView* parent,
-                                         BView** containerOut)
+                                         const std::vector<alerts::ColumnSpec>& columns, BView* parent)
 {
     CLVContainerView* container = nullptr;
     auto* list = new ColumnListView(frame, &container, nullptr, resizingMode, kListFlags, B_SINGLE_SELECTION_LIST, true,
@@ -164,17 +163,14 @@ ColumnListView* TAnalystWindow::_AddList(BRect frame, uint32 resizingMode,
         parent->AddChild(container);
     else
         View->AddChild(container);
-    if (containerOut != nullptr)
-        *containerOut = container;
     fLists.push_back(list);
     return list;
 }
 
 ColumnListView* TAnalystWindow::AddList(BRect frame, uint32 resizingMode,
-                                        const std::vector<alerts::ColumnSpec>& columns, BView* parent,
-                                        BView** container)
+                                        const std::vector<alerts::ColumnSpec>& columns, BView* parent)
 {
-    return _AddList(frame, resizingMode, columns, parent, container);
+    return _AddList(frame, resizingMode, columns, parent);
 }
 
 ColumnListView* TAnalystWindow::AddList(BRect frame, uint32 resizingMode,

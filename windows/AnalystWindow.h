@@ -77,9 +77,9 @@ protected:
     // releases its rows when it closes.
     ColumnListView* AddList(BRect frame, uint32 resizingMode, std::initializer_list<alerts::ColumnSpec> columns);
     // The same with columns made at run time, its container added to `parent` (null: the window's
-    // view); the container is handed back in `container` when asked.
+    // view).
     ColumnListView* AddList(BRect frame, uint32 resizingMode, const std::vector<alerts::ColumnSpec>& columns,
-                            BView* parent, BView** container = nullptr);
+                            BView* parent);
     // A list of alerts: the alert row's columns, Description widened by `wider`, then `extra` columns.
     // Invoking a row (double click, Enter) opens the alert's details.
     ColumnListView* AddAlertList(BRect frame, uint32 resizingMode, float wider = 0,
@@ -107,7 +107,7 @@ private:
     void _Answer(const std::shared_ptr<AnalystRequest>& request);
     void _OpenAlert(BMessage* message);
     ColumnListView* _AddList(BRect frame, uint32 resizingMode, const std::vector<alerts::ColumnSpec>& columns,
-                             BView* parent = nullptr, BView** containerOut = nullptr);
+                             BView* parent = nullptr);
 
     BMessenger fMain;
     std::shared_ptr<AnalystRequest> fPending;
