@@ -55,7 +55,7 @@ tools/deps.sh
 
 echo "== build: $build"
 step cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-targets=(snortgen bench_window bench_startup bench_startup_app bench_startup_plain bench_columnlist bench_frame bench_find bench_source)
+targets=(snortgen bench_window bench_startup bench_startup_app bench_startup_plain bench_columnlist bench_frame bench_find bench_source bench_summary)
 step cmake --build "$build" --target "${targets[@]}" -j"$(nproc)" >/dev/null
 bin=$root/$build
 case "$build" in /*) bin=$build ;; esac
@@ -161,6 +161,11 @@ echo "== history windows (bench_source)"
 # The Source, Destination and Signature windows' statements for the busiest of each, as the main
 # window runs them (first screen, then counts), against a bare libpq client; goal: half a second.
 step "$bin/bench/source/bench_source" --csv "$csv" --repeat "$repeat"
+
+echo "== Summary window (bench_summary)"
+# The Summary window's load for the day and the week before the newest alert and for All, as the
+# main window runs it, against a bare libpq client; and a span narrowed in memory.
+step "$bin/bench/summary/bench_summary" --csv "$csv" --repeat "$repeat"
 
 echo "== JIT (bench_window)"
 step "$bin/bench/window/bench_window" --csv "$csv" --repeat "$repeat" --only jit

@@ -195,7 +195,7 @@ void TAnalystWindow::_OpenAlert(BMessage* message)
 }
 
 ColumnListView* TAnalystWindow::_AddList(BRect frame, uint32 resizingMode,
-                                         const std::vector<alerts::ColumnSpec>& columns)
+                                         const std::vector<alerts::ColumnSpec>& columns, BView* parent)
 {
     CLVContainerView* container = nullptr;
     auto* list = new ColumnListView(frame, &container, nullptr, resizingMode, kListFlags, B_MULTIPLE_SELECTION_LIST,
@@ -203,15 +203,18 @@ ColumnListView* TAnalystWindow::_AddList(BRect frame, uint32 resizingMode,
     for (const alerts::ColumnSpec& c : columns)
         list->AddColumn(new CLVColumn(c.label, c.width, 0x801, 20));
     list->SetSortFunction(CLVEasyItem::CompareItems);
-    View->AddChild(container);
+    if (parent != nullptr)
+        parent->AddChild(container);
+    else
+        View->AddChild(container);
     fLists.push_back(list);
     return list;
 }
 
 ColumnListView* TAnalystWindow::AddList(BRect frame, uint32 resizingMode,
-                                        const std::vector<alerts::ColumnSpec>& columns)
+                                        const std::vector<alerts::ColumnSpec>& columns, BView* parent)
 {
-    return _AddList(frame, resizingMode, columns);
+    return _AddList(frame, resizingMode, columns, parent);
 }
 
 ColumnListView* TAnalystWindow::AddAlertList(BRect frame, uint32 resizingMode, float wider,

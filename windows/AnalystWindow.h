@@ -82,9 +82,10 @@ protected:
     void CancelRequest();
     BMessenger ReplyTo() const { return BMessenger(this); }
 
-    // A list with these columns (sortable, both scroll bars), added to the window's view. The window
-    // releases its rows when it closes.
-    ColumnListView* AddList(BRect frame, uint32 resizingMode, const std::vector<alerts::ColumnSpec>& columns);
+    // A list with these columns (sortable, both scroll bars), its container added to `parent` (null:
+    // the window's view). The window releases its rows when it closes.
+    ColumnListView* AddList(BRect frame, uint32 resizingMode, const std::vector<alerts::ColumnSpec>& columns,
+                            BView* parent = nullptr);
     // A list of alerts: the alert row's columns, Description widened by `wider`, then `extra` columns.
     // Invoking a row (double click, Enter) opens the alert's details.
     ColumnListView* AddAlertList(BRect frame, uint32 resizingMode, float wider = 0,
@@ -115,7 +116,8 @@ protected:
 private:
     void _Answer(const std::shared_ptr<AnalystRequest>& request);
     void _OpenAlert(BMessage* message);
-    ColumnListView* _AddList(BRect frame, uint32 resizingMode, const std::vector<alerts::ColumnSpec>& columns);
+    ColumnListView* _AddList(BRect frame, uint32 resizingMode, const std::vector<alerts::ColumnSpec>& columns,
+                             BView* parent = nullptr);
 
     BMessenger fMain;
     std::shared_ptr<AnalystRequest> fPending;

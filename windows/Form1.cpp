@@ -20,6 +20,7 @@
 #include "wAbout.h"
 #include "wFind.h"
 #include "wPrefs.h"
+#include "wSummary.h"
 
 #include <CLVColumn.h>
 #include <CLVContainerView.h>
@@ -221,9 +222,10 @@ void TForm1::_formInit()
     addItem(mEdit, mPrefs, "Preferences", &TForm1::mPrefsInvoked);
     // F with the command key (Ctrl+F here).
     addItem(mEdit, mFind, "Find Alerts\u2026", &TForm1::mFindInvoked, 'F');
-    // Live: L with the command key; marked while on.
+    // Summary: U with the command key; Live: L with the command key, marked while on.
     mView = new TMenu<TForm1>("View", B_ITEMS_IN_COLUMN, this);
     MainMenu->AddItem(mView);
+    addItem(mView, mSummary, "Summary\u2026", &TForm1::mSummaryInvoked, 'U');
     addItem(mView, mLive, "Live", &TForm1::mLiveInvoked, 'L');
     AddChild(MainMenu);
 
@@ -550,3 +552,4 @@ bool TForm1::QuitRequested()
     _saveSettings();
     return TForm::QuitRequested();
 }
+void TForm1::mSummaryInvoked() { (new TwSummary(this))->Show(); }

@@ -77,6 +77,8 @@ public:
     // The View menu's "Live" (Ctrl+L): turns Live on or off. While on, the window checks every two
     // seconds for what changed and shows it as Refresh would.
     virtual void mLiveInvoked();
+    // Opens one more "Summary" window (the View menu's first item).
+    virtual void mSummaryInvoked();
 
     // Non-virtual operations. buildSQL gives the query text, the text "None",
     // or nothing when the row limit is not valid.
@@ -135,6 +137,7 @@ public:
     TMenuItem<TForm1>* mPrefs = nullptr;
     TMenuItem<TForm1>* mFind = nullptr;
     TMenu<TForm1>* mView = nullptr;
+    TMenuItem<TForm1>* mSummary = nullptr;
     TMenuItem<TForm1>* mLive = nullptr;
     BStringView* svNewAlerts = nullptr;
 

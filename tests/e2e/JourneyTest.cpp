@@ -194,10 +194,10 @@ void Journey::UserSession()
     ASSERT_TRUE(prefs) << "no Preferences window";
     auto prefsOrigin = x.WindowOrigin(*prefs);
     ASSERT_TRUE(prefsOrigin);
-    x.Click(prefsOrigin->first + 165 * scale, prefsOrigin->second + 192 * scale);
+    x.Click(prefsOrigin->first + 270 * scale, prefsOrigin->second + 92 * scale); // Save
     x.SavePng(shots + "6-prefs.png");
     EXPECT_FALSE(x.Windows("^Preferences$").empty()) << "Save closed the window";
-    x.Click(prefsOrigin->first + 45 * scale, prefsOrigin->second + 192 * scale);
+    x.Click(prefsOrigin->first + 45 * scale, prefsOrigin->second + 92 * scale); // Cancel
     EXPECT_TRUE(WaitUntil([&] { return x.Windows("^Preferences$").empty(); }, 10s)) << "Cancel did not close it";
     EXPECT_TRUE(p.Running());
 

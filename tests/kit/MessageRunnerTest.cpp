@@ -68,12 +68,10 @@ TEST(MessageRunner, SendsAtItsIntervalAndNotBeforeTheFirst)
         ASSERT_TRUE(l.looper->WaitFor(3));
     }
     std::lock_guard<std::mutex> guard(l.looper->lock);
-    // Each copy comes at least one interval after the one before (the first after the start).
-    bigtime_t before = start;
-    for (size_t i = 0; i < 3; ++i) {
-        EXPECT_GE(l.looper->times[i] - before, 20000 - 1000) << i;
-        before = l.looper->times[i];
-    }
+    // The n-th copy comes no sooner than n intervals after the start. (A busy looper may take two
+    // copies one right after the other, so the gaps between arrivals tell nothing.)
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_GE(l.looper->times[i] - start, bigtime_t(i + 1) * 20000 - 1000) << i;
 }
 
 TEST(MessageRunner, SendsItsCountAndNoMore)

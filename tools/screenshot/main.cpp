@@ -4,11 +4,12 @@
 // the windows it leads to. After each step it writes the windows as PNG files into the output folder:
 //   main-1-start.png  main-2-connected.png  main-3-refresh.png  main-4-protocols.png
 //   main-5-last.png   about.png   alert-details.png   source.png   destination.png
-//   signature.png   find.png
+//   signature.png   find.png   summary.png   summary-span.png
 // (alert-details and source: a double click on the first alert row, Enter on the first Top
 // Detections row; destination: a double click on the source's busiest destination; signature:
 // Enter on that destination's busiest signature; find: a Find window opened with Ctrl+F and a
-// search done).
+// search done; summary: a Summary window opened with Ctrl+U, then with a span dragged across its
+// timeline).
 //   brisvane-screenshot [--server NAME] [--last N] <folder>   (see --help)
 // The server's port and user come from libpq's environment (PGPORT, PGUSER, ...), as for the
 // program itself. Exits with 1 when a step does not do what it should (no connection, an empty
@@ -18,10 +19,12 @@
 #include "Form1.h"
 #include "MainItems.h"
 #include "PivotRow.h"
+#include "TimelineView.h"
 #include "wAddress.h"
 #include "wAlertDetails.h"
 #include "wFind.h"
 #include "wSignature.h"
+#include "wSummary.h"
 
 #include <Button.h>
 #include <CLVEasyItem.h>
@@ -230,6 +233,44 @@ bool ShootFind(Session& s)
     return s.Shot(find, "find.png");
 }
 
+// A Summary window opened with Ctrl+U over the last 24 hours, as summary.png; then a drag across
+// the middle third of its timeline, as summary-span.png.
+bool ShootSummary(Session& s)
+{
+    TForm1* form = s.fForm;
+    Key(form, "u", B_COMMAND_KEY | B_CONTROL_KEY);
+    auto* summary = s.WaitLoaded<TwSummary>("Summary");
+    if (summary == nullptr) {
+        std::fprintf(stderr, "brisvane-screenshot: Ctrl+U opened no Summary window\n");
+        return false;
+    }
+    // The timeline and the signatures come first; the other lists follow.
+    for (int i = 0; i < 2000; ++i) {
+        WaitIdle(form, kStepTimeout);
+        WaitIdle(summary, kStepTimeout);
+        if (RunLocked(summary, [&] { return !summary->Waiting(); }))
+            break;
+    }
+    std::printf("summary: %s\n", RunLocked(summary, [&] { return summary->StatusText(); }).c_str());
+    if (!s.Shot(summary, "summary.png"))
+        return false;
+    const BRect plot = RunLocked(summary,
+                                 [&] { return summary->vTimeline->ConvertToWindow(summary->vTimeline->PlotFrame()); });
+    const float y = (plot.top + plot.bottom) / 2;
+    MouseDown(summary, BPoint(plot.left + plot.Width() / 3, y));
+    MouseMove(summary, BPoint(plot.left + plot.Width() / 2, y));
+    MouseMove(summary, BPoint(plot.left + plot.Width() * 2 / 3, y));
+    MouseUp(summary, BPoint(plot.left + plot.Width() * 2 / 3, y));
+    for (int i = 0; i < 2000; ++i) {
+        WaitIdle(form, kStepTimeout);
+        WaitIdle(summary, kStepTimeout);
+        if (RunLocked(summary, [&] { return !summary->Waiting(); }))
+            break;
+    }
+    std::printf("summary span: %s\n", RunLocked(summary, [&] { return summary->StatusText(); }).c_str());
+    return s.Shot(summary, "summary-span.png");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -351,7 +392,7 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    if (!ShootFind(s))
+    if (!ShootFind(s) || !ShootSummary(s))
         return 1;
     return 0;
 }

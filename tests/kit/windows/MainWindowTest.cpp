@@ -162,6 +162,7 @@ TEST_F(MainWindow, WindowAndMenuBarAtStart)
         EXPECT_TRUE(SameColor(form->View->HighColor(), kBlack));
         EXPECT_EQ(FontSize(form->View), 10);
 
+        // File and Edit, then the added View menu.
         ASSERT_EQ(form->MainMenu->CountItems(), 3);
         EXPECT_EQ(form->MainMenu->SubmenuAt(0), form->mFile);
         EXPECT_EQ(form->MainMenu->SubmenuAt(1), form->mEdit);
@@ -206,9 +207,13 @@ TEST_F(MainWindow, WindowAndMenuBarAtStart)
         uint32 mods = 0;
         EXPECT_EQ(form->mFind->Shortcut(&mods), 'F');
         EXPECT_EQ(mods, uint32(B_COMMAND_KEY));
-        // The View menu: "Live" with Ctrl+L, not marked at start.
-        ASSERT_EQ(form->mView->CountItems(), 1);
-        EXPECT_EQ(form->mView->ItemAt(0), form->mLive);
+        // The View menu: "Summary…" with Ctrl+U, then "Live" with Ctrl+L, not marked at start.
+        ASSERT_EQ(form->mView->CountItems(), 2);
+        EXPECT_EQ(form->mView->ItemAt(0), form->mSummary);
+        EXPECT_STREQ(form->mSummary->Label(), "Summary\u2026");
+        EXPECT_EQ(form->mSummary->Shortcut(&mods), 'U');
+        EXPECT_EQ(mods, uint32(B_COMMAND_KEY));
+        EXPECT_EQ(form->mView->ItemAt(1), form->mLive);
         EXPECT_STREQ(form->mLive->Label(), "Live");
         EXPECT_EQ(form->mLive->Shortcut(&mods), 'L');
         EXPECT_EQ(mods, uint32(B_COMMAND_KEY));
