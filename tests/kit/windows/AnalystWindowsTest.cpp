@@ -3,6 +3,7 @@
 // selectable and copies whole; references are links launched through the roster; Quit
 // closes them with the application.
 #include "AnalystRequest.h"
+#include "AnalystWindow.h"
 #include "Brisvane.h"
 #include "DemoItem.h"
 #include "Form1.h"
@@ -25,6 +26,7 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <new>
 #include <sstream>
 #include <sys/stat.h>
 #include <thread>
@@ -299,6 +301,64 @@ TEST(AnalystWindowsQuit, QuitClosesTheAnalystWindowsWithTheApplication)
     EXPECT_TRUE(WaitGone(source));
     EXPECT_TRUE(WaitGone(form));
     EXPECT_TRUE(app.HasQuit() || app.QuitAndWait());
+}
+
+// Plays the main window: answers every request at once with one row.
+class AnsweringMain : public BLooper {
+public:
+    AnsweringMain() : BLooper("answering main window") {}
+    void MessageReceived(BMessage* message) override
+    {
+        std::shared_ptr<AnalystRequest> request = AnalystRequest::Of(message);
+        if (message->what != kAnalystRequest || request == nullptr)
+            return BLooper::MessageReceived(message);
+        AnalystAnswer answer;
+        answer.rows.push_back(alerts::Rows::fromTexts(2, {{"10.0.0.1", "1"}}));
+        request->SetAnswer(std::move(answer));
+        request->Reply(request);
+    }
+};
+
+// A window whose rows take more memory than there is, after it made some.
+class GreedyWindow : public TAnalystWindow {
+public:
+    explicit GreedyWindow(const BMessenger& main)
+        : TAnalystWindow(main, BRect(50, 50, 449, 349), "Greedy", B_TITLED_WINDOW_LOOK)
+    {
+        list = AddList(BRect(10, 10, 380, 250), B_FOLLOW_ALL, {{"Address", 200}, {"Alerts", 60}});
+        AddStatusLine(BRect(10, 270, 380, 290), "", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM);
+    }
+    void Start() override { Ask({{"SELECT 1", {}}}, "Reading."); }
+    void Answered(AnalystAnswer& answer) override
+    {
+        AddTextRows(list, answer.rows.at(0), [](const alerts::Rows&, int) {
+            return std::vector<std::string>{"10.0.0.1", "1"};
+        });
+        throw std::bad_alloc();
+    }
+    ColumnListView* list = nullptr;
+};
+
+// Running out of memory while an answer is shown fails that window alone: it says so in its status
+// line and gives back the rows it had made; the program goes on.
+TEST(AnalystWindowMemory, RunningOutWhileRowsAreMadeFailsTheWindowAlone)
+{
+    TestApp app;
+    auto* main = new AnsweringMain;
+    main->Run();
+    auto* window = new GreedyWindow(BMessenger(main));
+    window->Show();
+    for (int i = 0; i < 1000 && !RunLocked(window, [&] { return window->Loaded(); }); ++i)
+        WaitIdle(window);
+    RunLockedVoid(window, [&] {
+        EXPECT_EQ(window->StatusText(), "PGRES_FATAL_ERROR: out of memory while the rows were made");
+        EXPECT_EQ(window->list->CountItems(), 0) << "the rows made before are given back";
+    });
+    EXPECT_TRUE(IsAlive(window));
+    window->PostMessage(B_QUIT_REQUESTED);
+    EXPECT_TRUE(WaitGone(window));
+    if (main->Lock())
+        main->Quit();
 }
 
 } // namespace
