@@ -5,7 +5,9 @@
 #include "TCheckBox.h"
 #include "TTextControl.h"
 #include "TimelineView.h"
+#include "wAddress.h"
 #include "wFind.h"
+#include "wSignature.h"
 
 #include <CLVEasyItem.h>
 #include <ColumnListView.h>
@@ -13,6 +15,7 @@
 #include <StringView.h>
 #include <TabView.h>
 
+#include <charconv>
 #include <cstring>
 
 namespace {
@@ -409,11 +412,32 @@ void TwSummary::_OpenRow(BMessage* message)
     if (row == nullptr || row->entry >= fShown[g].size())
         return;
     const alerts::SummaryEntry& entry = fShown[g][row->entry];
+    const std::string name = entry.names.empty() ? std::string() : entry.names.front();
+    // An address or a signature opens its own window; what has none opens Find, filled with it
+    // and the range or span shown.
+    switch (SummaryGroup(g)) {
+    case SummaryGroup::Sources:
+    case SummaryGroup::Destinations: {
+        const alerts::Role role = SummaryGroup(g) == SummaryGroup::Sources ? alerts::Role::Source
+                                                                           : alerts::Role::Destination;
+        (new TwAddress(MainWindow(), role, name))->Show();
+        return;
+    }
+    case SummaryGroup::Signatures: {
+        int64_t id = 0;
+        const char* end = entry.key.data() + entry.key.size();
+        if (auto [at, error] = std::from_chars(entry.key.data(), end, id); error == std::errc() && at == end) {
+            (new TwSignature(MainWindow(), alerts::SignatureKey{.id = id}))->Show();
+            return;
+        }
+        break;
+    }
+    default: break;
+    }
     auto* find = new TwFind(MainWindow());
     const auto [from, to] = _ShownLocal();
     find->tcFindFrom->SetText(alerts::summaryTimeText(from).c_str());
     find->tcFindTo->SetText(alerts::summaryTimeText(to).c_str());
-    const std::string name = entry.names.empty() ? std::string() : entry.names.front();
     switch (SummaryGroup(g)) {
     case SummaryGroup::Signatures:
         // An alert without a signature row has no name to find it by: the range alone.

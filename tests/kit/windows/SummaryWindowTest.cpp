@@ -12,7 +12,9 @@
 #include "TMenuItem.h"
 #include "TTextControl.h"
 #include "TimelineView.h"
+#include "wAddress.h"
 #include "wFind.h"
+#include "wSignature.h"
 #include "wSummary.h"
 
 #include <CLVEasyItem.h>
@@ -431,32 +433,41 @@ TEST_F(SummaryWindow, RangesAndFromToAsFindReadsThem)
     EXPECT_EQ(RunLocked(summary, [&] { return List(SummaryGroup::Signatures)->CountItems(); }), 0);
 }
 
-TEST_F(SummaryWindow, ARowOpensAFindWindowFilledWithIt)
+TEST_F(SummaryWindow, ARowOpensWhatItNames)
 {
     Open();
-    std::vector<BWindow*> before = Windows();
-    RunLockedVoid(summary, [&] {
-        summary->tvGroups->Select(1);
-        List(SummaryGroup::Sources)->Select(0);
-        List(SummaryGroup::Sources)->MakeFocus(true);
-    });
-    Key(summary, B_ENTER);
-    ASSERT_TRUE(WaitIdle(summary));
-    TwFind* find = nullptr;
-    for (int i = 0; i < 500 && find == nullptr; ++i) {
-        WaitAppIdle();
-        for (BWindow* w : Windows())
-            if (IsAlive(w) && std::find(before.begin(), before.end(), w) == before.end())
-                find = dynamic_cast<TwFind*>(w);
-    }
-    ASSERT_NE(find, nullptr);
-    ASSERT_TRUE(WaitIdle(find));
-    RunLockedVoid(find, [&] {
-        EXPECT_STREQ(find->tcFindSource->Text(), "192.168.1.1");
-        EXPECT_STREQ(find->tcFindFrom->Text(), "2026-01-01 00:00:00");
-        EXPECT_STREQ(find->tcFindTo->Text(), "2026-01-02 00:00:00");
-        EXPECT_STREQ(find->tcFindSignature->Text(), "");
-    });
+    // The window a row opened: the one alive now that was not before.
+    auto opened = [&](const std::vector<BWindow*>& before) -> BWindow* {
+        for (int i = 0; i < 500; ++i) {
+            WaitAppIdle();
+            for (BWindow* w : Windows())
+                if (IsAlive(w) && std::find(before.begin(), before.end(), w) == before.end())
+                    return w;
+        }
+        return nullptr;
+    };
+    auto enterOn = [&](SummaryGroup group, int32 tab) {
+        std::vector<BWindow*> before = Windows();
+        RunLockedVoid(summary, [&] {
+            summary->tvGroups->Select(tab);
+            List(group)->Select(0);
+            List(group)->MakeFocus(true);
+        });
+        Key(summary, B_ENTER);
+        EXPECT_TRUE(WaitIdle(summary));
+        return opened(before);
+    };
+
+    // An address: its window in its role.
+    auto* source = dynamic_cast<TwAddress*>(enterOn(SummaryGroup::Sources, 1));
+    ASSERT_NE(source, nullptr);
+    EXPECT_EQ(RunLocked(source, [&] { return std::string(source->Title()); }), "Source 192.168.1.1");
+
+    // A signature: its window.
+    auto* signature = dynamic_cast<TwSignature*>(enterOn(SummaryGroup::Signatures, 0));
+    ASSERT_NE(signature, nullptr);
+    EXPECT_EQ(std::string(RunLocked(signature, [&] { return std::string(signature->Title()); })).rfind("Signature ", 0),
+              0u);
 }
 
 // With the real main window.
