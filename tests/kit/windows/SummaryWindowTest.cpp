@@ -150,6 +150,8 @@ public:
     {
         std::lock_guard<std::mutex> lock(fLock);
         for (auto it = fRequests.rbegin(); it != fRequests.rend(); ++it) {
+            if ((*it)->Statements().empty())
+                continue;
             const std::string& sql = (*it)->Statements().front().sql;
             if (sql != alerts::summaryStatement({}).sql && sql != alerts::summarySpanStatement(0, 1).sql)
                 return *it;
@@ -163,10 +165,25 @@ public:
     }
 
 private:
+    // Whether a statement is one the Summary window sends: its lists, a span's, or a load's bounds.
+    static bool fromSummary(const std::string& sql)
+    {
+        // A load's bounds statement ends in its range's one row, whatever the range.
+        return sql == alerts::summaryStatement({}).sql || sql == alerts::summarySpanStatement(0, 1).sql ||
+               sql.ends_with(" AS t) r");
+    }
+
     void Reply(const std::shared_ptr<AnalystRequest>& request)
     {
         AnalystAnswer answer;
         auto rows = [](int fields, const Table& t) { return alerts::Rows::fromTexts(fields, t); };
+        // Another window's request (the ones a row opens): not connected, as before a Connect.
+        if (request->Statements().empty() || !fromSummary(request->Statements().front().sql)) {
+            answer.failure = alerts::QueryFailure{alerts::FailureKind::NotConnected, {}, {}};
+            request->SetAnswer(std::move(answer));
+            request->Reply(request);
+            return;
+        }
         const std::string& sql = request->Statements().front().sql;
         const alerts::SummaryBounds any;
         if (sql == alerts::summaryStatement(any).sql) {
