@@ -78,17 +78,20 @@ struct XSelectionFixture : ::testing::Test {
             }
             application.Run();
         });
+        // Generous: under the thread sanitizer on a busy machine the display can take long to open.
         std::unique_lock<std::mutex> l(lock);
-        ASSERT_TRUE(cond.wait_for(l, std::chrono::seconds(20), [&] { return app != nullptr; }));
+        ASSERT_TRUE(cond.wait_for(l, std::chrono::seconds(90), [&] { return app != nullptr; }));
     }
     void TearDown() override
     {
         if (!thread.joinable())
             return;
         {
-            std::lock_guard<std::mutex> l(lock);
-            if (app != nullptr)
-                app->PostMessage(B_QUIT_REQUESTED);
+            // An application made after SetUp gave up is still asked to quit, or the join would
+            // wait for ever.
+            std::unique_lock<std::mutex> l(lock);
+            cond.wait(l, [&] { return app != nullptr; });
+            app->PostMessage(B_QUIT_REQUESTED);
         }
         thread.join();
     }
