@@ -33,31 +33,32 @@ const SubjectSpec& specOf(Subject::Kind kind)
     return specs[int(kind)];
 }
 
-// A tally's parts in the counts statement: what it groups by (one or two expressions over the event
-// `e`, its IP header `ip` and its port headers `t` and `u`), the names those take in the counted
-// rows (`x`), and which joins it reads. A key that can be null (the address of an alert without an
-// IP header, the port of one with neither port header) is no row of its tally.
+// A tally's parts in the counts statement: what it groups by (columns of the event `e`, its IP
+// header `ip` and its port headers `t` and `u`, so that the server's statistics of them estimate the
+// groups), the names those take in the counted rows (`x`), which joins it reads, and what makes a
+// group one of its rows where a key can be null (an alert without an IP header has no address, one
+// with neither port header no port).
 struct TallySpec {
     const char* keys[2]; // the second may be null
     const char* names[2];
     bool readsIp;
     bool readsPorts;
-    bool nullable;
+    const char* present; // or null: every group is a row
 };
 
 const TallySpec& specOf(Tally tally)
 {
     static const TallySpec specs[] = {
-        {{"ip.ip_src & 4294967295", nullptr}, {"src", nullptr}, true, false, true},
-        {{"ip.ip_dst & 4294967295", nullptr}, {"dst", nullptr}, true, false, true},
-        {{"coalesce(t.tcp_dport, u.udp_dport)",
-          "CASE WHEN t.cid IS NOT NULL THEN 'TCP' WHEN u.cid IS NOT NULL THEN 'UDP' END"},
-         {"port", "proto"},
+        {{"ip.ip_src & 4294967295", nullptr}, {"src", nullptr}, true, false, "(ip.ip_src & 4294967295) IS NOT NULL"},
+        {{"ip.ip_dst & 4294967295", nullptr}, {"dst", nullptr}, true, false, "(ip.ip_dst & 4294967295) IS NOT NULL"},
+        // tcp_dport and udp_dport are never null in a row of their own.
+        {{"t.tcp_dport", "u.udp_dport"},
+         {"tport", "uport"},
          false,
          true,
-         true},
-        {{"e.signature", nullptr}, {"sig", nullptr}, false, false, false},
-        {{"e.sid", nullptr}, {"sensor", nullptr}, false, false, false},
+         "t.tcp_dport IS NOT NULL OR u.udp_dport IS NOT NULL"},
+        {{"e.signature", nullptr}, {"sig", nullptr}, false, false, nullptr},
+        {{"e.sid", nullptr}, {"sensor", nullptr}, false, false, nullptr},
     };
     return specs[int(tally)];
 }
@@ -197,18 +198,15 @@ Statement countsStatement(const Subject& subject, const std::vector<Tally>& tall
     for (size_t i = 0; i < tallies.size(); ++i) {
         const TallySpec& spec = specOf(tallies[i]);
         part += std::string(" WHEN GROUPING(") + spec.keys[0] + ") = 0 THEN " + std::to_string(i + 1);
-        sets += std::string(", (") + spec.keys[0];
+        sets += ", (";
         for (int k = 0; k < 2 && spec.keys[k] != nullptr; ++k) {
             keys += std::string(", ") + spec.keys[k] + " AS " + spec.names[k];
-            if (k > 0)
-                sets += std::string(", ") + spec.keys[k];
+            sets += std::string(k > 0 ? ", " : "") + spec.keys[k];
         }
         sets += ")";
-        // The last key is null where the first is: an address, or a protocol without a port header.
-        const char* last = spec.keys[1] != nullptr ? spec.keys[1] : spec.keys[0];
-        if (spec.nullable)
-            having += std::string(having.empty() ? " HAVING " : " AND ") + "(GROUPING(" + last + ") = 1 OR " + last +
-                      " IS NOT NULL)";
+        if (spec.present != nullptr)
+            having += std::string(having.empty() ? " HAVING " : " AND ") + "(GROUPING(" + spec.keys[0] + ") = 1 OR " +
+                      spec.present + ")";
     }
     part += " ELSE 0 END";
 
@@ -237,7 +235,10 @@ Statement countsStatement(const Subject& subject, const std::vector<Tally>& tall
     std::string sql = "SELECT x.part, x.n,"
                       " CASE WHEN x.part = 0 THEN to_char(x.first, 'YYYY-MM-DD HH24:MI') END,"
                       " CASE WHEN x.part = 0 THEN to_char(x.last, 'YYYY-MM-DD HH24:MI') END, " +
-                      address + (ports ? ", x.port, x.proto" : ", NULL::int4, NULL::text") +
+                      address +
+                      (ports ? ", coalesce(x.tport, x.uport),"
+                               " CASE WHEN x.tport IS NOT NULL THEN 'TCP' WHEN x.uport IS NOT NULL THEN 'UDP' END"
+                             : ", NULL::int4, NULL::text") +
                       (signatures
                            ? ", x.sig, s.sig_gid, s.sig_sid,"
                              " CASE WHEN x.sig IS NOT NULL THEN coalesce(s.sig_name, 'unknown signature ' || x.sig) END"
