@@ -63,7 +63,8 @@ const TallySpec& specOf(Tally tally)
     return specs[int(tally)];
 }
 
-// The fields of a counts row, in the order of countsStatement's outer select list.
+// The fields of a counts row, in the order of countsStatement's outer select list (its ORDER BY
+// names them by their positions).
 enum CountsField {
     kPart,
     kCount,
@@ -245,9 +246,13 @@ Statement countsStatement(const Subject& subject, const std::vector<Tally>& tall
                            : ", NULL::int4, NULL::int8, NULL::int8, NULL::text") +
                       (sensors ? ", x.sensor, h.hostname, h.interface" : ", NULL::int4, NULL::text, NULL::text") +
                       " FROM (" + counted + ") x" + (signatures ? " LEFT JOIN signature s ON s.sig_id = x.sig" : "") +
-                      (sensors ? " LEFT JOIN sensor h ON h.sid = x.sensor" : "") +
-                      // Each row's own tie-breaks: the other parts' keys are null in it.
-                      " ORDER BY 1, 2 DESC, 5, 6, 7, 11, 8, 12";
+                      (sensors ? " LEFT JOIN sensor h ON h.sid = x.sensor" : "") + " ORDER BY ";
+    // By part, largest count first, then each part's own keys (the other parts' are null in it):
+    // an address, a port and its protocol, a signature's name and id, a sensor.
+    auto position = [](CountsField f) { return std::to_string(int(f) + 1); };
+    sql += position(kPart) + ", " + position(kCount) + " DESC";
+    for (CountsField f : {kAddress, kPort, kProtocol, kSigName, kSigId, kSensor})
+        sql += ", " + position(f);
     return {std::move(sql), subject.params};
 }
 

@@ -84,7 +84,7 @@ std::vector<Tally> signatureTallies();
 // indexes of the subject's condition (an address's, event.signature's) reading them. Its rows, read
 // by countsRow: the totals' one row first (also for a subject without alerts), then each tally's
 // rows in the order of `tallies`, each tally's in its own order. Every count is of the alerts the
-// totals count: an IP header whose event row has gone counts nowhere.
+// totals count: an IP header whose event row has gone counts nowhere. Each tally is named once.
 Statement countsStatement(const Subject& subject, const std::vector<Tally>& tallies);
 // One row of countsStatement's answer (its fields, a null as nullptr or missing): `part` 0 for the
 // totals, whose fields are the count and the first and last alert time at minutes in the session's
