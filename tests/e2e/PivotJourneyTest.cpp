@@ -74,19 +74,11 @@ protected:
         return *window;
     }
 
-    // Waits until the window has the keyboard, then sends keys: the
-    // keyboard-only journey types into the window a user would be looking at.
+    // Sends keys once the window has the keyboard: the keyboard-only journey types into the
+    // window a user would be looking at.
     void KeysTo(const std::string& window, const std::string& keys)
     {
-        const bool focused = WaitUntil(
-            [&] {
-                CommandResult r = x.Xdo({"getwindowfocus"});
-                if (r.status != 0)
-                    return false;
-                return r.out.substr(0, r.out.find('\n')) == window;
-            },
-            20s, 50ms);
-        ASSERT_TRUE(focused) << "window " << window << " never had the keyboard";
+        ASSERT_TRUE(x.WaitForFocus(window, 20s)) << "window " << window << " never had the keyboard";
         x.Key(keys);
     }
 
