@@ -37,7 +37,14 @@ const char* const kAlerts =
     " ON u.sid = e.sid AND u.cid = e.cid\n"
     "  LEFT JOIN (SELECT h.sid, h.cid FROM k"
     " CROSS JOIN LATERAL (SELECT * FROM icmphdr h WHERE h.sid = k.sid AND h.cid BETWEEN k.lo AND k.hi OFFSET 0) h) ic"
-    " ON ic.sid = e.sid AND ic.cid = e.cid)";
+    " ON ic.sid = e.sid AND ic.cid = e.cid),\n"
+    // Two counts per interval that three groupings' counts are summed from: by signature and
+    // sensor (signatures, sensors and which sensors saw a signature), and by port and protocol
+    // (ports and protocols), each one pass over the alerts.
+    "i_ss AS MATERIALIZED (SELECT sig, sid, b, count(*) AS n, min(ts) AS f, max(ts) AS l FROM a"
+    " GROUP BY sig, sid, b),\n"
+    "i_pp AS MATERIALIZED (SELECT dport, proto, b, count(*) AS n, min(ts) AS f, max(ts) AS l FROM a"
+    " GROUP BY dport, proto, b)";
 
 // The pairs of values the distinct counts are counted from, each made once from the alerts by
 // hashing (a count of distinct values over every alert would sort them for each group). A
@@ -45,7 +52,7 @@ const char* const kAlerts =
 const char* const kPairs = ",\n"
                            "p_sig_src AS MATERIALIZED (SELECT DISTINCT sig, src FROM a),\n"
                            "p_sig_dst AS MATERIALIZED (SELECT DISTINCT sig, dst FROM a),\n"
-                           "p_sig_sid AS MATERIALIZED (SELECT DISTINCT sig, sid FROM a),\n"
+                           "p_sig_sid AS MATERIALIZED (SELECT DISTINCT sig, sid FROM i_ss),\n"
                            "p_src_dst AS MATERIALIZED (SELECT DISTINCT src, dst FROM a),\n"
                            "p_port_src AS MATERIALIZED (SELECT DISTINCT proto, dport, src FROM a),\n"
                            "p_port_dst AS MATERIALIZED (SELECT DISTINCT proto, dport, dst FROM a)";
@@ -67,11 +74,14 @@ struct Group {
     GroupSql sql;
 };
 
-// The groups of a table per interval, over the whole span.
+// A table per interval's groups over the whole span; a grouping's table per interval made from the
+// alerts, or summed from a finer one.
 #define SUMMED(table, keys) \
     "(SELECT " keys ", sum(n)::int8 AS n, min(f) AS f, max(l) AS l FROM " table " GROUP BY " keys ") t"
 #define PER_INTERVAL(keys, filter) \
     "SELECT " keys ", b, count(*) AS n, min(ts) AS f, max(ts) AS l FROM a" filter " GROUP BY " keys ", b"
+#define SUMMED_PER_INTERVAL(table, keys) \
+    "SELECT " keys ", b, sum(n)::int8 AS n, min(f) AS f, max(l) AS l FROM " table " GROUP BY " keys ", b"
 
 const Group& group(SummaryGroup g)
 {
@@ -84,7 +94,7 @@ const Group& group(SummaryGroup g)
           true,
           true},
          {"i_sig",
-          PER_INTERVAL("sig", ""),
+          SUMMED_PER_INTERVAL("i_ss", "sig"),
           {"sig::text"},
           SUMMED("i_sig", "sig") "\n"
                                  "    LEFT JOIN (SELECT sig, count(src) AS n FROM p_sig_src GROUP BY sig) d1"
@@ -122,7 +132,7 @@ const Group& group(SummaryGroup g)
           {"d1.n", "d2.n"}}},
         {{"Destination ports", 2, 0, 2, {"Port", "Protocol", "Alerts", "Sources", "Destinations"}, false, false},
          {"i_port",
-          PER_INTERVAL("dport, proto", " WHERE proto IN ('TCP', 'UDP')"),
+          "SELECT dport, proto, b, n, f, l FROM i_pp WHERE proto IN ('TCP', 'UDP')",
           {"dport::text", "proto"},
           SUMMED("i_port", "dport, proto") "\n"
                                            "    LEFT JOIN (SELECT dport, proto, count(src) AS n FROM p_port_src"
@@ -134,7 +144,7 @@ const Group& group(SummaryGroup g)
         // As the alert row decides: by the header the alert has.
         {{"Protocols", 1, 0, 2, {"Protocol", "Alerts", "Sources", "Destinations", "First", "Last"}, true, true},
          {"i_proto",
-          PER_INTERVAL("proto", ""),
+          SUMMED_PER_INTERVAL("i_pp", "proto"),
           {"proto"},
           SUMMED("i_proto", "proto") "\n"
                                      "    LEFT JOIN (SELECT proto, count(src) AS n FROM (SELECT DISTINCT proto, src"
@@ -145,7 +155,7 @@ const Group& group(SummaryGroup g)
           {"d1.n", "d2.n"}}},
         {{"Sensors", 1, 2, 0, {"Host", "Interface", "Alerts", "Last alert"}, false, true},
          {"i_sid",
-          PER_INTERVAL("sid", ""),
+          SUMMED_PER_INTERVAL("i_ss", "sid"),
           {"sid::text"},
           SUMMED("i_sid", "sid") " LEFT JOIN sensor sn ON sn.sid = t.sid",
           {"coalesce(sn.hostname, '')", "coalesce(sn.interface, '')"},
@@ -183,6 +193,7 @@ const Group& group(SummaryGroup g)
 
 #undef SUMMED
 #undef PER_INTERVAL
+#undef SUMMED_PER_INTERVAL
 
 // One grouping's part of the statement: its rows per interval or its totals, in the statement's
 // columns (SummaryColumn).
