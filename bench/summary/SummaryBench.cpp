@@ -6,7 +6,10 @@
 // of a third of the range narrowed in memory for all seven lists (goal: 50 ms, a drag's frame).
 //
 // Usage: bench_summary [--csv FILE] [--repeat N] [--only day|week|all] [--plans FILE] [--db NAME]
-// --plans writes each statement's plan (EXPLAIN ANALYZE) and server time to FILE.
+//                      [--scale-csv FILE [--alerts N]]
+// --plans writes each statement's plan (EXPLAIN ANALYZE) and server time to FILE; --scale-csv
+// appends each range's timeline shown and window complete (medians) to the scale table's CSV
+// (alerts,settings,step,ms), under N alerts (default: the count in the database).
 // Connection from libpq's environment, database "snort" unless --db names another.
 #include "BenchCommon.h"
 #include "Session.h"
@@ -18,6 +21,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <variant>
 #include <vector>
@@ -75,7 +79,7 @@ void explain(PGconn* conn, const std::string& title, const alerts::Statement& st
 
 int main(int argc, char** argv)
 {
-    std::string csv, only, plansPath, dbName = "snort";
+    std::string csv, only, plansPath, scaleOut, alertCount, dbName = "snort";
     int repeat = 5;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -89,10 +93,15 @@ int main(int argc, char** argv)
             plansPath = argv[++i];
         else if (a == "--db" && i + 1 < argc)
             dbName = argv[++i];
+        else if (a == "--scale-csv" && i + 1 < argc)
+            scaleOut = argv[++i];
+        else if (a == "--alerts" && i + 1 < argc)
+            alertCount = argv[++i];
         else {
             std::fprintf(
                 stderr,
-                "usage: bench_summary [--csv FILE] [--repeat N] [--only day|week|all] [--plans FILE] [--db NAME]\n");
+                "usage: bench_summary [--csv FILE] [--repeat N] [--only day|week|all] [--plans FILE] [--db NAME]"
+                " [--scale-csv FILE [--alerts N]]\n");
             return 2;
         }
     }
@@ -195,6 +204,16 @@ int main(int argc, char** argv)
             }
             if (out != nullptr)
                 std::fclose(out);
+        }
+        if (!scaleOut.empty()) {
+            std::ofstream scale(scaleOut, std::ios::app);
+            const std::string& n = alertCount.empty() ? count : alertCount;
+            scale << n << ",Summary " << range.name << ",timeline shown," << bench::Median(timelineMs) << "\n"
+                  << n << ",Summary " << range.name << ",window complete," << bench::Median(program) << "\n";
+            if (!scale) {
+                std::fprintf(stderr, "bench_summary: cannot write %s\n", scaleOut.c_str());
+                return 1;
+            }
         }
         const std::string at = " (" + count + " alerts)";
         table.Add({std::string("summary ") + range.name + ": timeline shown (no goal)" + at, bench::Median(timelineMs),
