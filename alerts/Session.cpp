@@ -144,8 +144,9 @@ std::variant<Rows, QueryFailure> Session::runStatement(const Statement& statemen
         return QueryFailure{FailureKind::NotConnected, {}, {}};
     if (ticket != nullptr && !ticket->begin(this))
         return QueryFailure{FailureKind::Cancelled, {}, {}};
-    // The setting holds for this statement alone: set before it, and back to the session's own
-    // after it, whatever it answered.
+    // The setting holds for this statement alone: set before it, and back to the connection's
+    // default after it (the server's configuration or the connection's options; the program sets
+    // it nowhere else), whatever it answered.
     if (statement.jitOff)
         (void)command("SET jit = off");
     QueryOutcome outcome = runParams(statement.sql.c_str(), statement.params);
