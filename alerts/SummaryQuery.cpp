@@ -9,9 +9,11 @@ namespace {
 
 // The alerts of the range, read once for every grouping: each alert's keys and the values any
 // grouping takes of it. The time-stamp index bounds the events; each sensor's headers are then
-// read over the event numbers that sensor has in the range (the primary key's range), so that no
-// header table is read whole, and joined by key. Joins are LEFT so that every alert counts
-// (without an IP header it has no addresses, without TCP or UDP no port). Times are local
+// read over the event numbers that sensor has in the range (a range of the primary key: a lateral
+// subquery that the planner cannot flatten into a join of the whole table), so that no header
+// table is read whole, and joined by key. Numbers out of time order only widen a sensor's range;
+// the join by key keeps to the range's alerts all the same. Joins are LEFT so that every alert
+// counts (without an IP header it has no addresses, without TCP or UDP no port). Times are local
 // seconds; an address is its low 32 bits, so Snort's unsigned value and an older writer's signed
 // one are one address. Names are joined to the groups afterwards, not to each alert.
 const char* const kAlerts =
@@ -223,7 +225,7 @@ Statement statementOf(int64_t from, int64_t to, int64_t width, bool intervals)
 {
     Statement st;
     st.params = {std::to_string(from), std::to_string(to), std::to_string(width)};
-    // Planning it for JIT compilation takes longer than the statement saves by it.
+    // Compiling its plan (JIT) takes the server longer than the compiled plan saves.
     st.jitOff = true;
     st.sql = kAlerts;
     for (SummaryGroup g : kAllSummaryGroups)
