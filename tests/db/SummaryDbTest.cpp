@@ -311,8 +311,9 @@ TEST_F(SummaryDb, StatementsRunWithoutJitAndTheSessionKeepsItsOwn)
         SCOPED_TRACE(c.sql);
         auto outcome = session.runStatement({c.sql, {}, true});
         ASSERT_EQ(std::holds_alternative<Rows>(outcome), c.answers);
-        if (c.answers)
+        if (c.answers) {
             EXPECT_STREQ(std::get<Rows>(outcome).text(0, 0), "off");
+        }
         auto after = session.runStatement(setting);
         ASSERT_TRUE(std::holds_alternative<Rows>(after));
         EXPECT_EQ(std::get<Rows>(after).text(0, 0), ownValue);
