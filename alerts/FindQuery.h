@@ -57,6 +57,25 @@ FindStatement findFewStatement(const FindCriteria& criteria, const FindIds& ids)
 // sorted: for a port that few alerts have.
 FindStatement findPortStatement(const FindCriteria& criteria, const FindIds& ids);
 
+// The newest alerts: their oldest time stamp (text) and per sensor the least event number among
+// them. Every alert newer than that time stamp is among them.
+struct FindWindow {
+    std::string oldest;
+    std::vector<int64_t> sensors{};
+    std::vector<int64_t> least{}; // one per sensor
+
+    bool operator==(const FindWindow&) const = default;
+};
+// One row: the newest `window` alerts' oldest time stamp (null for no alert), their sensors and
+// the least event number of each ("{1,2}", "{4876867,4877135}").
+FindStatement findWindowStatement(int64_t window);
+// The same rows again for a port that too many alerts have for findPortStatement but too few for
+// the walk to meet its rows soon: the port's headers in the window's ranges of keys (the port
+// indexes and the key's), each alert read by its key, those newer than the window's oldest time
+// stamp sorted; where they are fewer than the limit's rows, the walk along the time stamps from
+// that time stamp on adds the older ones.
+FindStatement findRecentPortStatement(const FindCriteria& criteria, const FindIds& ids, const FindWindow& window);
+
 // "{3,17}", and back; nullopt for a text that is no such list.
 std::string idArrayText(const std::vector<int64_t>& ids);
 std::optional<std::vector<int64_t>> readIdArray(const char* text);
@@ -71,7 +90,10 @@ std::optional<std::vector<int64_t>> readIdArray(const char* text);
 //    the alerts of the fewest, through their index (findFewStatement,
 //    findPortStatement, whose headers count four times: each alert is then
 //    read by its key); else the walk of the time stamps (findStatement with
-//    the signature ids).
+//    the signature ids), or for a port whose alerts the walk would meet
+//    only after more than kFindRecentWalk alerts, the newest alerts first
+//    (findWindowStatement for 5/4 of the alerts the walk would read, then
+//    findRecentPortStatement).
 // A search with none of these criteria is the walk at once (findStatement).
 // Whoever holds the connection runs next() and hands the first row of its
 // answer to take() until the alert statement is next (the search's rows) or
@@ -84,6 +106,7 @@ public:
         Walk,     // findStatement(criteria), or with the signature ids once they are known
         ByIds,    // findFewStatement(criteria, ids)
         ByPort,   // findPortStatement(criteria, ids)
+        Recent,   // findRecentPortStatement(criteria, ids, recent())
     };
 
     // bound: the most alerts counted; 0 takes findCountBound's.
@@ -99,15 +122,21 @@ public:
 
     const FindCriteria& criteria() const { return fCriteria; }
     const FindIds& ids() const { return fIds; }
+    // How many of the newest alerts the window step reads, and what it found.
+    int64_t window() const { return fWindow; }
+    const FindWindow& recent() const { return fRecent; }
 
 private:
-    enum class Step { Lookup, Count, Alerts };
+    enum class Step { Lookup, Count, Window, Alerts };
 
     FindCriteria fCriteria;
     int64_t fBound;
     Step fStep = Step::Lookup;
     Way fWay = Way::Deciding;
     FindIds fIds;
+    int64_t fAlerts = -1;
+    int64_t fWindow = 0;
+    FindWindow fRecent;
 };
 
 // The look-up of a search with a signature, sensor or port criterion (nullopt
@@ -117,9 +146,10 @@ private:
 std::optional<FindStatement> findLookupStatement(const FindCriteria& criteria);
 // The count: one row of the number of alerts of the signature ids, of the
 // sensor ids and of the TCP and UDP headers with the port (null where the
-// search has no such criterion), each counted up to `bound`, or the bound at
-// once where the server's statistics (pg_stats' most common values) say that
-// there are at least that many.
+// search has no such criterion), each counted up to `bound` (the headers up
+// to a fourth of it), or at once where the server's statistics (pg_stats'
+// most common values) say that there are at least that many: the bound, for
+// the headers the number the statistics give.
 FindStatement findCountStatement(const FindIds& ids, std::optional<int32_t> port, int64_t bound);
 // Up to how many alerts of the ids are worth reading through their index
 // rather than walking the time stamps: a walk reads about
@@ -128,5 +158,12 @@ FindStatement findCountStatement(const FindIds& ids, std::optional<int32_t> port
 // (limit + 1) * alerts. At least limit + 1, at most 100,000 (what the count
 // reads at most).
 int64_t findCountBound(int32_t limit, int64_t estimatedAlerts);
+// The most alerts a walk may read to meet a port's rows before the plan reads the newest alerts
+// first instead: past it, the walk's probes of each alert's headers cost more than reading the
+// newest alerts' keys.
+inline constexpr int64_t kFindRecentWalk = 20000;
+// The most sensors among the newest alerts for the Recent way (each is a range of keys in its
+// statement); more walk.
+inline constexpr int kFindWindowSensors = 64;
 
 } // namespace alerts

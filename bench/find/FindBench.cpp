@@ -89,6 +89,7 @@ const char* wayName(alerts::FindPlan::Way way)
     case alerts::FindPlan::Way::Walk: return "time-stamp walk";
     case alerts::FindPlan::Way::ByIds: return "by the ids' index";
     case alerts::FindPlan::Way::ByPort: return "by the port indexes";
+    case alerts::FindPlan::Way::Recent: return "the newest alerts first";
     }
     return "";
 }

@@ -301,3 +301,57 @@ TEST_F(FindPlanDb, AFailureOrACancelEndsThePlanWithItsKindAndNoRows)
         EXPECT_EQ(request.Plan().way(), FindPlan::Way::Deciding) << c.what << ": the look-up never answered";
     }
 }
+
+TEST_F(FindPlanDb, TheNewestAlertsFirstAnswerThePlainStatementsRowsWhateverTheirWindow)
+{
+    struct Case {
+        const char* what;
+        alerts::FindFields fields;
+        alerts::FindIds ids;
+    } cases[] = {
+        {"a port alone", {.port = "80"}, {}},
+        {"a port, the limit at the ties", {.port = "80", .limit = "2"}, {}},
+        {"a port, the limit before the ties", {.port = "80", .limit = "1"}, {}},
+        {"a UDP port on both sides", {.port = "53"}, {}},
+        {"a port one alert has", {.port = "3306"}, {}},
+        {"a port and the TCP box", {.port = "80", .protocols = {true, false, false, false}}, {}},
+        {"a port and a sensor", {.port = "80", .sensor = "core-2"}, {.sensors = std::vector<int64_t>{2}}},
+        {"a port and a signature's ids",
+         {.signature = "web-iis", .port = "80"},
+         {.signatures = std::vector<int64_t>{1}}},
+        {"a port and a time range", {.port = "80", .from = "2026-01-01 12:01", .to = "2026-01-01 12:10"}, {}},
+    };
+    // Windows that end inside the ties of 12:09, before and after them, and one past every alert.
+    for (int64_t window : {1, 2, 3, 4, 6, 13, 100}) {
+        std::string failure;
+        alerts::FindWindow found;
+        Run([&] {
+            auto outcome = conn.runStatement(alerts::findWindowStatement(window));
+            auto* rows = std::get_if<alerts::Rows>(&outcome);
+            if (rows == nullptr || rows->count() != 1) {
+                failure = "no window row";
+                return;
+            }
+            found.oldest = rows->text(0, 0);
+            found.sensors = alerts::readIdArray(rows->text(0, 1)).value_or(std::vector<int64_t>{});
+            found.least = alerts::readIdArray(rows->text(0, 2)).value_or(std::vector<int64_t>{});
+        });
+        ASSERT_EQ(failure, "") << window;
+        ASSERT_FALSE(found.sensors.empty()) << window;
+        for (const Case& c : cases) {
+            const alerts::FindCriteria criteria = Criteria(c.fields);
+            const Texts plain = Plain(criteria);
+            ASSERT_FALSE(plain.empty()) << c.what;
+            Texts recent = Run([&] {
+                auto outcome = conn.runStatement(alerts::findRecentPortStatement(criteria, c.ids, found));
+                if (auto* f = std::get_if<alerts::QueryFailure>(&outcome)) {
+                    failure = f->message;
+                    return Texts{};
+                }
+                return AllTexts(std::get<alerts::Rows>(outcome));
+            });
+            EXPECT_EQ(failure, "") << c.what << ", window " << window;
+            EXPECT_EQ(recent, plain) << c.what << ", window " << window;
+        }
+    }
+}

@@ -212,7 +212,26 @@ TEST(FindQuery, ThePlanDecidesFromTheSmallTablesFirst)
          {{null, null, "1000000"}, {null, null, "7908"}},
          Way::ByPort,
          {}},
-        {"a port many have", criteria({.port = "80"}), {{null, null, "1000000"}, {null, null, "7909"}}, Way::Walk, {}},
+        {"a port many have",
+         criteria({.port = "80"}),
+         {{null, null, "1000000"}, {null, null, "200200"}},
+         Way::Walk,
+         {}},
+        {"a port the walk meets late: the newest alerts first",
+         criteria({.port = "3306"}),
+         {{null, null, "1000000"}, {null, null, "7909"}, {"2026-01-01 12:00:00+00", "{1,2}", "{5,7}"}},
+         Way::Recent,
+         {}},
+        {"a window it cannot read: the walk",
+         criteria({.port = "3306"}),
+         {{null, null, "1000000"}, {null, null, "7909"}, {"2026-01-01 12:00:00+00", "{1,2}", "{5}"}},
+         Way::Walk,
+         {}},
+        {"no alert in the window: the walk",
+         criteria({.port = "3306"}),
+         {{null, null, "1000000"}, {null, null, "7909"}, {null, "{}", "{}"}},
+         Way::Walk,
+         {}},
         {"a port no header has",
          criteria({.port = "80"}),
          {{null, null, "1000000"}, {null, null, "0"}},
@@ -283,6 +302,11 @@ TEST(FindQuery, ThePlanDecidesFromTheSmallTablesFirst)
         if (c.answers.size() > 1) {
             EXPECT_EQ(ran[1], findCountStatement(c.ids, c.criteria.port, 31638)) << c.what;
         }
+        if (c.answers.size() > 2) {
+            // The walk would read 1001 * 1,000,000 / 7,909 alerts; the window is 5/4 of that.
+            EXPECT_EQ(plan.window(), 158206) << c.what;
+            EXPECT_EQ(ran[2], findWindowStatement(158206)) << c.what;
+        }
         switch (c.way) {
         case Way::Nothing: EXPECT_FALSE(plan.next()) << c.what; break;
         case Way::Walk:
@@ -292,6 +316,10 @@ TEST(FindQuery, ThePlanDecidesFromTheSmallTablesFirst)
             break;
         case Way::ByIds: EXPECT_EQ(plan.next(), findFewStatement(c.criteria, c.ids)) << c.what; break;
         case Way::ByPort: EXPECT_EQ(plan.next(), findPortStatement(c.criteria, c.ids)) << c.what; break;
+        case Way::Recent:
+            EXPECT_EQ(plan.recent(), (FindWindow{"2026-01-01 12:00:00+00", {1, 2}, {5, 7}})) << c.what;
+            EXPECT_EQ(plan.next(), findRecentPortStatement(c.criteria, c.ids, plan.recent())) << c.what;
+            break;
         case Way::Deciding: ADD_FAILURE() << c.what; break;
         }
         plan.take({{"{}", null, "0"}});
