@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace alerts {
@@ -298,6 +299,43 @@ FindStatement findRecentPortStatement(const FindCriteria& c, const FindIds& ids,
     return {sql, p.take()};
 }
 
+std::optional<std::string> findHeaderTable(const ProtocolBoxes& boxes)
+{
+    if (boxes.other || int(boxes.tcp) + int(boxes.udp) + int(boxes.icmp) != 1)
+        return std::nullopt;
+    return boxes.tcp ? "tcphdr" : boxes.udp ? "udphdr" : "icmphdr";
+}
+
+FindStatement findSinceStatement(double share)
+{
+    char shareText[32];
+    std::snprintf(shareText, sizeof shareText, "%.9g", std::clamp(share, 0.0, 1.0));
+    // Two ends of the time stamps' index; null for no alert.
+    return {"SELECT (max(timestamp) - (max(timestamp) - min(timestamp)) * $1::float8)::text, NULL::text, NULL::text"
+            " FROM event",
+            {shareText}};
+}
+
+FindStatement findProbeStatement(const FindCriteria& c, const FindIds& ids, const std::string& since)
+{
+    // The walk back to `since`, counted: the limit's rows there are the newest.
+    Params p;
+    const FindIds walkIds{.signatures = ids.signatures};
+    const std::string walk = walkText(p, c, &walkIds, "e.timestamp >= " + p.add(since) + "::timestamptz");
+    return {"SELECT count(*)::text, NULL::text, NULL::text FROM (\n" + walk + ") n", p.take()};
+}
+
+FindStatement findHeadersStatement(const FindCriteria& c, const FindIds& ids)
+{
+    // Every alert of the ids with a header of the protocol, sorted: the header's keys and the ids'
+    // alerts joined by a hash ("+ 0" leaves the key's index out of it, through which the server
+    // would probe or merge every one of them instead, several times slower).
+    Params p;
+    Conditions every = conditions(p, c, &ids);
+    const std::string table = findHeaderTable(c.protocols).value_or("icmphdr");
+    return fewStatement(p, c, every, "event e\n  JOIN " + table + " k ON k.sid = e.sid AND k.cid + 0 = e.cid");
+}
+
 std::string idArrayText(const std::vector<int64_t>& ids)
 {
     std::string text = "{";
@@ -440,6 +478,8 @@ std::optional<FindStatement> FindPlan::next() const
     case Step::Lookup: return findLookupStatement(fCriteria);
     case Step::Count: return findCountStatement(fIds, fCriteria.port, fBound);
     case Step::Window: return findWindowStatement(fWindow);
+    case Step::Since: return findSinceStatement(fShare);
+    case Step::Probe: return findProbeStatement(fCriteria, fIds, fSince);
     case Step::Alerts: break;
     }
     switch (fWay) {
@@ -453,6 +493,7 @@ std::optional<FindStatement> FindPlan::next() const
     case Way::ByIds: return findFewStatement(fCriteria, fIds);
     case Way::ByPort: return findPortStatement(fCriteria, fIds);
     case Way::Recent: return findRecentPortStatement(fCriteria, fIds, fRecent);
+    case Way::ByHeaders: return findHeadersStatement(fCriteria, fIds);
     case Way::Deciding:
     case Way::Nothing: break;
     }
@@ -511,6 +552,25 @@ void FindPlan::take(const std::vector<std::optional<std::string>>& row)
         return;
     }
 
+    if (fStep == Step::Since) {
+        // No alert: the walk finds that at once.
+        if (text(0) == nullptr)
+            return walk();
+        fSince = text(0);
+        fStep = Step::Probe;
+        return;
+    }
+    if (fStep == Step::Probe) {
+        // The limit's rows since then: the walk meets them soon. Fewer (none too) say nothing of
+        // the older alerts: the two joined.
+        std::optional<int64_t> found = number(0);
+        if (!found || *found > int64_t(fCriteria.limit))
+            return walk();
+        fStep = Step::Alerts;
+        fWay = Way::ByHeaders;
+        return;
+    }
+
     // The fewest alerts decide; the event's own indexes before the port's on a tie. The port's
     // way reads each alert by its key after its header: it counts four times.
     std::optional<int64_t> fewest;
@@ -549,6 +609,14 @@ void FindPlan::take(const std::vector<std::optional<std::string>>& row)
             fStep = Step::Window;
             fWay = Way::Deciding;
         }
+    }
+    // Frequent signatures and one protocol: where both together are rare, the walk would read the
+    // whole table; the newest part first, then the two joined.
+    if (fWay == Way::Walk && fIds.signatures && findHeaderTable(fCriteria.protocols) && fAlerts > kFindHeadersWalk) {
+        // At most a tenth of the span: a walk costs about three times the join for each alert.
+        fShare = std::min(double(kFindHeadersWalk) / double(fAlerts), 0.1);
+        fStep = Step::Since;
+        fWay = Way::Deciding;
     }
 }
 

@@ -76,6 +76,19 @@ FindStatement findWindowStatement(int64_t window);
 // that time stamp on adds the older ones.
 FindStatement findRecentPortStatement(const FindCriteria& criteria, const FindIds& ids, const FindWindow& window);
 
+// The header table whose rows are exactly the alerts the protocol boxes select, where they
+// select one of TCP, UDP and ICMP alone; nullopt otherwise.
+std::optional<std::string> findHeaderTable(const ProtocolBoxes& boxes);
+// One row: the time stamp `share` of the time stamps' span back from the newest (text; null for
+// no alert), and two nulls.
+FindStatement findSinceStatement(double share);
+// One row: how many of the search's rows (findStatement's, up to the limit's) are at or after
+// `since` (text), and two nulls.
+FindStatement findProbeStatement(const FindCriteria& criteria, const FindIds& ids, const std::string& since);
+// The same rows again for signature ids with one protocol (findHeaderTable): every alert of the
+// ids with a header of the protocol, the two joined by a hash, sorted.
+FindStatement findHeadersStatement(const FindCriteria& criteria, const FindIds& ids);
+
 // "{3,17}", and back; nullopt for a text that is no such list.
 std::string idArrayText(const std::vector<int64_t>& ids);
 std::optional<std::vector<int64_t>> readIdArray(const char* text);
@@ -93,7 +106,10 @@ std::optional<std::vector<int64_t>> readIdArray(const char* text);
 //    the signature ids), or for a port whose alerts the walk would meet
 //    only after more than kFindRecentWalk alerts, the newest alerts first
 //    (findWindowStatement for 5/4 of the alerts the walk would read, then
-//    findRecentPortStatement).
+//    findRecentPortStatement); for signature ids and one protocol, the walk
+//    through the newest kFindHeadersWalk alerts' share of the time span,
+//    counted (findSinceStatement, findProbeStatement): the walk where that
+//    meets the limit's rows, else the two joined (findHeadersStatement).
 // A search with none of these criteria is the walk at once (findStatement).
 // Whoever holds the connection runs next() and hands the first row of its
 // answer to take() until the alert statement is next (the search's rows) or
@@ -101,12 +117,13 @@ std::optional<std::vector<int64_t>> readIdArray(const char* text);
 class FindPlan {
 public:
     enum class Way {
-        Deciding, // the look-up or the count is next
-        Nothing,  // no alert can match: there is no alert statement
-        Walk,     // findStatement(criteria), or with the signature ids once they are known
-        ByIds,    // findFewStatement(criteria, ids)
-        ByPort,   // findPortStatement(criteria, ids)
-        Recent,   // findRecentPortStatement(criteria, ids, recent())
+        Deciding,  // the look-up or the count is next
+        Nothing,   // no alert can match: there is no alert statement
+        Walk,      // findStatement(criteria), or with the signature ids once they are known
+        ByIds,     // findFewStatement(criteria, ids)
+        ByPort,    // findPortStatement(criteria, ids)
+        Recent,    // findRecentPortStatement(criteria, ids, recent())
+        ByHeaders, // findHeadersStatement(criteria, ids)
     };
 
     // bound: the most alerts counted; 0 takes findCountBound's.
@@ -125,9 +142,12 @@ public:
     // How many of the newest alerts the window step reads, and what it found.
     int64_t window() const { return fWindow; }
     const FindWindow& recent() const { return fRecent; }
+    // The share of the time stamps' span the probe walks, and its time stamp.
+    double share() const { return fShare; }
+    const std::string& since() const { return fSince; }
 
 private:
-    enum class Step { Lookup, Count, Window, Alerts };
+    enum class Step { Lookup, Count, Window, Since, Probe, Alerts };
 
     FindCriteria fCriteria;
     int64_t fBound;
@@ -137,6 +157,8 @@ private:
     int64_t fAlerts = -1;
     int64_t fWindow = 0;
     FindWindow fRecent;
+    double fShare = 0;
+    std::string fSince;
 };
 
 // The look-up of a search with a signature, sensor or port criterion (nullopt
@@ -165,5 +187,8 @@ inline constexpr int64_t kFindRecentWalk = 20000;
 // The most sensors among the newest alerts for the Recent way (each is a range of keys in its
 // statement); more walk.
 inline constexpr int kFindWindowSensors = 64;
+// About how many of the newest alerts the ByHeaders way walks before it joins the signatures'
+// alerts with the protocol's headers.
+inline constexpr int64_t kFindHeadersWalk = 250000;
 
 } // namespace alerts

@@ -355,3 +355,53 @@ TEST_F(FindPlanDb, TheNewestAlertsFirstAnswerThePlainStatementsRowsWhateverTheir
         }
     }
 }
+
+TEST_F(FindPlanDb, OneProtocolsHeadersJoinedAndTheProbeAnswerThePlainStatementsRows)
+{
+    struct Case {
+        const char* what;
+        alerts::FindFields fields;
+        std::vector<int64_t> signatures;
+    } cases[] = {
+        {"ICMP and a signature part", {.signature = "icmp", .protocols = {false, false, true, false}}, {4, 5}},
+        {"ICMP and signatures only TCP and UDP alerts have: none",
+         {.signature = "attempt", .protocols = {false, false, true, false}},
+         {3, 6}},
+        {"UDP, both sides", {.signature = "attempt", .protocols = {false, true, false, false}}, {3, 6}},
+        {"TCP with the ties", {.signature = "web-iis", .protocols = {true, false, false, false}}, {1}},
+        {"TCP, the limit inside the ties",
+         {.signature = "web-iis", .limit = "1", .protocols = {true, false, false, false}},
+         {1}},
+        {"TCP and a sensor",
+         {.signature = "web-iis", .sensor = "dmz-1", .protocols = {true, false, false, false}},
+         {1}},
+        {"TCP and a port", {.signature = "sid:1002", .port = "80", .protocols = {true, false, false, false}}, {1, 5}},
+    };
+    for (const Case& c : cases) {
+        const alerts::FindCriteria criteria = Criteria(c.fields);
+        const alerts::FindIds ids{.signatures = c.signatures};
+        const Texts plain = Plain(criteria);
+        std::string failure;
+        auto rowsOf = [&](const alerts::FindStatement& statement) {
+            return Run([&] {
+                auto outcome = conn.runStatement(statement);
+                if (auto* f = std::get_if<alerts::QueryFailure>(&outcome)) {
+                    failure = f->message;
+                    return Texts{};
+                }
+                return AllTexts(std::get<alerts::Rows>(outcome));
+            });
+        };
+        EXPECT_EQ(rowsOf(alerts::findHeadersStatement(criteria, ids)), plain) << c.what;
+        EXPECT_EQ(failure, "") << c.what;
+        // The probe counts the plain rows at or after its time stamp, the ties there included.
+        for (const char* since : {"2026-01-01 11:00:00+00", "2026-01-01 12:09:00+00", "2026-01-01 12:30:00+00"}) {
+            const Texts probe = rowsOf(alerts::findProbeStatement(criteria, ids, since));
+            ASSERT_EQ(probe.size(), 1u) << c.what << ", " << since << ": " << failure;
+            size_t newer = 0;
+            for (const auto& row : plain)
+                newer += row[alerts::kRowTime] >= std::string(since) ? 1 : 0;
+            EXPECT_EQ(probe[0][0], std::to_string(newer)) << c.what << ", " << since;
+        }
+    }
+}

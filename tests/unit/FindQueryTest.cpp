@@ -395,3 +395,69 @@ TEST(FindStatus, Lines)
               "PGRES_FATAL_ERROR: server closed the connection unexpectedly");
     EXPECT_EQ(findFailureLine("PGRES_FATAL_ERROR", ""), "PGRES_FATAL_ERROR: ");
 }
+
+TEST(FindQuery, FrequentSignaturesWithOneProtocolAreCountedSinceANewerTimeStampFirst)
+{
+    using Way = FindPlan::Way;
+    using Row = std::vector<std::optional<std::string>>;
+    const std::nullopt_t null = std::nullopt;
+    const FindCriteria icmp = criteria({.signature = "cmd", .protocols = {false, false, true, false}});
+    const FindIds ids{.signatures = std::vector<int64_t>{3}};
+    const Row lookup{"{3}", null, "1000000"};
+    const Row frequent{"40000", null, null};
+    const Row since{"2026-01-01 12:00:00+00", null, null};
+    struct Case {
+        const char* what;
+        FindCriteria criteria;
+        std::vector<Row> answers; // the look-up's, the count's, the time stamp's, the probe's
+        Way way;
+    } cases[] = {
+        {"the limit's rows since then: the walk", icmp, {lookup, frequent, since, {"1001", null, null}}, Way::Walk},
+        {"fewer: the header's keys joined", icmp, {lookup, frequent, since, {"1000", null, null}}, Way::ByHeaders},
+        {"none since then says nothing of the older ones",
+         icmp,
+         {lookup, frequent, since, {"0", null, null}},
+         Way::ByHeaders},
+        {"no alert: the walk", icmp, {lookup, frequent, {null, null, null}}, Way::Walk},
+        {"a probe it cannot read: the walk", icmp, {lookup, frequent, since, {"x", null, null}}, Way::Walk},
+        {"few alerts of the ids: their index", icmp, {lookup, {"500", null, null}}, Way::ByIds},
+        {"two protocols: the walk",
+         criteria({.signature = "cmd", .protocols = {true, true, false, false}}),
+         {lookup, frequent},
+         Way::Walk},
+        {"a protocol with the other box: the walk",
+         criteria({.signature = "cmd", .protocols = {false, false, true, true}}),
+         {lookup, frequent},
+         Way::Walk},
+        {"a small table: the walk", icmp, {{"{3}", null, "250000"}, {"40000", null, null}}, Way::Walk},
+    };
+    for (const Case& c : cases) {
+        FindPlan plan(c.criteria);
+        std::vector<FindStatement> ran;
+        for (const Row& row : c.answers) {
+            ASSERT_EQ(plan.way(), Way::Deciding) << c.what;
+            ASSERT_TRUE(plan.next()) << c.what;
+            ran.push_back(*plan.next());
+            plan.take(row);
+        }
+        EXPECT_EQ(plan.way(), c.way) << c.what;
+        if (c.answers.size() > 2) {
+            // A quarter million of a million alerts is more than a tenth of the span.
+            EXPECT_EQ(plan.share(), 0.1) << c.what;
+            EXPECT_EQ(ran[2], findSinceStatement(0.1)) << c.what;
+        }
+        if (c.answers.size() > 3) {
+            EXPECT_EQ(ran[3], findProbeStatement(c.criteria, ids, "2026-01-01 12:00:00+00")) << c.what;
+        }
+        switch (c.way) {
+        case Way::ByHeaders: EXPECT_EQ(plan.next(), findHeadersStatement(c.criteria, ids)) << c.what; break;
+        case Way::Walk: EXPECT_EQ(plan.next(), findStatement(c.criteria, ids)) << c.what; break;
+        case Way::ByIds: EXPECT_EQ(plan.next(), findFewStatement(c.criteria, ids)) << c.what; break;
+        default: ADD_FAILURE() << c.what; break;
+        }
+    }
+    EXPECT_EQ(findHeaderTable({false, false, true, false}), "icmphdr");
+    EXPECT_EQ(findHeaderTable({false, true, false, false}), "udphdr");
+    EXPECT_EQ(findHeaderTable({true, false, false, false}), "tcphdr");
+    EXPECT_EQ(findHeaderTable({true, true, true, true}), std::nullopt);
+}
