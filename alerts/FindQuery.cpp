@@ -336,6 +336,24 @@ FindStatement findHeadersStatement(const FindCriteria& c, const FindIds& ids)
     return fewStatement(p, c, every, "event e\n  JOIN " + table + " k ON k.sid = e.sid AND k.cid + 0 = e.cid");
 }
 
+FindStatement findIcmpPortStatement(const FindCriteria& c, const FindIds& ids)
+{
+    Params p;
+    Conditions where = conditions(p, c, &ids, true);
+    const std::string port = p.add(std::to_string(c.port.value_or(0))) + "::int4";
+    // Each ICMP header's key looked up in the TCP and UDP headers' (their keys' indexes), and only
+    // the alerts that have the port there read by their keys.
+    return fewStatement(
+        p, c, where,
+        "(SELECT k.sid, k.cid FROM icmphdr k"
+        "\n    WHERE EXISTS (SELECT 1 FROM tcphdr t WHERE t.sid = k.sid AND t.cid = k.cid AND (t.tcp_sport = " +
+            port + " OR t.tcp_dport = " + port +
+            "))"
+            "\n       OR EXISTS (SELECT 1 FROM udphdr u WHERE u.sid = k.sid AND u.cid = k.cid AND "
+            "(u.udp_sport = " +
+            port + " OR u.udp_dport = " + port + "))) k" + kEventByKey);
+}
+
 std::string idArrayText(const std::vector<int64_t>& ids)
 {
     std::string text = "{";
@@ -466,7 +484,12 @@ int64_t findCountBound(int32_t limit, int64_t estimatedAlerts)
 
 FindPlan::FindPlan(FindCriteria criteria, int64_t bound) : fCriteria(std::move(criteria)), fBound(bound)
 {
-    if (!findLookupStatement(fCriteria)) {
+    // A port is a TCP or UDP header's: without those boxes only an alert with an ICMP header beside
+    // it could match, and without the ICMP box none.
+    if (fCriteria.port && !fCriteria.protocols.tcp && !fCriteria.protocols.udp && !fCriteria.protocols.icmp) {
+        fStep = Step::Alerts;
+        fWay = Way::Nothing;
+    } else if (!findLookupStatement(fCriteria)) {
         fStep = Step::Alerts;
         fWay = Way::Walk;
     }
@@ -494,6 +517,7 @@ std::optional<FindStatement> FindPlan::next() const
     case Way::ByPort: return findPortStatement(fCriteria, fIds);
     case Way::Recent: return findRecentPortStatement(fCriteria, fIds, fRecent);
     case Way::ByHeaders: return findHeadersStatement(fCriteria, fIds);
+    case Way::ByIcmpKeys: return findIcmpPortStatement(fCriteria, fIds);
     case Way::Deciding:
     case Way::Nothing: break;
     }
@@ -600,6 +624,12 @@ void FindPlan::take(const std::vector<std::optional<std::string>>& row)
         return nothing();
     fStep = Step::Alerts;
     fWay = *fewest < fBound ? way : Way::Walk;
+    // A port with the ICMP box alone: the alerts that have both headers, from the ICMP headers'
+    // keys (the walk would read every alert to find hardly any).
+    if (fWay == Way::Walk && fCriteria.port && !fCriteria.protocols.tcp && !fCriteria.protocols.udp) {
+        fWay = Way::ByIcmpKeys;
+        return;
+    }
     // A walk meets a port's rows after about rows * alerts / headers alerts (an alert with the
     // port on both sides counts twice: the walk may take a little longer than that).
     if (fWay == Way::Walk && headers && fAlerts > 0) {

@@ -89,6 +89,10 @@ FindStatement findProbeStatement(const FindCriteria& criteria, const FindIds& id
 // ids with a header of the protocol, the two joined by a hash, sorted.
 FindStatement findHeadersStatement(const FindCriteria& criteria, const FindIds& ids);
 
+// The same rows again for a port with the ICMP box alone (no TCP or UDP box): the ICMP headers'
+// keys that a TCP or UDP header with the port has too, each alert read by its key, sorted.
+FindStatement findIcmpPortStatement(const FindCriteria& criteria, const FindIds& ids);
+
 // "{3,17}", and back; nullopt for a text that is no such list.
 std::string idArrayText(const std::vector<int64_t>& ids);
 std::optional<std::vector<int64_t>> readIdArray(const char* text);
@@ -109,7 +113,10 @@ std::optional<std::vector<int64_t>> readIdArray(const char* text);
 //    findRecentPortStatement); for signature ids and one protocol, the walk
 //    through the newest kFindHeadersWalk alerts' share of the time span,
 //    counted (findSinceStatement, findProbeStatement): the walk where that
-//    meets the limit's rows, else the two joined (findHeadersStatement).
+//    meets the limit's rows, else the two joined (findHeadersStatement); for
+//    a port with the ICMP box alone, the ICMP headers' keys
+//    (findIcmpPortStatement).
+// A port without the TCP, UDP and ICMP boxes matches nothing: no statement.
 // A search with none of these criteria is the walk at once (findStatement).
 // Whoever holds the connection runs next() and hands the first row of its
 // answer to take() until the alert statement is next (the search's rows) or
@@ -117,13 +124,14 @@ std::optional<std::vector<int64_t>> readIdArray(const char* text);
 class FindPlan {
 public:
     enum class Way {
-        Deciding,  // the look-up or the count is next
-        Nothing,   // no alert can match: there is no alert statement
-        Walk,      // findStatement(criteria), or with the signature ids once they are known
-        ByIds,     // findFewStatement(criteria, ids)
-        ByPort,    // findPortStatement(criteria, ids)
-        Recent,    // findRecentPortStatement(criteria, ids, recent())
-        ByHeaders, // findHeadersStatement(criteria, ids)
+        Deciding,   // the look-up or the count is next
+        Nothing,    // no alert can match: there is no alert statement
+        Walk,       // findStatement(criteria), or with the signature ids once they are known
+        ByIds,      // findFewStatement(criteria, ids)
+        ByPort,     // findPortStatement(criteria, ids)
+        Recent,     // findRecentPortStatement(criteria, ids, recent())
+        ByHeaders,  // findHeadersStatement(criteria, ids)
+        ByIcmpKeys, // findIcmpPortStatement(criteria, ids)
     };
 
     // bound: the most alerts counted; 0 takes findCountBound's.

@@ -90,7 +90,8 @@ const char* wayName(alerts::FindPlan::Way way)
     case alerts::FindPlan::Way::ByIds: return "by the ids' index";
     case alerts::FindPlan::Way::ByPort: return "by the port indexes";
     case alerts::FindPlan::Way::Recent: return "the newest alerts first";
-    case alerts::FindPlan::Way::ByHeaders: return "the newest, then the headers joined";
+    case alerts::FindPlan::Way::ByHeaders: return "counted since, then the headers joined";
+    case alerts::FindPlan::Way::ByIcmpKeys: return "by the ICMP headers' keys";
     }
     return "";
 }
@@ -248,6 +249,10 @@ int main(int argc, char** argv)
         });
         add("ICMP only + 'icmp' (both frequent, found together)", [](auto& f) {
             f.signature = "icmp";
+            f.protocols = {.tcp = false, .udp = false, .icmp = true, .other = false};
+        });
+        add("ICMP only + port 80 (finds nothing)", [](auto& f) {
+            f.port = "80";
             f.protocols = {.tcp = false, .udp = false, .icmp = true, .other = false};
         });
         add(

@@ -405,3 +405,51 @@ TEST_F(FindPlanDb, OneProtocolsHeadersJoinedAndTheProbeAnswerThePlainStatementsR
         }
     }
 }
+
+TEST_F(FindPlanDb, APortWithTheIcmpBoxAloneFindsTheAlertsThatHaveBothHeaders)
+{
+    // Three alerts with a port 80 header get an ICMP header too: two of them share 12:09.
+    ASSERT_TRUE(db->Exec("INSERT INTO icmphdr (sid, cid, icmp_type, icmp_code) VALUES (1, 1, 8, 0), (1, 9, 8, 0),"
+                         " (2, 9, 8, 0), (1, 3, 8, 0)"));
+    struct Case {
+        const char* what;
+        alerts::FindFields fields;
+        size_t rows;
+        FindPlan::Way way; // with a bound that always walks
+    } cases[] = {
+        {"the port on either side",
+         {.port = "80", .protocols = {false, false, true, false}},
+         3,
+         FindPlan::Way::ByIcmpKeys},
+        {"the limit inside the ties",
+         {.port = "80", .limit = "1", .protocols = {false, false, true, false}},
+         2,
+         FindPlan::Way::ByIcmpKeys},
+        {"a UDP port", {.port = "53", .protocols = {false, false, true, true}}, 1, FindPlan::Way::ByIcmpKeys},
+        {"and a signature",
+         {.signature = "web-iis", .port = "80", .protocols = {false, false, true, false}},
+         3,
+         FindPlan::Way::ByIcmpKeys},
+        {"and a sensor",
+         {.port = "80", .sensor = "core-2", .protocols = {false, false, true, false}},
+         1,
+         FindPlan::Way::ByIcmpKeys},
+        {"without the ICMP box: nothing",
+         {.port = "80", .protocols = {false, false, false, true}},
+         0,
+         FindPlan::Way::Nothing},
+        {"a port no header has", {.port = "4444", .protocols = {false, false, true, false}}, 0, FindPlan::Way::Nothing},
+    };
+    for (const Case& c : cases) {
+        const alerts::FindCriteria criteria = Criteria(c.fields);
+        const Texts plain = Plain(criteria);
+        EXPECT_EQ(plain.size(), c.rows) << c.what;
+        for (int64_t bound : {int64_t(0), int64_t(1) << 40, int64_t(1)}) {
+            FindPlan::Way way = FindPlan::Way::Deciding;
+            EXPECT_EQ(Planned(criteria, bound, &way), plain) << c.what << ", bound " << bound;
+            if (bound == 1) {
+                EXPECT_EQ(way, c.way) << c.what;
+            }
+        }
+    }
+}

@@ -232,6 +232,21 @@ TEST(FindQuery, ThePlanDecidesFromTheSmallTablesFirst)
          {{null, null, "1000000"}, {null, null, "7909"}, {null, "{}", "{}"}},
          Way::Walk,
          {}},
+        {"a port many have with the ICMP box alone: the ICMP headers' keys",
+         criteria({.port = "80", .protocols = {false, false, true, true}}),
+         {{null, null, "1000000"}, {null, null, "200200"}},
+         Way::ByIcmpKeys,
+         {}},
+        {"a port few have with the ICMP box alone: the port indexes",
+         criteria({.port = "80", .protocols = {false, false, true, false}}),
+         {{null, null, "1000000"}, {null, null, "10"}},
+         Way::ByPort,
+         {}},
+        {"a port without the TCP, UDP and ICMP boxes: nothing, no statement",
+         criteria({.port = "80", .protocols = {false, false, false, true}}),
+         {},
+         Way::Nothing,
+         {}},
         {"a port no header has",
          criteria({.port = "80"}),
          {{null, null, "1000000"}, {null, null, "0"}},
@@ -320,6 +335,8 @@ TEST(FindQuery, ThePlanDecidesFromTheSmallTablesFirst)
             EXPECT_EQ(plan.recent(), (FindWindow{"2026-01-01 12:00:00+00", {1, 2}, {5, 7}})) << c.what;
             EXPECT_EQ(plan.next(), findRecentPortStatement(c.criteria, c.ids, plan.recent())) << c.what;
             break;
+        case Way::ByHeaders: EXPECT_EQ(plan.next(), findHeadersStatement(c.criteria, c.ids)) << c.what; break;
+        case Way::ByIcmpKeys: EXPECT_EQ(plan.next(), findIcmpPortStatement(c.criteria, c.ids)) << c.what; break;
         case Way::Deciding: ADD_FAILURE() << c.what; break;
         }
         plan.take({{"{}", null, "0"}});
