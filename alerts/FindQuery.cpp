@@ -341,17 +341,16 @@ FindStatement findIcmpPortStatement(const FindCriteria& c, const FindIds& ids)
     Params p;
     Conditions where = conditions(p, c, &ids, true);
     const std::string port = p.add(std::to_string(c.port.value_or(0))) + "::int4";
-    // Each ICMP header's key looked up in the TCP and UDP headers' (their keys' indexes), and only
-    // the alerts that have the port there read by their keys.
-    return fewStatement(
-        p, c, where,
-        "(SELECT k.sid, k.cid FROM icmphdr k"
-        "\n    WHERE EXISTS (SELECT 1 FROM tcphdr t WHERE t.sid = k.sid AND t.cid = k.cid AND (t.tcp_sport = " +
-            port + " OR t.tcp_dport = " + port +
-            "))"
-            "\n       OR EXISTS (SELECT 1 FROM udphdr u WHERE u.sid = k.sid AND u.cid = k.cid AND "
-            "(u.udp_sport = " +
-            port + " OR u.udp_dport = " + port + "))) k" + kEventByKey);
+    // The ICMP headers' keys joined with those of the TCP and UDP headers with the port (the
+    // server hashes the smaller side), each alert then read by its key.
+    auto side = [&](const char* table, const char* h, const char* source, const char* destination) {
+        return std::string("SELECT k.sid, k.cid FROM icmphdr k JOIN ") + table + " " + h + " ON " + h +
+               ".sid = k.sid AND " + h + ".cid = k.cid WHERE (" + h + "." + source + " = " + port + " OR " + h + "." +
+               destination + " = " + port + ")";
+    };
+    return fewStatement(p, c, where,
+                        "(" + side("tcphdr", "t", "tcp_sport", "tcp_dport") + "\n        UNION " +
+                            side("udphdr", "u", "udp_sport", "udp_dport") + ") k" + kEventByKey);
 }
 
 std::string idArrayText(const std::vector<int64_t>& ids)
@@ -624,8 +623,8 @@ void FindPlan::take(const std::vector<std::optional<std::string>>& row)
         return nothing();
     fStep = Step::Alerts;
     fWay = *fewest < fBound ? way : Way::Walk;
-    // A port with the ICMP box alone: the alerts that have both headers, from the ICMP headers'
-    // keys (the walk would read every alert to find hardly any).
+    // A port with the ICMP box alone: the alerts that have both headers, the ICMP headers' keys
+    // joined with the port's (the walk would read every alert to find hardly any).
     if (fWay == Way::Walk && fCriteria.port && !fCriteria.protocols.tcp && !fCriteria.protocols.udp) {
         fWay = Way::ByIcmpKeys;
         return;

@@ -90,7 +90,8 @@ FindStatement findProbeStatement(const FindCriteria& criteria, const FindIds& id
 FindStatement findHeadersStatement(const FindCriteria& criteria, const FindIds& ids);
 
 // The same rows again for a port with the ICMP box alone (no TCP or UDP box): the ICMP headers'
-// keys that a TCP or UDP header with the port has too, each alert read by its key, sorted.
+// keys joined with those of the TCP and UDP headers with the port, each alert read by its key,
+// sorted.
 FindStatement findIcmpPortStatement(const FindCriteria& criteria, const FindIds& ids);
 
 // "{3,17}", and back; nullopt for a text that is no such list.
@@ -124,7 +125,7 @@ std::optional<std::vector<int64_t>> readIdArray(const char* text);
 class FindPlan {
 public:
     enum class Way {
-        Deciding,   // the look-up or the count is next
+        Deciding,   // a statement that decides is next: the look-up, the count, the window, the time stamp, the probe
         Nothing,    // no alert can match: there is no alert statement
         Walk,       // findStatement(criteria), or with the signature ids once they are known
         ByIds,      // findFewStatement(criteria, ids)
