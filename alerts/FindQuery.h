@@ -1,7 +1,9 @@
 // The statements of a search and the rows they answer. Pure functions: the
 // statements are run by whoever holds the connection (PQexecParams with the
-// parameters as texts); no value of the criteria is ever part of the SQL text,
-// which only varies with which criteria are present.
+// parameters as texts); no value of the criteria or of the database is ever part
+// of the SQL text, which only varies with which criteria are present (and, for
+// findRecentPortStatement, with how many sensors the newest alerts have, at most
+// kFindWindowSensors).
 #pragma once
 
 #include "AlertRow.h"
