@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace alerts {
@@ -168,14 +169,21 @@ std::string_view joinsAfterEvent()
 
 namespace {
 
-// The walk along the time stamps: the alert row's joins, every condition, the order and the limit.
+// The walk along the time stamps: the alert row's joins, every condition (and `extra`, on the event
+// row), the order and the limit.
+std::string walkText(Params& p, const FindCriteria& c, const FindIds* ids, const std::string& extra = {})
+{
+    Conditions where = conditions(p, c, ids);
+    if (!extra.empty())
+        where.event(extra);
+    return kFindSelect + kAlertRowJoins + kSensorJoin + whereClause(where.texts(true, true)) + orderAndLimit(p, c);
+}
+
 FindStatement walkStatement(const FindCriteria& c, const FindIds* ids)
 {
     Params p;
     FindStatement st;
-    st.sql = kFindSelect + kAlertRowJoins + kSensorJoin;
-    st.sql += whereClause(conditions(p, c, ids).texts(true, true));
-    st.sql += orderAndLimit(p, c);
+    st.sql = walkText(p, c, ids);
     st.params = p.take();
     return st;
 }
@@ -184,19 +192,47 @@ FindStatement walkStatement(const FindCriteria& c, const FindIds* ids)
 // first apart from the rest of the statement: OFFSET 0 keeps the planner from folding them into
 // the walk along the time stamps, the slow way for few alerts. The joins then take them in that
 // order until the limit, checking the joined rows' conditions.
+std::string fewText(Params& p, const FindCriteria& c, const Conditions& where, const std::string& from)
+{
+    std::string sql = kFindSelect + "\nFROM (\n  SELECT e.sid, e.cid, e.signature, e.timestamp\n  FROM " + from +
+                      whereClause(where.texts(true, false), "  ") +
+                      "\n  ORDER BY e.timestamp DESC, e.sid DESC, e.cid DESC\n  OFFSET 0) e";
+    sql += joinsAfterEvent();
+    sql += kSensorJoin;
+    sql += whereClause(where.texts(false, true));
+    sql += orderAndLimit(p, c);
+    return sql;
+}
+
 FindStatement fewStatement(Params& p, const FindCriteria& c, const Conditions& where, const std::string& from)
 {
     FindStatement st;
-    st.sql = kFindSelect + "\nFROM (\n  SELECT e.sid, e.cid, e.signature, e.timestamp\n  FROM " + from +
-             whereClause(where.texts(true, false), "  ") +
-             "\n  ORDER BY e.timestamp DESC, e.sid DESC, e.cid DESC\n  OFFSET 0) e";
-    st.sql += joinsAfterEvent();
-    st.sql += kSensorJoin;
-    st.sql += whereClause(where.texts(false, true));
-    st.sql += orderAndLimit(p, c);
+    st.sql = fewText(p, c, where, from);
     st.params = p.take();
     return st;
 }
+
+// The keys of the TCP and UDP headers with the port (the port indexes), in `ranges` (a condition
+// on the header h) where given.
+std::string portKeys(const std::string& port, const std::string& ranges = {})
+{
+    auto side = [&](const char* table, const char* h, const char* source, const char* destination) {
+        std::string range;
+        if (!ranges.empty()) {
+            range = "(" + ranges + ") AND ";
+            for (size_t at = range.find("h."); at != std::string::npos; at = range.find("h.", at + 1))
+                range.replace(at, 1, h);
+        }
+        return std::string("SELECT ") + h + ".sid, " + h + ".cid FROM " + table + " " + h + " WHERE " + range + "(" +
+               h + "." + source + " = " + port + " OR " + h + "." + destination + " = " + port + ")";
+    };
+    return side("tcphdr", "t", "tcp_sport", "tcp_dport") + "\n        UNION " +
+           side("udphdr", "u", "udp_sport", "udp_dport");
+}
+
+// Each alert of the keys k read by its key (OFFSET 0 keeps that a lookup per key).
+constexpr const char* kEventByKey =
+    "\n  CROSS JOIN LATERAL (SELECT * FROM event e WHERE e.sid = k.sid AND e.cid = k.cid OFFSET 0) e";
 
 } // namespace
 
@@ -220,12 +256,101 @@ FindStatement findPortStatement(const FindCriteria& c, const FindIds& ids)
     // The keys of the alerts with the port, from the port indexes (an alert's TCP or UDP header
     // is one row by its key, so these are exactly the alerts that meet the port's condition);
     // each alert is then read by its key (OFFSET 0 keeps that a lookup per key).
+    return fewStatement(p, c, where, "(" + portKeys(port) + ") k" + kEventByKey);
+}
+
+FindStatement findWindowStatement(int64_t window)
+{
+    // The newest alerts by their time stamps (their index, each event row read for its key).
+    return {"SELECT min(oldest)::text, array_agg(sid ORDER BY sid)::text, array_agg(lo ORDER BY sid)::text"
+            "\nFROM (SELECT sid, min(cid) AS lo, min(timestamp) AS oldest"
+            "\n  FROM (SELECT sid, cid, timestamp FROM event ORDER BY timestamp DESC LIMIT $1::int8) w"
+            "\n  GROUP BY sid) g",
+            {std::to_string(std::max<int64_t>(window, 1))}};
+}
+
+FindStatement findRecentPortStatement(const FindCriteria& c, const FindIds& ids, const FindWindow& window)
+{
+    Params p;
+    const std::string rows = p.add(std::to_string(int64_t(c.limit) + 1)) + "::int8";
+    const std::string oldest = p.add(window.oldest) + "::timestamptz";
+    // Every alert newer than the window's oldest time stamp is in the window, so its key is at or
+    // past its sensor's least number there: the port indexes' keys past those numbers (the server
+    // ands the port's index with the key's ranges), each read by its key.
+    std::string ranges;
+    for (size_t i = 0; i < window.sensors.size() && i < window.least.size(); ++i)
+        ranges += std::string(i == 0 ? "" : " OR ") + "(h.sid = " + p.add(std::to_string(window.sensors[i])) +
+                  "::int4 AND h.cid >= " + p.add(std::to_string(window.least[i])) + "::int8)";
+    if (ranges.empty())
+        ranges = "false";
+    Conditions recent = conditions(p, c, &ids, true);
+    recent.event("e.timestamp > " + oldest);
+    const std::string port = p.add(std::to_string(c.port.value_or(0))) + "::int4";
+    std::string sql = "WITH recent AS MATERIALIZED (\n" +
+                      fewText(p, c, recent, "(" + portKeys(port, ranges) + ") k" + kEventByKey) + ")\n";
+    // Those are the newest rows when there are enough of them; else the older ones come from the
+    // walk along the time stamps from that time stamp on (itself included), which is then run.
+    const FindIds walkIds{.signatures = ids.signatures};
+    sql += "SELECT * FROM recent\nUNION ALL\nSELECT * FROM (\n" + walkText(p, c, &walkIds, "e.timestamp <= " + oldest) +
+           ") older\nWHERE (SELECT count(*) FROM recent) < " + rows;
+    // The columns' places: the time stamp is the alert row's last field, the key its first two.
+    static_assert(kAlertRowFields == 9);
+    sql += "\nORDER BY 9 DESC, 1 DESC, 2 DESC\nLIMIT " + rows;
+    return {sql, p.take()};
+}
+
+std::optional<std::string> findHeaderTable(const ProtocolBoxes& boxes)
+{
+    if (boxes.other || int(boxes.tcp) + int(boxes.udp) + int(boxes.icmp) != 1)
+        return std::nullopt;
+    return boxes.tcp ? "tcphdr" : boxes.udp ? "udphdr" : "icmphdr";
+}
+
+FindStatement findSinceStatement(double share)
+{
+    char shareText[32];
+    std::snprintf(shareText, sizeof shareText, "%.9g", std::clamp(share, 0.0, 1.0));
+    // Two ends of the time stamps' index; null for no alert.
+    return {"SELECT (max(timestamp) - (max(timestamp) - min(timestamp)) * $1::float8)::text, NULL::text, NULL::text"
+            " FROM event",
+            {shareText}};
+}
+
+FindStatement findProbeStatement(const FindCriteria& c, const FindIds& ids, const std::string& since)
+{
+    // The walk back to `since`, counted: the limit's rows there are the newest.
+    Params p;
+    const FindIds walkIds{.signatures = ids.signatures};
+    const std::string walk = walkText(p, c, &walkIds, "e.timestamp >= " + p.add(since) + "::timestamptz");
+    return {"SELECT count(*)::text, NULL::text, NULL::text FROM (\n" + walk + ") n", p.take()};
+}
+
+FindStatement findHeadersStatement(const FindCriteria& c, const FindIds& ids)
+{
+    // Every alert of the ids with a header of the protocol, sorted: the header's keys and the ids'
+    // alerts joined by a hash ("+ 0" leaves the key's index out of it, through which the server
+    // would probe or merge every one of them instead, several times slower).
+    Params p;
+    Conditions every = conditions(p, c, &ids);
+    const std::string table = findHeaderTable(c.protocols).value_or("icmphdr");
+    return fewStatement(p, c, every, "event e\n  JOIN " + table + " k ON k.sid = e.sid AND k.cid + 0 = e.cid");
+}
+
+FindStatement findIcmpPortStatement(const FindCriteria& c, const FindIds& ids)
+{
+    Params p;
+    Conditions where = conditions(p, c, &ids, true);
+    const std::string port = p.add(std::to_string(c.port.value_or(0))) + "::int4";
+    // The ICMP headers' keys joined with those of the TCP and UDP headers with the port (the
+    // server hashes the smaller side), each alert then read by its key.
+    auto side = [&](const char* table, const char* h, const char* source, const char* destination) {
+        return std::string("SELECT k.sid, k.cid FROM icmphdr k JOIN ") + table + " " + h + " ON " + h +
+               ".sid = k.sid AND " + h + ".cid = k.cid WHERE (" + h + "." + source + " = " + port + " OR " + h + "." +
+               destination + " = " + port + ")";
+    };
     return fewStatement(p, c, where,
-                        "(SELECT sid, cid FROM tcphdr WHERE tcp_sport = " + port + " OR tcp_dport = " + port +
-                            "\n        UNION SELECT sid, cid FROM udphdr WHERE udp_sport = " + port +
-                            " OR udp_dport = " + port +
-                            ") k\n  CROSS JOIN LATERAL (SELECT * FROM event e WHERE e.sid = k.sid AND e.cid = k.cid "
-                            "OFFSET 0) e");
+                        "(" + side("tcphdr", "t", "tcp_sport", "tcp_dport") + "\n        UNION " +
+                            side("udphdr", "u", "udp_sport", "udp_dport") + ") k" + kEventByKey);
 }
 
 std::string idArrayText(const std::vector<int64_t>& ids)
@@ -313,9 +438,10 @@ FindStatement findCountStatement(const FindIds& ids, std::optional<int32_t> port
                            " WHERE c.oid IN (") +
                tables + ") AND s.attname IN (" + columns + ") AND " + match + ")";
     };
-    auto countOr = [&](const std::string& known, const std::string& rows, const std::string& most) {
-        return "CASE WHEN " + known + " >= " + most + " THEN " + most + " ELSE (SELECT count(*) FROM (" + rows +
-               " LIMIT " + most + ") n) END";
+    auto countOr = [&](const std::string& known, const std::string& rows, const std::string& most,
+                       bool giveKnown = false) {
+        return "CASE WHEN " + known + " >= " + most + " THEN " + (giveKnown ? "round(" + known + ")::int8" : most) +
+               " ELSE (SELECT count(*) FROM (" + rows + " LIMIT " + most + ") n) END";
     };
     // Otherwise index-only scans of event.signature's index and of the key's sensor part, and
     // the port indexes of the TCP and UDP headers, stopped at the bound.
@@ -342,7 +468,7 @@ FindStatement findCountStatement(const FindIds& ids, std::optional<int32_t> port
                             "::int4 UNION ALL SELECT 1 FROM tcphdr WHERE tcp_dport = " + value +
                             "::int4 UNION ALL SELECT 1 FROM udphdr WHERE udp_sport = " + value +
                             "::int4 UNION ALL SELECT 1 FROM udphdr WHERE udp_dport = " + value + "::int4",
-                        portMost);
+                        portMost, true);
     }
     return {"SELECT " + signatures + ", " + sensors + ", " + ports, p.take()};
 }
@@ -357,7 +483,12 @@ int64_t findCountBound(int32_t limit, int64_t estimatedAlerts)
 
 FindPlan::FindPlan(FindCriteria criteria, int64_t bound) : fCriteria(std::move(criteria)), fBound(bound)
 {
-    if (!findLookupStatement(fCriteria)) {
+    // A port is a TCP or UDP header's: without those boxes only an alert with an ICMP header beside
+    // it could match, and without the ICMP box none.
+    if (fCriteria.port && !fCriteria.protocols.tcp && !fCriteria.protocols.udp && !fCriteria.protocols.icmp) {
+        fStep = Step::Alerts;
+        fWay = Way::Nothing;
+    } else if (!findLookupStatement(fCriteria)) {
         fStep = Step::Alerts;
         fWay = Way::Walk;
     }
@@ -368,6 +499,9 @@ std::optional<FindStatement> FindPlan::next() const
     switch (fStep) {
     case Step::Lookup: return findLookupStatement(fCriteria);
     case Step::Count: return findCountStatement(fIds, fCriteria.port, fBound);
+    case Step::Window: return findWindowStatement(fWindow);
+    case Step::Since: return findSinceStatement(fShare);
+    case Step::Probe: return findProbeStatement(fCriteria, fIds, fSince);
     case Step::Alerts: break;
     }
     switch (fWay) {
@@ -380,6 +514,9 @@ std::optional<FindStatement> FindPlan::next() const
     }
     case Way::ByIds: return findFewStatement(fCriteria, fIds);
     case Way::ByPort: return findPortStatement(fCriteria, fIds);
+    case Way::Recent: return findRecentPortStatement(fCriteria, fIds, fRecent);
+    case Way::ByHeaders: return findHeadersStatement(fCriteria, fIds);
+    case Way::ByIcmpKeys: return findIcmpPortStatement(fCriteria, fIds);
     case Way::Deciding:
     case Way::Nothing: break;
     }
@@ -417,15 +554,50 @@ void FindPlan::take(const std::vector<std::optional<std::string>>& row)
             return walk();
         if ((fIds.signatures && fIds.signatures->empty()) || (fIds.sensors && fIds.sensors->empty()))
             return nothing();
+        fAlerts = number(2).value_or(-1);
         if (fBound <= 0)
-            fBound = findCountBound(fCriteria.limit, number(2).value_or(-1));
+            fBound = findCountBound(fCriteria.limit, fAlerts);
         fStep = Step::Count;
+        return;
+    }
+
+    if (fStep == Step::Window) {
+        // No alert (no oldest time stamp), too many sensors for one statement or an answer it cannot
+        // read: the walk.
+        auto sensors = readIdArray(text(1));
+        auto least = readIdArray(text(2));
+        if (text(0) == nullptr || !sensors || !least || sensors->size() != least->size() || sensors->empty() ||
+            sensors->size() > size_t(kFindWindowSensors))
+            return walk();
+        fRecent = {text(0), std::move(*sensors), std::move(*least)};
+        fStep = Step::Alerts;
+        fWay = Way::Recent;
+        return;
+    }
+
+    if (fStep == Step::Since) {
+        // No alert: the walk finds that at once.
+        if (text(0) == nullptr)
+            return walk();
+        fSince = text(0);
+        fStep = Step::Probe;
+        return;
+    }
+    if (fStep == Step::Probe) {
+        // The limit's rows since then: the walk meets them soon. Fewer (none too) say nothing of
+        // the older alerts: the two joined.
+        std::optional<int64_t> found = number(0);
+        if (!found || *found > int64_t(fCriteria.limit))
+            return walk();
+        fStep = Step::Alerts;
+        fWay = Way::ByHeaders;
         return;
     }
 
     // The fewest alerts decide; the event's own indexes before the port's on a tie. The port's
     // way reads each alert by its key after its header: it counts four times.
     std::optional<int64_t> fewest;
+    std::optional<int64_t> headers;
     Way way = Way::Walk;
     for (size_t field : {size_t(0), size_t(1), size_t(2)}) {
         const bool asked = field == 0 ? bool(fIds.signatures) : field == 1 ? bool(fIds.sensors) : bool(fCriteria.port);
@@ -436,8 +608,10 @@ void FindPlan::take(const std::vector<std::optional<std::string>>& row)
             return walk();
         if (*n == 0)
             return nothing();
-        if (field == 2)
+        if (field == 2) {
+            headers = n;
             *n = *n >= fBound / kPortCost ? fBound : *n * kPortCost;
+        }
         if (!fewest || *n < *fewest) {
             fewest = n;
             way = field == 2 ? Way::ByPort : Way::ByIds;
@@ -449,6 +623,30 @@ void FindPlan::take(const std::vector<std::optional<std::string>>& row)
         return nothing();
     fStep = Step::Alerts;
     fWay = *fewest < fBound ? way : Way::Walk;
+    // A port with the ICMP box alone: the alerts that have both headers, the ICMP headers' keys
+    // joined with the port's (the walk would read every alert to find hardly any).
+    if (fWay == Way::Walk && fCriteria.port && !fCriteria.protocols.tcp && !fCriteria.protocols.udp) {
+        fWay = Way::ByIcmpKeys;
+        return;
+    }
+    // A walk meets a port's rows after about rows * alerts / headers alerts (an alert with the
+    // port on both sides counts twice: the walk may take a little longer than that).
+    if (fWay == Way::Walk && headers && fAlerts > 0) {
+        const double walkReads = double(int64_t(fCriteria.limit) + 1) * double(fAlerts) / double(*headers);
+        if (walkReads > double(kFindRecentWalk)) {
+            fWindow = std::min<int64_t>(fAlerts, int64_t(std::ceil(walkReads * 5 / 4)));
+            fStep = Step::Window;
+            fWay = Way::Deciding;
+        }
+    }
+    // Frequent signatures and one protocol: where both together are rare, the walk would read the
+    // whole table; the newest part first, then the two joined.
+    if (fWay == Way::Walk && fIds.signatures && findHeaderTable(fCriteria.protocols) && fAlerts > kFindHeadersWalk) {
+        // At most a tenth of the span: a walk costs about three times the join for each alert.
+        fShare = std::min(double(kFindHeadersWalk) / double(fAlerts), 0.1);
+        fStep = Step::Since;
+        fWay = Way::Deciding;
+    }
 }
 
 } // namespace alerts

@@ -1,7 +1,9 @@
 // The statements of a search and the rows they answer. Pure functions: the
 // statements are run by whoever holds the connection (PQexecParams with the
-// parameters as texts); no value of the criteria is ever part of the SQL text,
-// which only varies with which criteria are present.
+// parameters as texts); no value of the criteria or of the database is ever part
+// of the SQL text, which only varies with which criteria are present (and, for
+// findRecentPortStatement, with how many sensors the newest alerts have, at most
+// kFindWindowSensors).
 #pragma once
 
 #include "AlertRow.h"
@@ -57,6 +59,43 @@ FindStatement findFewStatement(const FindCriteria& criteria, const FindIds& ids)
 // sorted: for a port that few alerts have.
 FindStatement findPortStatement(const FindCriteria& criteria, const FindIds& ids);
 
+// The newest alerts: their oldest time stamp (text) and per sensor the least event number among
+// them. Every alert newer than that time stamp is among them.
+struct FindWindow {
+    std::string oldest;
+    std::vector<int64_t> sensors{};
+    std::vector<int64_t> least{}; // one per sensor
+
+    bool operator==(const FindWindow&) const = default;
+};
+// One row: the newest `window` alerts' oldest time stamp (null for no alert), their sensors and
+// the least event number of each ("{1,2}", "{4876867,4877135}").
+FindStatement findWindowStatement(int64_t window);
+// The same rows again for a port that too many alerts have for findPortStatement but too few for
+// the walk to meet its rows soon: the port's headers in the window's ranges of keys (the port
+// indexes and the key's), each alert read by its key, those newer than the window's oldest time
+// stamp sorted; where they are fewer than the limit's rows, the walk along the time stamps from
+// that time stamp on adds the older ones.
+FindStatement findRecentPortStatement(const FindCriteria& criteria, const FindIds& ids, const FindWindow& window);
+
+// The header table whose rows are exactly the alerts the protocol boxes select, where they
+// select one of TCP, UDP and ICMP alone; nullopt otherwise.
+std::optional<std::string> findHeaderTable(const ProtocolBoxes& boxes);
+// One row: the time stamp `share` of the time stamps' span back from the newest (text; null for
+// no alert), and two nulls.
+FindStatement findSinceStatement(double share);
+// One row: how many of the search's rows (findStatement's, up to the limit's) are at or after
+// `since` (text), and two nulls.
+FindStatement findProbeStatement(const FindCriteria& criteria, const FindIds& ids, const std::string& since);
+// The same rows again for signature ids with one protocol (findHeaderTable): every alert of the
+// ids with a header of the protocol, the two joined by a hash, sorted.
+FindStatement findHeadersStatement(const FindCriteria& criteria, const FindIds& ids);
+
+// The same rows again for a port with the ICMP box alone (no TCP or UDP box): the ICMP headers'
+// keys joined with those of the TCP and UDP headers with the port, each alert read by its key,
+// sorted.
+FindStatement findIcmpPortStatement(const FindCriteria& criteria, const FindIds& ids);
+
 // "{3,17}", and back; nullopt for a text that is no such list.
 std::string idArrayText(const std::vector<int64_t>& ids);
 std::optional<std::vector<int64_t>> readIdArray(const char* text);
@@ -71,7 +110,16 @@ std::optional<std::vector<int64_t>> readIdArray(const char* text);
 //    the alerts of the fewest, through their index (findFewStatement,
 //    findPortStatement, whose headers count four times: each alert is then
 //    read by its key); else the walk of the time stamps (findStatement with
-//    the signature ids).
+//    the signature ids), or for a port whose alerts the walk would meet
+//    only after more than kFindRecentWalk alerts, the newest alerts first
+//    (findWindowStatement for 5/4 of the alerts the walk would read, then
+//    findRecentPortStatement); for signature ids and one protocol, the walk
+//    through the newest kFindHeadersWalk alerts' share of the time span,
+//    counted (findSinceStatement, findProbeStatement): the walk where that
+//    meets the limit's rows, else the two joined (findHeadersStatement); for
+//    a port with the ICMP box alone, the ICMP headers' keys
+//    (findIcmpPortStatement).
+// A port without the TCP, UDP and ICMP boxes matches nothing: no statement.
 // A search with none of these criteria is the walk at once (findStatement).
 // Whoever holds the connection runs next() and hands the first row of its
 // answer to take() until the alert statement is next (the search's rows) or
@@ -79,11 +127,14 @@ std::optional<std::vector<int64_t>> readIdArray(const char* text);
 class FindPlan {
 public:
     enum class Way {
-        Deciding, // the look-up or the count is next
-        Nothing,  // no alert can match: there is no alert statement
-        Walk,     // findStatement(criteria), or with the signature ids once they are known
-        ByIds,    // findFewStatement(criteria, ids)
-        ByPort,   // findPortStatement(criteria, ids)
+        Deciding,   // a statement that decides is next: the look-up, the count, the window, the time stamp, the probe
+        Nothing,    // no alert can match: there is no alert statement
+        Walk,       // findStatement(criteria), or with the signature ids once they are known
+        ByIds,      // findFewStatement(criteria, ids)
+        ByPort,     // findPortStatement(criteria, ids)
+        Recent,     // findRecentPortStatement(criteria, ids, recent())
+        ByHeaders,  // findHeadersStatement(criteria, ids)
+        ByIcmpKeys, // findIcmpPortStatement(criteria, ids)
     };
 
     // bound: the most alerts counted; 0 takes findCountBound's.
@@ -99,15 +150,26 @@ public:
 
     const FindCriteria& criteria() const { return fCriteria; }
     const FindIds& ids() const { return fIds; }
+    // How many of the newest alerts the window step reads, and what it found.
+    int64_t window() const { return fWindow; }
+    const FindWindow& recent() const { return fRecent; }
+    // The share of the time stamps' span the probe walks, and its time stamp.
+    double share() const { return fShare; }
+    const std::string& since() const { return fSince; }
 
 private:
-    enum class Step { Lookup, Count, Alerts };
+    enum class Step { Lookup, Count, Window, Since, Probe, Alerts };
 
     FindCriteria fCriteria;
     int64_t fBound;
     Step fStep = Step::Lookup;
     Way fWay = Way::Deciding;
     FindIds fIds;
+    int64_t fAlerts = -1;
+    int64_t fWindow = 0;
+    FindWindow fRecent;
+    double fShare = 0;
+    std::string fSince;
 };
 
 // The look-up of a search with a signature, sensor or port criterion (nullopt
@@ -117,9 +179,10 @@ private:
 std::optional<FindStatement> findLookupStatement(const FindCriteria& criteria);
 // The count: one row of the number of alerts of the signature ids, of the
 // sensor ids and of the TCP and UDP headers with the port (null where the
-// search has no such criterion), each counted up to `bound`, or the bound at
-// once where the server's statistics (pg_stats' most common values) say that
-// there are at least that many.
+// search has no such criterion), each counted up to `bound` (the headers up
+// to a fourth of it), or at once where the server's statistics (pg_stats'
+// most common values) say that there are at least that many: the bound, for
+// the headers the number the statistics give.
 FindStatement findCountStatement(const FindIds& ids, std::optional<int32_t> port, int64_t bound);
 // Up to how many alerts of the ids are worth reading through their index
 // rather than walking the time stamps: a walk reads about
@@ -128,5 +191,15 @@ FindStatement findCountStatement(const FindIds& ids, std::optional<int32_t> port
 // (limit + 1) * alerts. At least limit + 1, at most 100,000 (what the count
 // reads at most).
 int64_t findCountBound(int32_t limit, int64_t estimatedAlerts);
+// The most alerts a walk may read to meet a port's rows before the plan reads the newest alerts
+// first instead: past it, the walk's probes of each alert's headers cost more than reading the
+// newest alerts' keys.
+inline constexpr int64_t kFindRecentWalk = 20000;
+// The most sensors among the newest alerts for the Recent way (each is a range of keys in its
+// statement); more walk.
+inline constexpr int kFindWindowSensors = 64;
+// About how many of the newest alerts the ByHeaders way walks before it joins the signatures'
+// alerts with the protocol's headers.
+inline constexpr int64_t kFindHeadersWalk = 250000;
 
 } // namespace alerts

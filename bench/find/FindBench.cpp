@@ -9,8 +9,8 @@
 // a bare libpq client that runs the same statements and only reads the values (best of
 // --repeat each, goal 1.25 times).
 //
-// Usage: bench_find [--csv FILE] [--repeat N] [--plans FILE]
-// Connection from libpq's environment, database "snort". Exits 1 when a search fails
+// Usage: bench_find [--csv FILE] [--repeat N] [--plans FILE] [--database NAME]
+// Connection from libpq's environment, database "snort" unless --database names another. Exits 1 when a search fails
 // or the data lacks what a search needs; a missed goal is reported, not a failure.
 #include "AddressText.h"
 #include "BenchCommon.h"
@@ -89,6 +89,9 @@ const char* wayName(alerts::FindPlan::Way way)
     case alerts::FindPlan::Way::Walk: return "time-stamp walk";
     case alerts::FindPlan::Way::ByIds: return "by the ids' index";
     case alerts::FindPlan::Way::ByPort: return "by the port indexes";
+    case alerts::FindPlan::Way::Recent: return "the newest alerts first";
+    case alerts::FindPlan::Way::ByHeaders: return "counted since, then the headers joined";
+    case alerts::FindPlan::Way::ByIcmpKeys: return "by the ICMP headers' keys";
     }
     return "";
 }
@@ -154,7 +157,7 @@ double serverTime(PGconn* conn, const std::vector<alerts::FindStatement>& statem
 
 int main(int argc, char** argv)
 {
-    std::string csv, plansPath;
+    std::string csv, plansPath, database = "snort";
     int repeat = 5;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -164,12 +167,17 @@ int main(int argc, char** argv)
             repeat = std::max(1, std::atoi(argv[++i]));
         else if (a == "--plans" && i + 1 < argc)
             plansPath = argv[++i];
+        else if (a == "--database" && i + 1 < argc)
+            database = argv[++i];
         else {
-            std::fprintf(stderr, "usage: bench_find [--csv FILE] [--repeat N] [--plans FILE]\n");
+            std::fprintf(stderr, "usage: bench_find [--csv FILE] [--repeat N] [--plans FILE] [--database NAME]\n");
             return 2;
         }
     }
-    PGconn* conn = PQconnectdb("dbname=snort");
+    // The name as a keyword's value, not as a connection string.
+    const char* keywords[] = {"dbname", nullptr};
+    const char* values[] = {database.c_str(), nullptr};
+    PGconn* conn = PQconnectdbParams(keywords, values, 0);
     if (PQstatus(conn) != CONNECTION_OK) {
         std::fprintf(stderr, "bench_find: %s", PQerrorMessage(conn));
         return 1;
@@ -238,6 +246,14 @@ int main(int argc, char** argv)
             f.signature = "attempt";
             f.sensor = sensor;
             f.port = "80";
+        });
+        add("ICMP only + 'icmp' (both frequent, found together)", [](auto& f) {
+            f.signature = "icmp";
+            f.protocols = {.tcp = false, .udp = false, .icmp = true, .other = false};
+        });
+        add("ICMP only + port 80 (finds nothing)", [](auto& f) {
+            f.port = "80";
+            f.protocols = {.tcp = false, .udp = false, .icmp = true, .other = false};
         });
         add(
             "ICMP only + 'attempt' (finds nothing)",

@@ -301,3 +301,155 @@ TEST_F(FindPlanDb, AFailureOrACancelEndsThePlanWithItsKindAndNoRows)
         EXPECT_EQ(request.Plan().way(), FindPlan::Way::Deciding) << c.what << ": the look-up never answered";
     }
 }
+
+TEST_F(FindPlanDb, TheNewestAlertsFirstAnswerThePlainStatementsRowsWhateverTheirWindow)
+{
+    struct Case {
+        const char* what;
+        alerts::FindFields fields;
+        alerts::FindIds ids;
+    } cases[] = {
+        {"a port alone", {.port = "80"}, {}},
+        {"a port, the limit at the ties", {.port = "80", .limit = "2"}, {}},
+        {"a port, the limit before the ties", {.port = "80", .limit = "1"}, {}},
+        {"a UDP port on both sides", {.port = "53"}, {}},
+        {"a port one alert has", {.port = "3306"}, {}},
+        {"a port and the TCP box", {.port = "80", .protocols = {true, false, false, false}}, {}},
+        {"a port and a sensor", {.port = "80", .sensor = "core-2"}, {.sensors = std::vector<int64_t>{2}}},
+        {"a port and a signature's ids",
+         {.signature = "web-iis", .port = "80"},
+         {.signatures = std::vector<int64_t>{1}}},
+        {"a port and a time range", {.port = "80", .from = "2026-01-01 12:01", .to = "2026-01-01 12:10"}, {}},
+    };
+    // Windows that end inside the ties of 12:09, before and after them, and one past every alert.
+    for (int64_t window : {1, 2, 3, 4, 6, 13, 100}) {
+        std::string failure;
+        alerts::FindWindow found;
+        Run([&] {
+            auto outcome = conn.runStatement(alerts::findWindowStatement(window));
+            auto* rows = std::get_if<alerts::Rows>(&outcome);
+            if (rows == nullptr || rows->count() != 1) {
+                failure = "no window row";
+                return;
+            }
+            found.oldest = rows->text(0, 0);
+            found.sensors = alerts::readIdArray(rows->text(0, 1)).value_or(std::vector<int64_t>{});
+            found.least = alerts::readIdArray(rows->text(0, 2)).value_or(std::vector<int64_t>{});
+        });
+        ASSERT_EQ(failure, "") << window;
+        ASSERT_FALSE(found.sensors.empty()) << window;
+        for (const Case& c : cases) {
+            const alerts::FindCriteria criteria = Criteria(c.fields);
+            const Texts plain = Plain(criteria);
+            ASSERT_FALSE(plain.empty()) << c.what;
+            Texts recent = Run([&] {
+                auto outcome = conn.runStatement(alerts::findRecentPortStatement(criteria, c.ids, found));
+                if (auto* f = std::get_if<alerts::QueryFailure>(&outcome)) {
+                    failure = f->message;
+                    return Texts{};
+                }
+                return AllTexts(std::get<alerts::Rows>(outcome));
+            });
+            EXPECT_EQ(failure, "") << c.what << ", window " << window;
+            EXPECT_EQ(recent, plain) << c.what << ", window " << window;
+        }
+    }
+}
+
+TEST_F(FindPlanDb, OneProtocolsHeadersJoinedAndTheProbeAnswerThePlainStatementsRows)
+{
+    struct Case {
+        const char* what;
+        alerts::FindFields fields;
+        std::vector<int64_t> signatures;
+    } cases[] = {
+        {"ICMP and a signature part", {.signature = "icmp", .protocols = {false, false, true, false}}, {4, 5}},
+        {"ICMP and signatures only TCP and UDP alerts have: none",
+         {.signature = "attempt", .protocols = {false, false, true, false}},
+         {3, 6}},
+        {"UDP, both sides", {.signature = "attempt", .protocols = {false, true, false, false}}, {3, 6}},
+        {"TCP with the ties", {.signature = "web-iis", .protocols = {true, false, false, false}}, {1}},
+        {"TCP, the limit inside the ties",
+         {.signature = "web-iis", .limit = "1", .protocols = {true, false, false, false}},
+         {1}},
+        {"TCP and a sensor",
+         {.signature = "web-iis", .sensor = "dmz-1", .protocols = {true, false, false, false}},
+         {1}},
+        {"TCP and a port", {.signature = "sid:1002", .port = "80", .protocols = {true, false, false, false}}, {1, 5}},
+    };
+    for (const Case& c : cases) {
+        const alerts::FindCriteria criteria = Criteria(c.fields);
+        const alerts::FindIds ids{.signatures = c.signatures};
+        const Texts plain = Plain(criteria);
+        std::string failure;
+        auto rowsOf = [&](const alerts::FindStatement& statement) {
+            return Run([&] {
+                auto outcome = conn.runStatement(statement);
+                if (auto* f = std::get_if<alerts::QueryFailure>(&outcome)) {
+                    failure = f->message;
+                    return Texts{};
+                }
+                return AllTexts(std::get<alerts::Rows>(outcome));
+            });
+        };
+        EXPECT_EQ(rowsOf(alerts::findHeadersStatement(criteria, ids)), plain) << c.what;
+        EXPECT_EQ(failure, "") << c.what;
+        // The probe counts the plain rows at or after its time stamp, the ties there included.
+        for (const char* since : {"2026-01-01 11:00:00+00", "2026-01-01 12:09:00+00", "2026-01-01 12:30:00+00"}) {
+            const Texts probe = rowsOf(alerts::findProbeStatement(criteria, ids, since));
+            ASSERT_EQ(probe.size(), 1u) << c.what << ", " << since << ": " << failure;
+            size_t newer = 0;
+            for (const auto& row : plain)
+                newer += row[alerts::kRowTime] >= std::string(since) ? 1 : 0;
+            EXPECT_EQ(probe[0][0], std::to_string(newer)) << c.what << ", " << since;
+        }
+    }
+}
+
+TEST_F(FindPlanDb, APortWithTheIcmpBoxAloneFindsTheAlertsThatHaveBothHeaders)
+{
+    // Three alerts with a port 80 header get an ICMP header too: two of them share 12:09.
+    ASSERT_TRUE(db->Exec("INSERT INTO icmphdr (sid, cid, icmp_type, icmp_code) VALUES (1, 1, 8, 0), (1, 9, 8, 0),"
+                         " (2, 9, 8, 0), (1, 3, 8, 0)"));
+    struct Case {
+        const char* what;
+        alerts::FindFields fields;
+        size_t rows;
+        FindPlan::Way way; // with a bound that always walks
+    } cases[] = {
+        {"the port on either side",
+         {.port = "80", .protocols = {false, false, true, false}},
+         3,
+         FindPlan::Way::ByIcmpKeys},
+        {"the limit inside the ties",
+         {.port = "80", .limit = "1", .protocols = {false, false, true, false}},
+         2,
+         FindPlan::Way::ByIcmpKeys},
+        {"a UDP port", {.port = "53", .protocols = {false, false, true, true}}, 1, FindPlan::Way::ByIcmpKeys},
+        {"and a signature",
+         {.signature = "web-iis", .port = "80", .protocols = {false, false, true, false}},
+         3,
+         FindPlan::Way::ByIcmpKeys},
+        {"and a sensor",
+         {.port = "80", .sensor = "core-2", .protocols = {false, false, true, false}},
+         1,
+         FindPlan::Way::ByIcmpKeys},
+        {"without the ICMP box: nothing",
+         {.port = "80", .protocols = {false, false, false, true}},
+         0,
+         FindPlan::Way::Nothing},
+        {"a port no header has", {.port = "4444", .protocols = {false, false, true, false}}, 0, FindPlan::Way::Nothing},
+    };
+    for (const Case& c : cases) {
+        const alerts::FindCriteria criteria = Criteria(c.fields);
+        const Texts plain = Plain(criteria);
+        EXPECT_EQ(plain.size(), c.rows) << c.what;
+        for (int64_t bound : {int64_t(0), int64_t(1) << 40, int64_t(1)}) {
+            FindPlan::Way way = FindPlan::Way::Deciding;
+            EXPECT_EQ(Planned(criteria, bound, &way), plain) << c.what << ", bound " << bound;
+            if (bound == 1) {
+                EXPECT_EQ(way, c.way) << c.what;
+            }
+        }
+    }
+}

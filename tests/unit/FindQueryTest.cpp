@@ -212,7 +212,41 @@ TEST(FindQuery, ThePlanDecidesFromTheSmallTablesFirst)
          {{null, null, "1000000"}, {null, null, "7908"}},
          Way::ByPort,
          {}},
-        {"a port many have", criteria({.port = "80"}), {{null, null, "1000000"}, {null, null, "7909"}}, Way::Walk, {}},
+        {"a port many have",
+         criteria({.port = "80"}),
+         {{null, null, "1000000"}, {null, null, "200200"}},
+         Way::Walk,
+         {}},
+        {"a port the walk meets late: the newest alerts first",
+         criteria({.port = "3306"}),
+         {{null, null, "1000000"}, {null, null, "7909"}, {"2026-01-01 12:00:00+00", "{1,2}", "{5,7}"}},
+         Way::Recent,
+         {}},
+        {"a window it cannot read: the walk",
+         criteria({.port = "3306"}),
+         {{null, null, "1000000"}, {null, null, "7909"}, {"2026-01-01 12:00:00+00", "{1,2}", "{5}"}},
+         Way::Walk,
+         {}},
+        {"no alert in the window: the walk",
+         criteria({.port = "3306"}),
+         {{null, null, "1000000"}, {null, null, "7909"}, {null, "{}", "{}"}},
+         Way::Walk,
+         {}},
+        {"a port many have with the ICMP box alone: the ICMP headers' keys",
+         criteria({.port = "80", .protocols = {false, false, true, true}}),
+         {{null, null, "1000000"}, {null, null, "200200"}},
+         Way::ByIcmpKeys,
+         {}},
+        {"a port few have with the ICMP box alone: the port indexes",
+         criteria({.port = "80", .protocols = {false, false, true, false}}),
+         {{null, null, "1000000"}, {null, null, "10"}},
+         Way::ByPort,
+         {}},
+        {"a port without the TCP, UDP and ICMP boxes: nothing, no statement",
+         criteria({.port = "80", .protocols = {false, false, false, true}}),
+         {},
+         Way::Nothing,
+         {}},
         {"a port no header has",
          criteria({.port = "80"}),
          {{null, null, "1000000"}, {null, null, "0"}},
@@ -283,6 +317,11 @@ TEST(FindQuery, ThePlanDecidesFromTheSmallTablesFirst)
         if (c.answers.size() > 1) {
             EXPECT_EQ(ran[1], findCountStatement(c.ids, c.criteria.port, 31638)) << c.what;
         }
+        if (c.answers.size() > 2) {
+            // The walk would read 1001 * 1,000,000 / 7,909 alerts; the window is 5/4 of that.
+            EXPECT_EQ(plan.window(), 158206) << c.what;
+            EXPECT_EQ(ran[2], findWindowStatement(158206)) << c.what;
+        }
         switch (c.way) {
         case Way::Nothing: EXPECT_FALSE(plan.next()) << c.what; break;
         case Way::Walk:
@@ -292,6 +331,12 @@ TEST(FindQuery, ThePlanDecidesFromTheSmallTablesFirst)
             break;
         case Way::ByIds: EXPECT_EQ(plan.next(), findFewStatement(c.criteria, c.ids)) << c.what; break;
         case Way::ByPort: EXPECT_EQ(plan.next(), findPortStatement(c.criteria, c.ids)) << c.what; break;
+        case Way::Recent:
+            EXPECT_EQ(plan.recent(), (FindWindow{"2026-01-01 12:00:00+00", {1, 2}, {5, 7}})) << c.what;
+            EXPECT_EQ(plan.next(), findRecentPortStatement(c.criteria, c.ids, plan.recent())) << c.what;
+            break;
+        case Way::ByHeaders: EXPECT_EQ(plan.next(), findHeadersStatement(c.criteria, c.ids)) << c.what; break;
+        case Way::ByIcmpKeys: EXPECT_EQ(plan.next(), findIcmpPortStatement(c.criteria, c.ids)) << c.what; break;
         case Way::Deciding: ADD_FAILURE() << c.what; break;
         }
         plan.take({{"{}", null, "0"}});
@@ -366,4 +411,70 @@ TEST(FindStatus, Lines)
     EXPECT_EQ(findFailureLine("PGRES_FATAL_ERROR", "server closed the connection unexpectedly\r\n"),
               "PGRES_FATAL_ERROR: server closed the connection unexpectedly");
     EXPECT_EQ(findFailureLine("PGRES_FATAL_ERROR", ""), "PGRES_FATAL_ERROR: ");
+}
+
+TEST(FindQuery, FrequentSignaturesWithOneProtocolAreCountedSinceANewerTimeStampFirst)
+{
+    using Way = FindPlan::Way;
+    using Row = std::vector<std::optional<std::string>>;
+    const std::nullopt_t null = std::nullopt;
+    const FindCriteria icmp = criteria({.signature = "cmd", .protocols = {false, false, true, false}});
+    const FindIds ids{.signatures = std::vector<int64_t>{3}};
+    const Row lookup{"{3}", null, "1000000"};
+    const Row frequent{"40000", null, null};
+    const Row since{"2026-01-01 12:00:00+00", null, null};
+    struct Case {
+        const char* what;
+        FindCriteria criteria;
+        std::vector<Row> answers; // the look-up's, the count's, the time stamp's, the probe's
+        Way way;
+    } cases[] = {
+        {"the limit's rows since then: the walk", icmp, {lookup, frequent, since, {"1001", null, null}}, Way::Walk},
+        {"fewer: the header's keys joined", icmp, {lookup, frequent, since, {"1000", null, null}}, Way::ByHeaders},
+        {"none since then says nothing of the older ones",
+         icmp,
+         {lookup, frequent, since, {"0", null, null}},
+         Way::ByHeaders},
+        {"no alert: the walk", icmp, {lookup, frequent, {null, null, null}}, Way::Walk},
+        {"a probe it cannot read: the walk", icmp, {lookup, frequent, since, {"x", null, null}}, Way::Walk},
+        {"few alerts of the ids: their index", icmp, {lookup, {"500", null, null}}, Way::ByIds},
+        {"two protocols: the walk",
+         criteria({.signature = "cmd", .protocols = {true, true, false, false}}),
+         {lookup, frequent},
+         Way::Walk},
+        {"a protocol with the other box: the walk",
+         criteria({.signature = "cmd", .protocols = {false, false, true, true}}),
+         {lookup, frequent},
+         Way::Walk},
+        {"a small table: the walk", icmp, {{"{3}", null, "250000"}, {"40000", null, null}}, Way::Walk},
+    };
+    for (const Case& c : cases) {
+        FindPlan plan(c.criteria);
+        std::vector<FindStatement> ran;
+        for (const Row& row : c.answers) {
+            ASSERT_EQ(plan.way(), Way::Deciding) << c.what;
+            ASSERT_TRUE(plan.next()) << c.what;
+            ran.push_back(*plan.next());
+            plan.take(row);
+        }
+        EXPECT_EQ(plan.way(), c.way) << c.what;
+        if (c.answers.size() > 2) {
+            // A quarter million of a million alerts is more than a tenth of the span.
+            EXPECT_EQ(plan.share(), 0.1) << c.what;
+            EXPECT_EQ(ran[2], findSinceStatement(0.1)) << c.what;
+        }
+        if (c.answers.size() > 3) {
+            EXPECT_EQ(ran[3], findProbeStatement(c.criteria, ids, "2026-01-01 12:00:00+00")) << c.what;
+        }
+        switch (c.way) {
+        case Way::ByHeaders: EXPECT_EQ(plan.next(), findHeadersStatement(c.criteria, ids)) << c.what; break;
+        case Way::Walk: EXPECT_EQ(plan.next(), findStatement(c.criteria, ids)) << c.what; break;
+        case Way::ByIds: EXPECT_EQ(plan.next(), findFewStatement(c.criteria, ids)) << c.what; break;
+        default: ADD_FAILURE() << c.what; break;
+        }
+    }
+    EXPECT_EQ(findHeaderTable({false, false, true, false}), "icmphdr");
+    EXPECT_EQ(findHeaderTable({false, true, false, false}), "udphdr");
+    EXPECT_EQ(findHeaderTable({true, false, false, false}), "tcphdr");
+    EXPECT_EQ(findHeaderTable({true, true, true, true}), std::nullopt);
 }
