@@ -591,13 +591,48 @@ std::string ColumnListView::SelectionText() const
     return text;
 }
 
+namespace {
+
+void PutOnClipboards(const std::string& text)
+{
+    be_clipboard->SetText(text);
+    be_primary_selection->SetText(text);
+}
+
+} // namespace
+
 void ColumnListView::CopySelection()
 {
     if (CountSelected() == 0)
         return;
-    const std::string text = SelectionText();
-    be_clipboard->SetText(text);
-    be_primary_selection->SetText(text);
+    PutOnClipboards(SelectionText());
+}
+
+void ColumnListView::CopyRow(int32 index)
+{
+    if (ItemAt(index) == nullptr)
+        return;
+    std::string text;
+    AppendRowText(&text, index);
+    PutOnClipboards(text);
+}
+
+void ColumnListView::CopyCell(int32 index, int32 column)
+{
+    const auto* row = static_cast<const CLVListItem*>(ItemAt(index));
+    if (row == nullptr || !row->IsTextRow() || column < 0 || column >= CountColumns())
+        return;
+    std::string text;
+    kit::AppendField(&text, static_cast<const CLVEasyItem*>(row)->ColumnText(column), kit::FieldFormat::kTabSeparated);
+    PutOnClipboards(text);
+}
+
+int32 ColumnListView::ColumnIndexAt(float x) const
+{
+    for (int32 c = 0; c < CountColumns(); ++c)
+        if (x >= ColumnLeft(c) && x < ColumnLeft(c + 1))
+            return c;
+    return -1;
 }
 
 // --- Hooks ------------------------------------------------------------------

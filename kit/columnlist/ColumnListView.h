@@ -101,6 +101,12 @@ public:
     // Puts SelectionText on the clipboard and the primary selection (what
     // Ctrl-C does); nothing without a selection.
     void CopySelection();
+    // The same for one row as AppendRowText writes it, and for one cell of it
+    // as a field of that text; nothing for a row or column that is not there.
+    void CopyRow(int32 index);
+    void CopyCell(int32 index, int32 column);
+    // The column at x (the list's coordinates), -1 beside every column.
+    int32 ColumnIndexAt(float x) const;
 
     // Height of one line of the list's font with a little air: the least a row is high.
     float LineHeight() const { return fLineHeight; }
