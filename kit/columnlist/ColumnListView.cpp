@@ -591,40 +591,27 @@ std::string ColumnListView::SelectionText() const
     return text;
 }
 
-namespace {
-
-void PutOnClipboards(const std::string& text)
+void ColumnListView::CopyText(const std::string& text)
 {
     be_clipboard->SetText(text);
     be_primary_selection->SetText(text);
 }
 
-} // namespace
-
 void ColumnListView::CopySelection()
 {
     if (CountSelected() == 0)
         return;
-    PutOnClipboards(SelectionText());
+    CopyText(SelectionText());
 }
 
-void ColumnListView::CopyRow(int32 index)
-{
-    if (ItemAt(index) == nullptr)
-        return;
-    std::string text;
-    AppendRowText(&text, index);
-    PutOnClipboards(text);
-}
-
-void ColumnListView::CopyCell(int32 index, int32 column)
+std::string ColumnListView::CellText(int32 index, int32 column) const
 {
     const auto* row = static_cast<const CLVListItem*>(ItemAt(index));
-    if (row == nullptr || !row->IsTextRow() || column < 0 || column >= CountColumns())
-        return;
     std::string text;
-    kit::AppendField(&text, static_cast<const CLVEasyItem*>(row)->ColumnText(column), kit::FieldFormat::kTabSeparated);
-    PutOnClipboards(text);
+    if (row != nullptr && row->IsTextRow() && column >= 0 && column < CountColumns())
+        kit::AppendField(&text, static_cast<const CLVEasyItem*>(row)->ColumnText(column),
+                         kit::FieldFormat::kTabSeparated);
+    return text;
 }
 
 int32 ColumnListView::ColumnIndexAt(float x) const

@@ -101,10 +101,10 @@ public:
     // Puts SelectionText on the clipboard and the primary selection (what
     // Ctrl-C does); nothing without a selection.
     void CopySelection();
-    // The same for one row as AppendRowText writes it, and for one cell of it
-    // as a field of that text; nothing for a row or column that is not there.
-    void CopyRow(int32 index);
-    void CopyCell(int32 index, int32 column);
+    // One cell as a field of that text; empty for a row or column that is not there.
+    std::string CellText(int32 index, int32 column) const;
+    // Puts a text on the clipboard and the primary selection, as CopySelection does.
+    static void CopyText(const std::string& text);
     // The column at x (the list's coordinates), -1 beside every column.
     int32 ColumnIndexAt(float x) const;
 

@@ -180,7 +180,8 @@ inline bool is_context_menu_key(const char* bytes, int32 key, uint32 modifiers)
         return false;
     if (key == B_CONTEXT_MENU_KEY)
         return true;
-    return key == B_F10_KEY && (modifiers & (B_SHIFT_KEY | B_COMMAND_KEY | B_CONTROL_KEY | B_OPTION_KEY)) == B_SHIFT_KEY;
+    return key == B_F10_KEY &&
+           (modifiers & (B_SHIFT_KEY | B_COMMAND_KEY | B_CONTROL_KEY | B_OPTION_KEY)) == B_SHIFT_KEY;
 }
 
 // The kit's look.

@@ -487,6 +487,57 @@ TEST_F(SummaryWindow, ARowOpensWhatItNames)
               0u);
 }
 
+// A row's context menu (Shift+F10 on the focused row): its window and Find filled with it and the
+// range shown, not searched.
+TEST_F(SummaryWindow, ARowsContextMenuOpensItsWindowOrFindFilledWithIt)
+{
+    Open();
+    auto menuFor = [&](SummaryGroup group, int32 tab) {
+        RunLockedVoid(summary, [&] {
+            summary->tvGroups->Select(tab);
+            List(group)->Select(0);
+            List(group)->MakeFocus(true);
+        });
+        const char bytes[] = {char(B_FUNCTION_KEY), 0};
+        Key(summary, bytes, B_SHIFT_KEY, B_F10_KEY);
+        EXPECT_TRUE(WaitIdle(summary));
+        std::vector<std::string> labels;
+        RunLockedVoid(summary, [&] {
+            for (const RowChoice& c : summary->ContextMenu().Choices())
+                labels.push_back(c.action == RowChoice::Action::Separator ? "-" : c.label);
+        });
+        return labels;
+    };
+    EXPECT_EQ(menuFor(SummaryGroup::Sources, 1),
+              (std::vector<std::string>{"Source 192.168.1.1", "Find Alerts Like This", "-", "Look Up 192.168.1.1", "-",
+                                        "Copy Row"}));
+    // Down twice and Enter: Find Alerts Like This (the Source item is the first, highlighted).
+    std::vector<BWindow*> before = Windows();
+    Key(summary, B_DOWN_ARROW);
+    Key(summary, B_ENTER);
+    EXPECT_TRUE(WaitIdle(summary));
+    TwFind* find = nullptr;
+    for (int i = 0; i < 500 && find == nullptr; ++i) {
+        WaitAppIdle();
+        for (BWindow* w : Windows())
+            if (IsAlive(w) && std::find(before.begin(), before.end(), w) == before.end())
+                find = dynamic_cast<TwFind*>(w);
+    }
+    ASSERT_NE(find, nullptr);
+    ASSERT_TRUE(WaitIdle(find));
+    RunLockedVoid(find, [&] {
+        EXPECT_STREQ(find->tcFindSource->Text(), "192.168.1.1");
+        EXPECT_STRNE(find->tcFindFrom->Text(), "") << "the range shown";
+        EXPECT_FALSE(find->Waiting()) << "not searched";
+    });
+
+    const std::string name = Row(SummaryGroup::Signatures, 0).at(0);
+    const std::vector<std::string> signature = menuFor(SummaryGroup::Signatures, 0);
+    ASSERT_FALSE(signature.empty());
+    EXPECT_EQ(signature.front(), "Signature " + name.substr(0, 60) + (name.size() > 60 ? "\u2026" : ""));
+    Key(summary, B_ESCAPE);
+}
+
 // With the real main window.
 class SummaryFromMain : public ::testing::Test {
 protected:
