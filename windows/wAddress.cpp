@@ -51,7 +51,9 @@ TwAddress::TwAddress(const BMessenger& mainWindow, alerts::Role role, const std:
     AddChild(bar);
     SetKeyMenuBar(bar);
 
-    svNames = new BStringView(BRect(8, 4, View->Bounds().right - 8, 4 + kNamesHeight - 2), "svNames", "",
+    // Until it is asked for, the line says where its name comes from.
+    const std::string hint = fAddress ? address + ": name not looked up (Address \u2192 Resolve Names)" : "";
+    svNames = new BStringView(BRect(8, 4, View->Bounds().right - 8, 4 + kNamesHeight - 2), "svNames", hint.c_str(),
                               B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP);
     View->AddChild(svNames);
     // The rows' context menus resolve into the same line.

@@ -300,4 +300,21 @@ inline constexpr std::pair<int, int> kRowsField{578, 68};
 // unclassified signature; sources cycle through 192.168.1.0 to 192.168.1.6.
 std::string AlertFixture(const std::vector<int>& counts);
 
+// The journeys from window to window, by the rows (each window found by its title, at its own
+// coordinates).
+namespace journey {
+
+// A click (or a double click) of a mouse button at a point of a window.
+void ClickIn(const XServer& x, const std::string& window, std::pair<int, int> at, int clicks = 1, int button = 1);
+// Waits until a window's area at `at` shows text (its rows have come).
+bool WaitForRow(const XServer& x, const std::string& window, std::pair<int, int> at);
+// The window whose title matches, once the row at `row` has come; its picture saved as `shot` in
+// ArtifactDir. Empty (and a test failure) when it never opens or fills.
+std::string Opened(const XServer& x, const std::string& title, std::pair<int, int> row, const std::string& shot);
+// Connect, then Refresh, and waits until the lists have come and the window has settled; false
+// (and a test failure) when either fails.
+bool ConnectAndRefresh(const XServer& x, Brisvane& app);
+
+} // namespace journey
+
 } // namespace e2e
