@@ -97,6 +97,33 @@ FindFill LikePivot(const alerts::Pivot& pivot, const std::string& name)
     return fill;
 }
 
+// The view of the window that asks for a menu (a message's "source"), found among the window's
+// views, so that a view gone since it asked is never touched; null for none of them.
+BView* FindView(BView* parent, const void* wanted)
+{
+    for (int32 i = 0; parent != nullptr && i < parent->CountChildren(); ++i) {
+        BView* child = parent->ChildAt(i);
+        if (child == wanted)
+            return child;
+        if (BView* found = FindView(child, wanted))
+            return found;
+    }
+    return nullptr;
+}
+
+template <class V> V* SourceView(BWindow* window, const BMessage* message)
+{
+    void* source = nullptr;
+    if (message->FindPointer("source", &source) != B_OK || source == nullptr)
+        return nullptr;
+    for (int32 i = 0; i < window->CountChildren(); ++i) {
+        BView* top = window->ChildAt(i);
+        if (BView* found = top == source ? top : FindView(top, source))
+            return dynamic_cast<V*>(found);
+    }
+    return nullptr;
+}
+
 } // namespace
 
 bool FindFill::Empty() const { return *this == FindFill(); }
@@ -251,10 +278,8 @@ bool RowMenu::Handle(BMessage* message)
         return false;
     switch (message->what) {
     case kAsked: {
-        void* source = nullptr;
-        message->FindPointer("source", &source);
-        auto* list = dynamic_cast<ColumnListView*>(static_cast<BListView*>(source));
-        if (list == nullptr || list->Window() != fWindow)
+        auto* list = SourceView<ColumnListView>(fWindow, message);
+        if (list == nullptr)
             return true;
         const int32 index = message->GetInt32("index", -1);
         const bool keyboard = message->GetBool("keyboard", false);
@@ -265,10 +290,8 @@ bool RowMenu::Handle(BMessage* message)
         return true;
     }
     case kLinkAsked: {
-        void* source = nullptr;
-        message->FindPointer("source", &source);
-        auto* link = dynamic_cast<PivotLink*>(static_cast<BView*>(source));
-        if (link == nullptr || link->Window() != fWindow)
+        auto* link = SourceView<PivotLink>(fWindow, message);
+        if (link == nullptr)
             return true;
         const alerts::Pivot& pivot = link->Pivot();
         RowSubject subject;

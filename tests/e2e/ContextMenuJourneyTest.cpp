@@ -21,16 +21,8 @@ constexpr std::pair<int, int> kSourceFirstAlert{170, 95};
 // border: the second item's middle.
 constexpr std::pair<int, int> kSecondItem{40, 2 + 20 + 10};
 
-class ContextMenuJourney : public ::testing::Test {
+class ContextMenuJourney : public journey::Journey {
 protected:
-    ContextMenuJourney() : x(1280, 1024) {}
-    void SetUp() override
-    {
-        ASSERT_TRUE(x.Ok());
-        ASSERT_FALSE(ProgramPath().empty()) << "the program is not built";
-        ASSERT_TRUE(db.Exec(AlertFixture({50, 30, 12, 5, 3, 9}) +
-                            "UPDATE signature SET sig_gid = 1, sig_sid = 1002, sig_rev = 4 WHERE sig_id = 1;"));
-    }
     // Waits until a menu has opened below and to the right of a window's point.
     bool MenuOpened(const Image& before, const std::string& window, std::pair<int, int> at)
     {
@@ -44,36 +36,29 @@ protected:
     {
         return e2e::Run({"xclip", "-o", "-selection", which}, Env{{"DISPLAY", x.Display()}}, 10s).out;
     }
-
-    XServer x;
-    PrivateServer db;
 };
 
 TEST_F(ContextMenuJourney, FromTheAlertListToASourceAndItsSignatureAndCopyARow)
 {
-    Env env = db.Environment();
-    env["PGCONNECT_TIMEOUT"] = "10";
-    Brisvane app(x, env);
-    ASSERT_TRUE(app.Ok());
+    const std::unique_ptr<Brisvane> started = StartConnected();
+    ASSERT_TRUE(started);
+    Brisvane& app = *started;
     Process& p = app.Proc();
-    ASSERT_TRUE(journey::ConnectAndRefresh(x, app));
     const size_t out = p.Mark(Process::Out);
     const size_t err = p.Mark(Process::Err);
 
     // By the mouse: the secondary button on the newest alert, then "Source A.B.C.D".
     Image before = x.Screenshot();
-    journey::ClickIn(x, app.WindowId(), kMainFirstAlert, 1, 3);
+    ClickIn(app.WindowId(), kMainFirstAlert, 1, 3);
     ASSERT_TRUE(MenuOpened(before, app.WindowId(), kMainFirstAlert)) << "no menu opened";
     x.SavePng(ArtifactDir() + "/context-1-menu.png");
-    journey::ClickIn(x, app.WindowId(),
-                     {kMainFirstAlert.first + kSecondItem.first, kMainFirstAlert.second + kSecondItem.second});
-    const std::string source = journey::Opened(x, "^Source 192\\.168\\.1\\.[0-6]$", kSourceFirstAlert,
-                                               "context-2-source.png");
+    ClickIn(app.WindowId(), {kMainFirstAlert.first + kSecondItem.first, kMainFirstAlert.second + kSecondItem.second});
+    const std::string source = Opened("^Source 192\\.168\\.1\\.[0-6]$", kSourceFirstAlert, "context-2-source.png");
     ASSERT_FALSE(source.empty());
 
     // By the keys: Shift+F10 on the source's newest alert; Alert Details is highlighted, three
     // steps down stands "Signature …".
-    journey::ClickIn(x, source, kSourceFirstAlert);
+    ClickIn(source, kSourceFirstAlert);
     before = x.Screenshot();
     x.Key("shift+F10");
     ASSERT_TRUE(MenuOpened(before, source, {20, kSourceFirstAlert.second})) << "Shift+F10 opened no menu";
@@ -85,8 +70,8 @@ TEST_F(ContextMenuJourney, FromTheAlertListToASourceAndItsSignatureAndCopyARow)
     // The Menu key and "Copy Row" (the last item, one step up from the first): the row's cells,
     // tab-separated, on the clipboard and the primary selection.
     x.Xdo({"windowraise", source});
-    ASSERT_TRUE(journey::WaitForRow(x, source, kSourceFirstAlert));
-    journey::ClickIn(x, source, kSourceFirstAlert);
+    ASSERT_TRUE(WaitForRow(source, kSourceFirstAlert));
+    ClickIn(source, kSourceFirstAlert);
     before = x.Screenshot();
     x.Key("Menu");
     const bool opened = MenuOpened(before, source, {20, kSourceFirstAlert.second});

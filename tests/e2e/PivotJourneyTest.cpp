@@ -21,40 +21,14 @@ constexpr std::pair<int, int> kSecondTally{300, kFirstRowY};
 constexpr std::pair<int, int> kSignatureAlert{100, 165};
 constexpr int kRowHeight = 20;
 
-class PivotJourney : public ::testing::Test {
-protected:
-    PivotJourney() : x(1280, 1024) {}
-    void SetUp() override
-    {
-        ASSERT_TRUE(x.Ok());
-        ASSERT_FALSE(ProgramPath().empty()) << "the program is not built";
-        // The small site's alerts; the busiest signature gets rule numbers.
-        ASSERT_TRUE(db.Exec(AlertFixture({50, 30, 12, 5, 3, 9}) +
-                            "UPDATE signature SET sig_gid = 1, sig_sid = 1002, sig_rev = 4 WHERE sig_id = 1;"));
-    }
-
-    void ClickIn(const std::string& window, std::pair<int, int> at, int clicks = 1)
-    {
-        journey::ClickIn(x, window, at, clicks);
-    }
-    bool WaitForRow(const std::string& window, std::pair<int, int> at) { return journey::WaitForRow(x, window, at); }
-    std::string Opened(const std::string& title, std::pair<int, int> row, const std::string& shot)
-    {
-        return journey::Opened(x, title, row, shot);
-    }
-
-    XServer x;
-    PrivateServer db;
-};
+class PivotJourney : public journey::Journey {};
 
 TEST_F(PivotJourney, FromTopDetectionsToASignatureAndBackByTheRows)
 {
-    Env env = db.Environment();
-    env["PGCONNECT_TIMEOUT"] = "10";
-    Brisvane app(x, env);
-    ASSERT_TRUE(app.Ok());
+    const std::unique_ptr<Brisvane> started = StartConnected();
+    ASSERT_TRUE(started);
+    Brisvane& app = *started;
     Process& p = app.Proc();
-    ASSERT_TRUE(journey::ConnectAndRefresh(x, app));
     const size_t out = p.Mark(Process::Out);
     const size_t err = p.Mark(Process::Err);
 

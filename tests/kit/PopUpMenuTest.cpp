@@ -13,13 +13,6 @@ using namespace controls_test;
 
 namespace {
 
-BMessage* Named(const char* name)
-{
-    auto* m = new BMessage(kFired);
-    m->AddString("name", name);
-    return m;
-}
-
 // A handler of the window's looper that counts what reaches it.
 class Catcher : public BHandler {
 public:
@@ -78,14 +71,6 @@ protected:
     std::string Selected()
     {
         return Locked([&] { return std::string(menu->SelectedItem() ? menu->SelectedItem()->Label() : ""); });
-    }
-    std::vector<std::string> Names()
-    {
-        std::vector<std::string> names;
-        for (const BMessage& m : window->Messages())
-            if (m.what == kFired)
-                names.push_back(m.GetString("name", ""));
-        return names;
     }
     // Two turns: the close, then the finishing message it posts.
     void Settle()

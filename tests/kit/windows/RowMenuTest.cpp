@@ -9,6 +9,7 @@
 #include "Form1.h"
 #include "MainItems.h"
 #include "NameResolver.h"
+#include "OpenerLog.h"
 #include "PivotLink.h"
 #include "TTextControl.h"
 #include "wAddress.h"
@@ -29,10 +30,7 @@
 
 #include <atomic>
 #include <chrono>
-#include <fstream>
 #include <mutex>
-#include <sstream>
-#include <sys/stat.h>
 #include <thread>
 
 using namespace kit::headless;
@@ -354,29 +352,9 @@ TEST_F(RowMenus, EachItemDoesWhatItSays)
 
 TEST_F(RowMenus, LookUpAndResolveNamesInTheAddressWindow)
 {
-    char dir[] = "/tmp/brisvane-rowmenu-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    const std::string log = std::string(dir) + "/opened";
-    const std::string opener = std::string(dir) + "/opener";
-    {
-        std::ofstream script(opener);
-        script << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << log << "'\n";
-    }
-    ASSERT_EQ(chmod(opener.c_str(), 0755), 0);
-    setenv("BRISVANE_OPENER", opener.c_str(), 1);
-    auto opened = [&](size_t lines) {
-        std::string text;
-        for (int i = 0; i < 500; i++) {
-            std::ifstream in(log);
-            std::stringstream s;
-            s << in.rdbuf();
-            text = s.str();
-            if (size_t(std::count(text.begin(), text.end(), '\n')) >= lines)
-                break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return text;
-    };
+    OpenerLog log;
+    ASSERT_TRUE(log.Ok());
+    auto opened = [&](size_t lines) { return log.Opened(lines); };
     std::mutex lock;
     std::vector<uint32_t> asked;
     SetNameLookup([&](uint32_t address) -> std::optional<std::string> {
@@ -418,10 +396,6 @@ TEST_F(RowMenus, LookUpAndResolveNamesInTheAddressWindow)
         std::lock_guard<std::mutex> hold(lock);
         EXPECT_EQ(asked, (std::vector<uint32_t>{134744072, 134743044}));
     }
-    unsetenv("BRISVANE_OPENER");
-    std::remove(log.c_str());
-    std::remove(opener.c_str());
-    rmdir(dir);
 }
 
 TEST_F(RowMenus, TheDetailsWindowsAddressLinksHaveTheLookUps)
