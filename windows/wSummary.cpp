@@ -484,7 +484,8 @@ void TwSummary::MessageReceived(BMessage* message)
 
 void TwSummary::DispatchMessage(BMessage* message, BHandler* target)
 {
-    if (message->what == B_KEY_DOWN) {
+    // While a menu is open it takes the keys (Escape closes the menu, not the span).
+    if (message->what == B_KEY_DOWN && _KeyGrab() == nullptr) {
         const char* bytes = nullptr;
         const uint32 mods = uint32(message->GetInt32("modifiers", 0));
         if (message->FindString("bytes", &bytes) == B_OK && bytes != nullptr &&

@@ -23,6 +23,7 @@
 #include <HeadlessDisplay.h>
 #include <Looper.h>
 #include <MenuBar.h>
+#include <PopUpMenu.h>
 #include <TabView.h>
 
 #include <gtest/gtest.h>
@@ -536,6 +537,28 @@ TEST_F(SummaryWindow, ARowsContextMenuOpensItsWindowOrFindFilledWithIt)
     ASSERT_FALSE(signature.empty());
     EXPECT_EQ(signature.front(), "Signature " + name.substr(0, 60) + (name.size() > 60 ? "\u2026" : ""));
     Key(summary, B_ESCAPE);
+    ASSERT_TRUE(WaitIdle(summary));
+
+    // With a span dragged across the timeline, Escape closes an open menu and leaves the span.
+    const BRect plot = RunLocked(summary,
+                                 [&] { return summary->vTimeline->ConvertToWindow(summary->vTimeline->PlotFrame()); });
+    const float w = (plot.Width() + 1) / 96, y = (plot.top + plot.bottom) / 2;
+    MouseDown(summary, BPoint(plot.left + w * 8.5f, y));
+    MouseMove(summary, BPoint(plot.left + w * 10.5f, y));
+    MouseUp(summary, BPoint(plot.left + w * 10.5f, y));
+    ASSERT_TRUE(WaitAnswered());
+    ASSERT_TRUE(RunLocked(summary, [&] { return summary->vTimeline->Span().has_value(); }));
+    menuFor(SummaryGroup::Signatures, 0);
+    Key(summary, B_ESCAPE);
+    ASSERT_TRUE(WaitIdle(summary));
+    ASSERT_TRUE(WaitIdle(summary));
+    RunLockedVoid(summary, [&] {
+        EXPECT_FALSE(summary->ContextMenu().OpenMenu()->IsOpen());
+        EXPECT_TRUE(summary->vTimeline->Span().has_value()) << "the span stays";
+    });
+    Key(summary, B_ESCAPE);
+    ASSERT_TRUE(WaitIdle(summary));
+    EXPECT_FALSE(RunLocked(summary, [&] { return summary->vTimeline->Span().has_value(); })) << "then it widens";
 }
 
 // With the real main window.
