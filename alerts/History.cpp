@@ -3,7 +3,9 @@
 #include "AddressText.h"
 #include "AlertRow.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstring>
 
 namespace alerts {
 
@@ -31,63 +33,54 @@ const SubjectSpec& specOf(Subject::Kind kind)
     return specs[int(kind)];
 }
 
-// A tally's parts: what it groups by (its key fields), which of the event and its headers it reads,
-// and how its rows are named and ordered after counting (the outer query reads the counted rows as
-// `x`). "@" in the keys stands for the table the statement reads first (`e` or `ip`).
+// A tally's parts in the counts statement: what it groups by (columns of the event `e`, its IP
+// header `ip` and its port headers `t` and `u`, so that the server's statistics of them estimate the
+// groups), the names those take in the counted rows (`x`), which joins it reads, and what makes a
+// group one of its rows where a key can be null (an alert without an IP header has no address, one
+// with neither port header no port).
 struct TallySpec {
-    const char* keys;    // "expr AS k[, expr AS p]"
-    const char* groupBy; // the key fields' positions
-    bool readsEvent;
+    const char* keys[2]; // the second may be null
+    const char* names[2];
     bool readsIp;
     bool readsPorts;
-    const char* only;   // a further condition, or null
-    const char* fields; // the outer select list
-    const char* names;  // joins that name the key, or ""
-    const char* order;  // after the count
+    const char* present; // or null: every group is a row
 };
 
 const TallySpec& specOf(Tally tally)
 {
     static const TallySpec specs[] = {
-        {"ip.ip_src & 4294967295 AS k", "1", false, true, false, nullptr, "x.k, x.n", "", "x.k"},
-        {"ip.ip_dst & 4294967295 AS k", "1", false, true, false, nullptr, "x.k, x.n", "", "x.k"},
-        {"coalesce(t.tcp_dport, u.udp_dport) AS k, CASE WHEN t.cid IS NOT NULL THEN 'TCP' ELSE 'UDP' END AS p", "1, 2",
-         false, false, true, "(t.cid IS NOT NULL OR u.cid IS NOT NULL)", "x.k, x.p, x.n", "", "x.k, x.p"},
-        {"e.signature AS k", "1", true, false, false, nullptr,
-         "x.k, s.sig_gid, s.sig_sid, coalesce(s.sig_name, 'unknown signature ' || x.k), x.n",
-         " LEFT JOIN signature s ON s.sig_id = x.k", "4, x.k"},
-        {"@.sid AS k", "1", false, false, false, nullptr, "x.k, h.hostname, h.interface, x.n",
-         " LEFT JOIN sensor h ON h.sid = x.k", "x.k"},
+        {{"ip.ip_src & 4294967295", nullptr}, {"src", nullptr}, true, false, "(ip.ip_src & 4294967295) IS NOT NULL"},
+        {{"ip.ip_dst & 4294967295", nullptr}, {"dst", nullptr}, true, false, "(ip.ip_dst & 4294967295) IS NOT NULL"},
+        // tcp_dport and udp_dport are never null in a row of their own.
+        {{"t.tcp_dport", "u.udp_dport"},
+         {"tport", "uport"},
+         false,
+         true,
+         "t.tcp_dport IS NOT NULL OR u.udp_dport IS NOT NULL"},
+        {{"e.signature", nullptr}, {"sig", nullptr}, false, false, nullptr},
+        {{"e.sid", nullptr}, {"sensor", nullptr}, false, false, nullptr},
     };
     return specs[int(tally)];
 }
 
-// The alerts of the subject with what the statement reads joined. An address's statements that read
-// nothing of the event itself read its IP headers alone (the address index, then those rows), the
-// costly join with every matching event left out; the others read the events with their IP header
-// (inner: an address needs one) and their port headers (from outside). `base` is told the alias
-// the statement reads first.
-std::string matching(const Subject& subject, bool readsEvent, bool readsIp, bool readsPorts, const char* only,
-                     const char** base = nullptr)
-{
-    const SubjectSpec& spec = specOf(subject.kind);
-    const bool event = readsEvent || !spec.readsIp;
-    const bool ip = readsIp || spec.readsIp;
-    const char* first = event ? "e" : "ip";
-    std::string sql = event ? " FROM event e" : " FROM iphdr ip";
-    if (event && ip)
-        sql += " JOIN iphdr ip ON ip.sid = e.sid AND ip.cid = e.cid";
-    if (readsPorts)
-        sql += std::string(" LEFT JOIN tcphdr t ON t.sid = ") + first + ".sid AND t.cid = " + first + ".cid" +
-               " LEFT JOIN udphdr u ON u.sid = " + first + ".sid AND u.cid = " + first + ".cid";
-    sql += " WHERE ";
-    sql += spec.condition;
-    if (only != nullptr)
-        sql += std::string(" AND ") + only;
-    if (base != nullptr)
-        *base = first;
-    return sql;
-}
+// The fields of a counts row, in the order of countsStatement's outer select list (its ORDER BY
+// names them by their positions).
+enum CountsField {
+    kPart,
+    kCount,
+    kFirst,
+    kLast,
+    kAddress,
+    kPort,
+    kProtocol,
+    kSigId,
+    kGid,
+    kSid,
+    kSigName,
+    kSensor,
+    kHost,
+    kInterface,
+};
 
 std::vector<std::string> signatureParams(const SignatureKey& key)
 {
@@ -171,33 +164,11 @@ std::string signatureTitle(const SignatureKey& key)
     return "Signature " + std::to_string(key.id);
 }
 
-Statement totalsStatement(const Subject& subject)
-{
-    return {"SELECT count(*), to_char(min(e.timestamp), 'YYYY-MM-DD HH24:MI'),"
-            " to_char(max(e.timestamp), 'YYYY-MM-DD HH24:MI')" +
-                matching(subject, true, false, false, nullptr),
-            subject.params};
-}
-
 Statement latestAlertsStatement(const Subject& subject)
 {
     // The alert row's joins take the IP header from outside; the address condition makes it inner.
     return {std::string(kAlertRowSelect) + kAlertRowJoins + "\nWHERE " + specOf(subject.kind).condition +
                 " ORDER BY e.timestamp DESC, e.sid DESC, e.cid DESC LIMIT " + std::to_string(kLatestAlerts),
-            subject.params};
-}
-
-Statement tallyStatement(const Subject& subject, Tally tally)
-{
-    // Counted by key first and named after, which keeps the joins that name it small.
-    const TallySpec& spec = specOf(tally);
-    const char* base = "e";
-    const std::string from = matching(subject, spec.readsEvent, spec.readsIp, spec.readsPorts, spec.only, &base);
-    std::string keys = spec.keys;
-    if (const size_t at = keys.find('@'); at != std::string::npos)
-        keys.replace(at, 1, base);
-    return {"SELECT " + std::string(spec.fields) + " FROM (SELECT " + keys + ", count(*) AS n" + from + " GROUP BY " +
-                spec.groupBy + ") x" + spec.names + " ORDER BY x.n DESC, " + spec.order,
             subject.params};
 }
 
@@ -212,12 +183,101 @@ std::vector<Tally> signatureTallies()
     return {Tally::Sources, Tally::Destinations, Tally::DestinationPorts, Tally::Sensors};
 }
 
-std::vector<Statement> countStatements(const Subject& subject, const std::vector<Tally>& tallies)
+Statement countsStatement(const Subject& subject, const std::vector<Tally>& tallies)
 {
-    std::vector<Statement> statements = {totalsStatement(subject)};
-    for (Tally tally : tallies)
-        statements.push_back(tallyStatement(subject, tally));
-    return statements;
+    // One pass over the subject's alerts joined with what the tallies read, counted in every
+    // grouping at once: the empty grouping is the totals, each tally's keys one grouping more.
+    // GROUPING() names the grouping of a row, since a key that no grouping of that row counts by is
+    // null as well.
+    const SubjectSpec& subjectSpec = specOf(subject.kind);
+    bool readsIp = subjectSpec.readsIp, readsPorts = false;
+    for (Tally tally : tallies) {
+        readsIp = readsIp || specOf(tally).readsIp;
+        readsPorts = readsPorts || specOf(tally).readsPorts;
+    }
+    std::string part = "CASE", keys, sets = "()", having;
+    for (size_t i = 0; i < tallies.size(); ++i) {
+        const TallySpec& spec = specOf(tallies[i]);
+        part += std::string(" WHEN GROUPING(") + spec.keys[0] + ") = 0 THEN " + std::to_string(i + 1);
+        sets += ", (";
+        for (int k = 0; k < 2 && spec.keys[k] != nullptr; ++k) {
+            keys += std::string(", ") + spec.keys[k] + " AS " + spec.names[k];
+            sets += std::string(k > 0 ? ", " : "") + spec.keys[k];
+        }
+        sets += ")";
+        if (spec.present != nullptr)
+            having += std::string(having.empty() ? " HAVING " : " AND ") + "(GROUPING(" + spec.keys[0] + ") = 1 OR " +
+                      spec.present + ")";
+    }
+    part += " ELSE 0 END";
+
+    // An address needs its IP header; a signature's alerts without one still count in the totals,
+    // the signatures and the sensors.
+    std::string from = " FROM event e";
+    if (readsIp)
+        from += std::string(subjectSpec.readsIp ? " JOIN" : " LEFT JOIN") +
+                " iphdr ip ON ip.sid = e.sid AND ip.cid = e.cid";
+    if (readsPorts)
+        from += " LEFT JOIN tcphdr t ON t.sid = e.sid AND t.cid = e.cid"
+                " LEFT JOIN udphdr u ON u.sid = e.sid AND u.cid = e.cid";
+    const std::string counted = "SELECT " + part + " AS part, count(*) AS n, min(e.timestamp) AS first," +
+                                " max(e.timestamp) AS last" + keys + from + " WHERE " + subjectSpec.condition +
+                                " GROUP BY GROUPING SETS (" + sets + ")" + having;
+
+    // The outer select names what was counted by key (a key no tally has stays null), the joins
+    // that name it reading a few rows only.
+    auto has = [&](Tally tally) { return std::find(tallies.begin(), tallies.end(), tally) != tallies.end(); };
+    const bool sources = has(Tally::Sources), destinations = has(Tally::Destinations),
+               ports = has(Tally::DestinationPorts), signatures = has(Tally::Signatures), sensors = has(Tally::Sensors);
+    std::string address = sources && destinations ? "coalesce(x.src, x.dst)"
+                          : sources               ? "x.src"
+                          : destinations          ? "x.dst"
+                                                  : "NULL::int8";
+    std::string sql = "SELECT x.part, x.n,"
+                      " CASE WHEN x.part = 0 THEN to_char(x.first, 'YYYY-MM-DD HH24:MI') END,"
+                      " CASE WHEN x.part = 0 THEN to_char(x.last, 'YYYY-MM-DD HH24:MI') END, " +
+                      address +
+                      (ports ? ", coalesce(x.tport, x.uport),"
+                               " CASE WHEN x.tport IS NOT NULL THEN 'TCP' WHEN x.uport IS NOT NULL THEN 'UDP' END"
+                             : ", NULL::int4, NULL::text") +
+                      (signatures
+                           ? ", x.sig, s.sig_gid, s.sig_sid,"
+                             " CASE WHEN x.sig IS NOT NULL THEN coalesce(s.sig_name, 'unknown signature ' || x.sig) END"
+                           : ", NULL::int4, NULL::int8, NULL::int8, NULL::text") +
+                      (sensors ? ", x.sensor, h.hostname, h.interface" : ", NULL::int4, NULL::text, NULL::text") +
+                      " FROM (" + counted + ") x" + (signatures ? " LEFT JOIN signature s ON s.sig_id = x.sig" : "") +
+                      (sensors ? " LEFT JOIN sensor h ON h.sid = x.sensor" : "") + " ORDER BY ";
+    // By part, largest count first, then each part's own keys (the other parts' are null in it):
+    // an address, a port and its protocol, a signature's name and id, a sensor.
+    auto position = [](CountsField f) { return std::to_string(int(f) + 1); };
+    sql += position(kPart) + ", " + position(kCount) + " DESC";
+    for (CountsField f : {kAddress, kPort, kProtocol, kSigName, kSigId, kSensor})
+        sql += ", " + position(f);
+    return {std::move(sql), subject.params};
+}
+
+CountsRow countsRow(const std::vector<Tally>& tallies, const std::vector<const char*>& fields)
+{
+    CountsRow row;
+    const char* part = field(fields, kPart);
+    int which = -1;
+    auto [end, error] = std::from_chars(part, part + std::strlen(part), which);
+    if (error != std::errc() || *end != '\0' || which < 0 || size_t(which) > tallies.size())
+        return row;
+    auto at = [&](int i) { return i < int(fields.size()) ? fields[size_t(i)] : nullptr; };
+    row.part = which;
+    if (which == 0) {
+        row.fields = {at(kCount), at(kFirst), at(kLast)};
+        return row;
+    }
+    switch (tallies[size_t(which - 1)]) {
+    case Tally::Sources:
+    case Tally::Destinations: row.fields = {at(kAddress), at(kCount)}; break;
+    case Tally::DestinationPorts: row.fields = {at(kPort), at(kProtocol), at(kCount)}; break;
+    case Tally::Signatures: row.fields = {at(kSigId), at(kGid), at(kSid), at(kSigName), at(kCount)}; break;
+    case Tally::Sensors: row.fields = {at(kSensor), at(kHost), at(kInterface), at(kCount)}; break;
+    }
+    return row;
 }
 
 std::vector<ColumnSpec> tallyColumns(Tally tally)

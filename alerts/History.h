@@ -59,33 +59,42 @@ std::optional<std::string> addressParam(const std::string& dottedQuad);
 std::string addressTitle(Role role, const std::string& dottedQuad);
 std::string signatureTitle(const SignatureKey& key);
 
-// The subject's total: one row of the count, and the first and last alert time at minutes in the
-// session's time zone ("2026-12-29 14:02"; nulls when there is no alert).
-Statement totalsStatement(const Subject& subject);
 // The latest kLatestAlerts alerts, newest first: the alert row (AlertRow.h).
 inline constexpr int kLatestAlerts = 100;
 Statement latestAlertsStatement(const Subject& subject);
 
 // What a tally counts, and the fields of its rows:
 // - Sources, Destinations: the address as its unsigned value, the count (both storage forms of an
-//   address count together);
+//   address count together; an alert without an IP header has none);
 // - DestinationPorts: the port, "TCP" or "UDP", the count (alerts with neither header have no port);
 // - Signatures: event.signature, sig_gid, sig_sid, the name ("unknown signature N" without a row),
 //   the count;
 // - Sensors: the sensor's sid, its host name, its interface, the count.
-// Rows come largest count first, then by their key. An address's tallies that need nothing of the
-// event row (its counterparts, ports and sensors) read its IP headers alone, so an IP header whose
-// event row has gone would count there and not in the totals (Snort writes and deletes both).
+// Rows come largest count first, then by their key.
 enum class Tally { Sources, Destinations, DestinationPorts, Signatures, Sensors };
-Statement tallyStatement(const Subject& subject, Tally tally);
 
 // The tallies of an address's window: its counterparts (a source's destinations, a destination's
 // sources), signatures, destination ports, sensors; and of a signature's: its sources,
 // destinations, destination ports, sensors.
 std::vector<Tally> addressTallies(Role role);
 std::vector<Tally> signatureTallies();
-// A history's counts, asked after its latest alerts: the totals, then the tallies in order.
-std::vector<Statement> countStatements(const Subject& subject, const std::vector<Tally>& tallies);
+
+// A history's counts, asked after its latest alerts, in one statement: the totals and every tally
+// counted in one pass over the subject's alerts joined with their headers (GROUPING SETS), the
+// indexes of the subject's condition (an address's, event.signature's) reading them. Its rows, read
+// by countsRow: the totals' one row first (also for a subject without alerts), then each tally's
+// rows in the order of `tallies`, each tally's in its own order. Every count is of the alerts the
+// totals count: an IP header whose event row has gone counts nowhere. Each tally is named once.
+Statement countsStatement(const Subject& subject, const std::vector<Tally>& tallies);
+// One row of countsStatement's answer (its fields, a null as nullptr or missing): `part` 0 for the
+// totals, whose fields are the count and the first and last alert time at minutes in the session's
+// time zone ("2026-12-29 14:02"; nulls when there is no alert); i + 1 for tallies[i], whose fields
+// are the tally's as above; -1 for a row of neither.
+struct CountsRow {
+    int part = -1;
+    std::vector<const char*> fields{};
+};
+CountsRow countsRow(const std::vector<Tally>& tallies, const std::vector<const char*>& fields);
 
 // The list's columns of a tally and the texts of one of its rows (fields as the statement answers
 // them; a null or missing field as an empty text): "10.0.0.2" and the count; the port, protocol and

@@ -144,9 +144,16 @@ std::variant<Rows, QueryFailure> Session::runStatement(const Statement& statemen
         return QueryFailure{FailureKind::NotConnected, {}, {}};
     if (ticket != nullptr && !ticket->begin(this))
         return QueryFailure{FailureKind::Cancelled, {}, {}};
+    // The setting holds for this statement alone: set before it, and back to the connection's
+    // default after it (the server's configuration or the connection's options; the program sets
+    // it nowhere else), whatever it answered.
+    if (statement.jitOff)
+        (void)command("SET jit = off");
     QueryOutcome outcome = runParams(statement.sql.c_str(), statement.params);
     if (ticket != nullptr)
         ticket->end();
+    if (statement.jitOff)
+        (void)command("RESET jit");
     if (auto* failure = std::get_if<FailureReport>(&outcome)) {
         const bool cancelled = ticket != nullptr && ticket->cancelled();
         return QueryFailure{cancelled ? FailureKind::Cancelled : FailureKind::Server,

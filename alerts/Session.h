@@ -90,6 +90,8 @@ public:
     // cancel it), and answers its rows or why there are none: NotConnected before any connection
     // attempt (nothing is sent), Cancelled when the ticket was cancelled before the statement went out
     // (nothing is sent) or while it ran (the server was asked to stop it), Server for anything else.
+    // A statement with jitOff runs with the server's JIT compilation off, and the connection's
+    // default setting is back after it.
     std::variant<Rows, QueryFailure> runStatement(const Statement& statement, QueryTicket* ticket = nullptr) const;
 
     // Any thread, for a window that is closing while its thread waits on the server: asks

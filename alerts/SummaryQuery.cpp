@@ -7,48 +7,83 @@ namespace alerts {
 
 namespace {
 
-// The alerts of the range, read once for every grouping: each alert with what any grouping takes
-// of it. Joins are LEFT so that every alert counts (without a signature row it is "unknown
-// signature N"; without an IP header it has no addresses, without TCP or UDP no port). Times are
-// local seconds; an address is its low 32 bits, so Snort's unsigned value and an older writer's
-// signed one are one address.
+// The alerts of the range, read once for every grouping: each alert's keys and the values any
+// grouping takes of it. The time-stamp index bounds the events; each sensor's headers are then
+// read over the event numbers that sensor has in the range (a range of the primary key: a lateral
+// subquery that the planner cannot flatten into a join of the whole table), so that no header
+// table is read whole, and joined by key. Numbers out of time order only widen a sensor's range;
+// the join by key keeps to the range's alerts all the same. Joins are LEFT so that every alert
+// counts (without an IP header it has no addresses, without TCP or UDP no port). Times are local
+// seconds; an address is its low 32 bits, so Snort's unsigned value and an older writer's signed
+// one are one address. Names are joined to the groups afterwards, not to each alert.
 const char* const kAlerts =
-    "WITH a AS MATERIALIZED (\n"
-    "  SELECT e.sid, e.signature AS sig,"
-    " floor(extract(epoch FROM e.timestamp::timestamp))::int8 AS ts,"
-    " floor(extract(epoch FROM e.timestamp::timestamp) / $3::int8)::int8 AS b,\n"
-    "    ip.ip_src & 4294967295 AS src, ip.ip_dst & 4294967295 AS dst,\n"
+    "WITH e AS MATERIALIZED (\n"
+    "  SELECT sid, cid, signature AS sig, floor(extract(epoch FROM timestamp::timestamp))::int8 AS ts,"
+    " floor(extract(epoch FROM timestamp::timestamp) / $3::int8)::int8 AS b\n"
+    "  FROM event WHERE timestamp >= to_timestamp($1::float8) AND timestamp < to_timestamp($2::float8)),\n"
+    "k AS MATERIALIZED (SELECT sid, min(cid) AS lo, max(cid) AS hi FROM e GROUP BY sid),\n"
+    "a AS MATERIALIZED (\n"
+    "  SELECT e.b, e.ts, e.sig, e.sid, ip.src, ip.dst,\n"
     "    CASE WHEN t.cid IS NOT NULL THEN 'TCP' WHEN u.cid IS NOT NULL THEN 'UDP'"
     " WHEN ic.cid IS NOT NULL THEN 'ICMP' ELSE 'RAW' END AS proto,\n"
-    "    coalesce(t.tcp_dport, u.udp_dport) AS dport,\n"
-    "    coalesce(sig.sig_name, 'unknown signature ' || e.signature) AS sig_name,"
-    " coalesce(sc.sig_class_name, '') AS sig_class, coalesce(sig.sig_priority::text, '') AS prio,\n"
-    "    sig.sig_class_id AS class, coalesce(sc.sig_class_name, CASE WHEN sig.sig_class_id IS NULL"
-    " THEN 'no class' ELSE 'unknown class ' || sig.sig_class_id END) AS class_name,\n"
-    "    coalesce(sn.hostname, '') AS host, coalesce(sn.interface, '') AS iface\n"
-    "  FROM event e\n"
-    "  LEFT JOIN signature sig ON sig.sig_id = e.signature\n"
-    "  LEFT JOIN sig_class sc ON sc.sig_class_id = sig.sig_class_id\n"
-    "  LEFT JOIN sensor sn ON sn.sid = e.sid\n"
-    "  LEFT JOIN iphdr ip ON ip.sid = e.sid AND ip.cid = e.cid\n"
-    "  LEFT JOIN tcphdr t ON t.sid = e.sid AND t.cid = e.cid\n"
-    "  LEFT JOIN udphdr u ON u.sid = e.sid AND u.cid = e.cid\n"
-    "  LEFT JOIN icmphdr ic ON ic.sid = e.sid AND ic.cid = e.cid\n"
-    "  WHERE e.timestamp >= to_timestamp($1::float8) AND e.timestamp < to_timestamp($2::float8))\n";
+    "    coalesce(t.dport, u.dport) AS dport\n"
+    "  FROM e\n"
+    "  LEFT JOIN (SELECT h.sid, h.cid, h.ip_src & 4294967295 AS src, h.ip_dst & 4294967295 AS dst FROM k"
+    " CROSS JOIN LATERAL (SELECT * FROM iphdr h WHERE h.sid = k.sid AND h.cid BETWEEN k.lo AND k.hi OFFSET 0) h) ip"
+    " ON ip.sid = e.sid AND ip.cid = e.cid\n"
+    "  LEFT JOIN (SELECT h.sid, h.cid, h.tcp_dport AS dport FROM k"
+    " CROSS JOIN LATERAL (SELECT * FROM tcphdr h WHERE h.sid = k.sid AND h.cid BETWEEN k.lo AND k.hi OFFSET 0) h) t"
+    " ON t.sid = e.sid AND t.cid = e.cid\n"
+    "  LEFT JOIN (SELECT h.sid, h.cid, h.udp_dport AS dport FROM k"
+    " CROSS JOIN LATERAL (SELECT * FROM udphdr h WHERE h.sid = k.sid AND h.cid BETWEEN k.lo AND k.hi OFFSET 0) h) u"
+    " ON u.sid = e.sid AND u.cid = e.cid\n"
+    "  LEFT JOIN (SELECT h.sid, h.cid FROM k"
+    " CROSS JOIN LATERAL (SELECT * FROM icmphdr h WHERE h.sid = k.sid AND h.cid BETWEEN k.lo AND k.hi OFFSET 0) h) ic"
+    " ON ic.sid = e.sid AND ic.cid = e.cid),\n"
+    // Two counts per interval that three groupings' counts are summed from: by signature and
+    // sensor (signatures, sensors and which sensors saw a signature), and by port and protocol
+    // (ports and protocols), each one pass over the alerts.
+    "i_ss AS MATERIALIZED (SELECT sig, sid, b, count(*) AS n, min(ts) AS f, max(ts) AS l FROM a"
+    " GROUP BY sig, sid, b),\n"
+    "i_pp AS MATERIALIZED (SELECT dport, proto, b, count(*) AS n, min(ts) AS f, max(ts) AS l FROM a"
+    " GROUP BY dport, proto, b)";
 
-// What a grouping groups the alerts by (columns of `a` above), what names a group, what it counts
-// as distinct, and which alerts it takes.
+// The pairs of values the distinct counts are counted from, each made once from the alerts by
+// hashing (a count of distinct values over every alert would sort them for each group). A
+// group's distinct counterparts are then its pairs, counted.
+const char* const kPairs = ",\n"
+                           "p_sig_src AS MATERIALIZED (SELECT DISTINCT sig, src FROM a),\n"
+                           "p_sig_dst AS MATERIALIZED (SELECT DISTINCT sig, dst FROM a),\n"
+                           "p_sig_sid AS MATERIALIZED (SELECT DISTINCT sig, sid FROM i_ss),\n"
+                           "p_src_dst AS MATERIALIZED (SELECT DISTINCT src, dst FROM a),\n"
+                           "p_port_src AS MATERIALIZED (SELECT DISTINCT proto, dport, src FROM a),\n"
+                           "p_port_dst AS MATERIALIZED (SELECT DISTINCT proto, dport, dst FROM a)";
+
+// What a grouping counts: its groups' alerts per interval (a table of key columns, b, n, f, l
+// made from the alerts once), and its totals: the groups over the span (t: the keys, n, f, l,
+// summed from the intervals) with their labels and distinct counts, all as texts of SQL.
 struct GroupSql {
-    const char* keys[2];      // as texts; the second may be null
+    const char* intervals;    // the name of its table per interval
+    const char* body;         // that table
+    const char* keys[2];      // the keys as texts, of its tables; the second may be null
+    const char* totals;       // FROM ... of its totals, t the groups
     const char* labels[3];    // may be null
     const char* distincts[3]; // may be null
-    const char* filter;       // may be null
 };
 
 struct Group {
     SummaryGroupShape shape;
     GroupSql sql;
 };
+
+// A table per interval's groups over the whole span; a grouping's table per interval made from the
+// alerts, or summed from a finer one.
+#define SUMMED(table, keys) \
+    "(SELECT " keys ", sum(n)::int8 AS n, min(f) AS f, max(l) AS l FROM " table " GROUP BY " keys ") t"
+#define PER_INTERVAL(keys, filter) \
+    "SELECT " keys ", b, count(*) AS n, min(ts) AS f, max(ts) AS l FROM a" filter " GROUP BY " keys ", b"
+#define SUMMED_PER_INTERVAL(table, keys) \
+    "SELECT " keys ", b, sum(n)::int8 AS n, min(f) AS f, max(l) AS l FROM " table " GROUP BY " keys ", b"
 
 const Group& group(SummaryGroup g)
 {
@@ -60,21 +95,75 @@ const Group& group(SummaryGroup g)
           {"Signature", "Class", "Priority", "Alerts", "Sources", "Destinations", "Sensors", "First", "Last"},
           true,
           true},
-         {{"sig::text"},
-          {"sig_name", "sig_class", "prio"},
-          {"count(DISTINCT src)", "count(DISTINCT dst)", "count(DISTINCT sid)"},
-          nullptr}},
+         {"i_sig",
+          SUMMED_PER_INTERVAL("i_ss", "sig"),
+          {"sig::text"},
+          SUMMED("i_sig", "sig") "\n"
+                                 "    LEFT JOIN (SELECT sig, count(src) AS n FROM p_sig_src GROUP BY sig) d1"
+                                 " ON d1.sig = t.sig\n"
+                                 "    LEFT JOIN (SELECT sig, count(dst) AS n FROM p_sig_dst GROUP BY sig) d2"
+                                 " ON d2.sig = t.sig\n"
+                                 "    LEFT JOIN (SELECT sig, count(sid) AS n FROM p_sig_sid GROUP BY sig) d3"
+                                 " ON d3.sig = t.sig\n"
+                                 "    LEFT JOIN signature s ON s.sig_id = t.sig"
+                                 " LEFT JOIN sig_class sc ON sc.sig_class_id = s.sig_class_id",
+          {"coalesce(s.sig_name, 'unknown signature ' || t.sig)", "coalesce(sc.sig_class_name, '')",
+           "coalesce(s.sig_priority::text, '')"},
+          {"d1.n", "d2.n", "d3.n"}}},
         {{"Sources", 1, 0, 2, {"Source", "Alerts", "Signatures", "Destinations", "First", "Last"}, true, true},
-         {{"src::text"}, {}, {"count(DISTINCT sig)", "count(DISTINCT dst)"}, "src IS NOT NULL"}},
+         {"i_src",
+          PER_INTERVAL("src", " WHERE src IS NOT NULL"),
+          {"src::text"},
+          SUMMED("i_src", "src") "\n"
+                                 "    LEFT JOIN (SELECT src, count(sig) AS n FROM p_sig_src GROUP BY src) d1"
+                                 " ON d1.src = t.src\n"
+                                 "    LEFT JOIN (SELECT src, count(dst) AS n FROM p_src_dst GROUP BY src) d2"
+                                 " ON d2.src = t.src",
+          {},
+          {"d1.n", "d2.n"}}},
         {{"Destinations", 1, 0, 2, {"Destination", "Alerts", "Signatures", "Sources", "First", "Last"}, true, true},
-         {{"dst::text"}, {}, {"count(DISTINCT sig)", "count(DISTINCT src)"}, "dst IS NOT NULL"}},
+         {"i_dst",
+          PER_INTERVAL("dst", " WHERE dst IS NOT NULL"),
+          {"dst::text"},
+          SUMMED("i_dst", "dst") "\n"
+                                 "    LEFT JOIN (SELECT dst, count(sig) AS n FROM p_sig_dst GROUP BY dst) d1"
+                                 " ON d1.dst = t.dst\n"
+                                 "    LEFT JOIN (SELECT dst, count(src) AS n FROM p_src_dst GROUP BY dst) d2"
+                                 " ON d2.dst = t.dst",
+          {},
+          {"d1.n", "d2.n"}}},
         {{"Destination ports", 2, 0, 2, {"Port", "Protocol", "Alerts", "Sources", "Destinations"}, false, false},
-         {{"dport::text", "proto"}, {}, {"count(DISTINCT src)", "count(DISTINCT dst)"}, "proto IN ('TCP', 'UDP')"}},
+         {"i_port",
+          "SELECT dport, proto, b, n, f, l FROM i_pp WHERE proto IN ('TCP', 'UDP')",
+          {"dport::text", "proto"},
+          SUMMED("i_port", "dport, proto") "\n"
+                                           "    LEFT JOIN (SELECT dport, proto, count(src) AS n FROM p_port_src"
+                                           " GROUP BY dport, proto) d1 ON d1.dport = t.dport AND d1.proto = t.proto\n"
+                                           "    LEFT JOIN (SELECT dport, proto, count(dst) AS n FROM p_port_dst"
+                                           " GROUP BY dport, proto) d2 ON d2.dport = t.dport AND d2.proto = t.proto",
+          {},
+          {"d1.n", "d2.n"}}},
         // As the alert row decides: by the header the alert has.
         {{"Protocols", 1, 0, 2, {"Protocol", "Alerts", "Sources", "Destinations", "First", "Last"}, true, true},
-         {{"proto"}, {}, {"count(DISTINCT src)", "count(DISTINCT dst)"}, nullptr}},
+         {"i_proto",
+          SUMMED_PER_INTERVAL("i_pp", "proto"),
+          {"proto"},
+          SUMMED("i_proto", "proto") "\n"
+                                     "    LEFT JOIN (SELECT proto, count(src) AS n FROM (SELECT DISTINCT proto, src"
+                                     " FROM p_port_src) p GROUP BY proto) d1 ON d1.proto = t.proto\n"
+                                     "    LEFT JOIN (SELECT proto, count(dst) AS n FROM (SELECT DISTINCT proto, dst"
+                                     " FROM p_port_dst) p GROUP BY proto) d2 ON d2.proto = t.proto",
+          {},
+          {"d1.n", "d2.n"}}},
         {{"Sensors", 1, 2, 0, {"Host", "Interface", "Alerts", "Last alert"}, false, true},
-         {{"sid::text"}, {"host", "iface"}, {}, nullptr}},
+         {"i_sid",
+          SUMMED_PER_INTERVAL("i_ss", "sid"),
+          {"sid::text"},
+          SUMMED("i_sid", "sid") " LEFT JOIN sensor sn ON sn.sid = t.sid",
+          {"coalesce(sn.hostname, '')", "coalesce(sn.interface, '')"},
+          {}}},
+        // A signature's class: an alert without a signature row, or of a signature without a
+        // class, is of no class (the null key). Made from the signatures' counts, not the alerts.
         {{"Classes",
           1,
           1,
@@ -82,13 +171,31 @@ const Group& group(SummaryGroup g)
           {"Class", "Alerts", "Signatures", "Sources", "Destinations", "First", "Last"},
           true,
           true},
-         {{"class::text"},
-          {"class_name"},
-          {"count(DISTINCT sig)", "count(DISTINCT src)", "count(DISTINCT dst)"},
-          nullptr}},
+         {"i_class",
+          "SELECT s.sig_class_id AS class, i.b, sum(i.n)::int8 AS n, min(i.f) AS f, max(i.l) AS l"
+          " FROM i_sig i LEFT JOIN signature s ON s.sig_id = i.sig GROUP BY 1, 2",
+          {"class::text"},
+          SUMMED("i_class", "class") "\n"
+                                     "    LEFT JOIN sig_class sc ON sc.sig_class_id = t.class\n"
+                                     "    LEFT JOIN (SELECT s.sig_class_id AS class, count(*) AS n FROM (SELECT"
+                                     " DISTINCT sig FROM i_sig) p LEFT JOIN signature s ON s.sig_id = p.sig GROUP BY 1)"
+                                     " d1 ON d1.class IS NOT DISTINCT FROM t.class\n"
+                                     "    LEFT JOIN (SELECT class, count(src) AS n FROM (SELECT DISTINCT"
+                                     " s.sig_class_id AS class, p.src FROM p_sig_src p LEFT JOIN signature s"
+                                     " ON s.sig_id = p.sig) p GROUP BY 1) d2 ON d2.class IS NOT DISTINCT FROM t.class\n"
+                                     "    LEFT JOIN (SELECT class, count(dst) AS n FROM (SELECT DISTINCT"
+                                     " s.sig_class_id AS class, p.dst FROM p_sig_dst p LEFT JOIN signature s"
+                                     " ON s.sig_id = p.sig) p GROUP BY 1) d3 ON d3.class IS NOT DISTINCT FROM t.class",
+          {"coalesce(sc.sig_class_name, CASE WHEN t.class IS NULL THEN 'no class' ELSE 'unknown class ' || t.class"
+           " END)"},
+          {"d1.n", "d2.n", "d3.n"}}},
     };
     return groups[size_t(g)];
 }
+
+#undef SUMMED
+#undef PER_INTERVAL
+#undef SUMMED_PER_INTERVAL
 
 // One grouping's part of the statement: its rows per interval or its totals, in the statement's
 // columns (SummaryColumn).
@@ -98,32 +205,32 @@ std::string part(SummaryGroup g, bool totals)
     auto or_null = [](const char* expr, const char* type) {
         return expr != nullptr ? std::string(expr) : std::string("NULL::") + type;
     };
-    std::string sql = "SELECT " + std::to_string(summaryKind(g, totals)) + ", " + or_null(grp.sql.keys[0], "text") +
-                      ", " + or_null(grp.sql.keys[1], "text");
-    std::string groupBy = grp.sql.keys[1] != nullptr ? "2, 3" : "2";
-    for (int l = 0; l < 3; ++l) {
+    // The keys of the totals are t's.
+    auto key = [&](int k) {
+        const char* expr = grp.sql.keys[k];
+        return expr == nullptr ? std::string("NULL::text") : totals ? "t." + std::string(expr) : std::string(expr);
+    };
+    std::string sql = "SELECT " + std::to_string(summaryKind(g, totals)) + ", " + key(0) + ", " + key(1);
+    for (int l = 0; l < 3; ++l)
         sql += ", " + or_null(totals ? grp.sql.labels[l] : nullptr, "text");
-        if (totals && grp.sql.labels[l] != nullptr)
-            groupBy += ", " + std::to_string(4 + l);
-    }
-    sql += totals ? ", NULL::int8" : ", b";
-    if (!totals)
-        groupBy += ", 7";
-    sql += ", count(*), min(ts), max(ts)";
+    sql += totals ? ", NULL::int8, t.n, t.f, t.l" : ", b, n, f, l";
     for (int d = 0; d < 3; ++d)
         sql += ", " + or_null(totals ? grp.sql.distincts[d] : nullptr, "int8");
-    sql += " FROM a";
-    if (grp.sql.filter != nullptr)
-        sql += std::string(" WHERE ") + grp.sql.filter;
-    return sql + " GROUP BY " + groupBy;
+    return sql + "\n    FROM " + (totals ? grp.sql.totals : grp.sql.intervals);
 }
 
-// The statement of the given parts: the alerts of [$1, $2) cut at $3, then each part.
+// The statement of the given parts: the alerts of [$1, $2) cut at $3, each grouping's table per
+// interval and the pairs, then each part.
 Statement statementOf(int64_t from, int64_t to, int64_t width, bool intervals)
 {
     Statement st;
     st.params = {std::to_string(from), std::to_string(to), std::to_string(width)};
-    st.sql = std::string(kAlerts) + "SELECT * FROM (";
+    // Compiling its plan (JIT) takes the server longer than the compiled plan saves.
+    st.jitOff = true;
+    st.sql = kAlerts;
+    for (SummaryGroup g : kAllSummaryGroups)
+        st.sql += std::string(",\n") + group(g).sql.intervals + " AS MATERIALIZED (" + group(g).sql.body + ")";
+    st.sql += std::string(kPairs) + "\nSELECT * FROM (";
     bool first = true;
     for (SummaryGroup g : kAllSummaryGroups)
         for (bool totals : {false, true}) {

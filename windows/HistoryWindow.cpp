@@ -119,28 +119,32 @@ void THistoryWindow::_ShowLatest(AnalystAnswer& answer)
     // The latest alerts are the first screen; the counts, which read every alert of the subject,
     // follow in a request of their own.
     fCounting = true;
-    Ask(alerts::countStatements(*fSubject, fTallies), "Counting the " + fWhat + "'s alerts in the database.");
+    Ask({alerts::countsStatement(*fSubject, fTallies)}, "Counting the " + fWhat + "'s alerts in the database.");
 }
 
 void THistoryWindow::_ShowCounts(AnalystAnswer& answer)
 {
     for (ColumnListView* list : fTallyLists)
         EmptyAndRelease(list);
-    if (answer.rows.size() < 1 + fTallies.size())
+    if (answer.rows.empty())
         return;
-    for (size_t i = 0; i < fTallies.size(); ++i) {
-        const alerts::Tally tally = fTallies[i];
-        const alerts::Rows& rows = answer.rows[1 + i];
-        for (int row = 0; row < rows.count(); ++row) {
-            const std::vector<const char*> fields = FieldsOf(rows, row);
-            auto* item = new PivotRow(alerts::tallyTexts(tally, fields), alerts::tallyPivot(tally, fields));
-            if (!fTallyLists[i]->AddItem(item))
+    // One statement's rows: the totals' row, then each tally's rows.
+    const alerts::Rows& rows = answer.rows[0];
+    std::vector<const char*> totals;
+    for (int row = 0; row < rows.count(); ++row) {
+        alerts::CountsRow counted = alerts::countsRow(fTallies, FieldsOf(rows, row));
+        if (counted.part == 0) {
+            totals = std::move(counted.fields);
+        } else if (counted.part > 0) {
+            const alerts::Tally tally = fTallies[size_t(counted.part - 1)];
+            auto* item = new PivotRow(alerts::tallyTexts(tally, counted.fields),
+                                      alerts::tallyPivot(tally, counted.fields));
+            if (!fTallyLists[size_t(counted.part - 1)]->AddItem(item))
                 delete item;
         }
     }
-    const alerts::Rows& totals = answer.rows[0];
-    if (totals.count() > 0)
-        ShowStatus(alerts::totalsText(totals.text(0, 0), totals.text(0, 1), totals.text(0, 2)));
+    if (totals.size() == 3)
+        ShowStatus(alerts::totalsText(totals[0], totals[1], totals[2]));
 }
 
 void THistoryWindow::MessageReceived(BMessage* message)

@@ -6,7 +6,8 @@
 // same parameters and reads every value. The goals: the first screen and the whole window within
 // half a second each, and about the bare client's time.
 //
-// Usage: bench_source [--csv FILE] [--repeat N]   (the server from libpq's environment)
+// Usage: bench_source [--csv FILE] [--repeat N] [--db NAME]   (the server from libpq's environment,
+// database "snort" unless --db names another)
 #include "AnalystRequest.h"
 #include "BenchCommon.h"
 #include "History.h"
@@ -73,23 +74,31 @@ int main(int argc, char** argv)
 {
     std::string csv;
     int repeat = 5;
+    std::string db = "snort";
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--csv" && i + 1 < argc)
             csv = argv[++i];
         else if (a == "--repeat" && i + 1 < argc)
             repeat = std::max(1, std::atoi(argv[++i]));
+        else if (a == "--db" && i + 1 < argc)
+            db = argv[++i];
         else {
-            std::fprintf(stderr, "usage: bench_source [--csv FILE] [--repeat N]\n");
-            return 2;
+            std::fprintf(a == "--help" || a == "-h" ? stdout : stderr,
+                         "usage: bench_source [--csv FILE] [--repeat N] [--db NAME]\n"
+                         "  the server from libpq's environment (PGHOST, PGPORT, PGUSER); database \"snort\"\n"
+                         "  unless --db names another\n");
+            return a == "--help" || a == "-h" ? 0 : 2;
         }
     }
     alerts::Session session;
-    if (auto failure = session.open(nullptr, "snort")) {
+    if (auto failure = session.open(nullptr, db.c_str())) {
         std::fprintf(stderr, "bench_source: %s", failure->error.c_str());
         return 1;
     }
-    PGconn* bare = PQconnectdb("dbname=snort");
+    const char* keys[] = {"dbname", nullptr};
+    const char* values[] = {db.c_str(), nullptr};
+    PGconn* bare = PQconnectdbParams(keys, values, 0);
     if (PQstatus(bare) != CONNECTION_OK) {
         std::fprintf(stderr, "bench_source: %s", PQerrorMessage(bare));
         PQfinish(bare);
@@ -111,7 +120,7 @@ int main(int argc, char** argv)
         windows.push_back(
             {std::string(role == alerts::Role::Source ? "source" : "destination") + " (" + (*top)[1] + " alerts)",
              {alerts::latestAlertsStatement(subject)},
-             alerts::countStatements(subject, alerts::addressTallies(role))});
+             {alerts::countsStatement(subject, alerts::addressTallies(role))}});
     }
     // The busiest signature row, named by its rule when it has rule numbers, as its rows open it.
     auto sig = FirstRow(session, "SELECT x.signature, s.sig_gid, s.sig_sid, x.n FROM (SELECT signature, count(*) AS n"
@@ -131,7 +140,7 @@ int main(int argc, char** argv)
     windows.push_back({"signature (" + (*sig)[3] + " alerts)",
                        {alerts::signatureInfoStatement(key), alerts::signatureReferencesStatement(key),
                         alerts::latestAlertsStatement(subject)},
-                       alerts::countStatements(subject, alerts::signatureTallies())});
+                       {alerts::countsStatement(subject, alerts::signatureTallies())}});
 
     bench::Table table(csv);
     for (const Window& w : windows) {

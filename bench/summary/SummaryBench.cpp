@@ -5,9 +5,12 @@
 // goal: the window complete in half a second, and at most 1.25 times the bare client). Then a span
 // of a third of the range narrowed in memory for all seven lists (goal: 50 ms, a drag's frame).
 //
-// Usage: bench_summary [--csv FILE] [--repeat N] [--only day|week|all] [--plans FILE]
-// --plans writes each statement's plan (EXPLAIN ANALYZE) and server time to FILE.
-// Connection from libpq's environment, database "snort".
+// Usage: bench_summary [--csv FILE] [--repeat N] [--only day|week|all] [--plans FILE] [--db NAME]
+//                      [--scale-csv FILE [--alerts N]]
+// --plans writes each statement's plan (EXPLAIN ANALYZE) and server time to FILE; --scale-csv
+// appends each range's timeline shown and window complete (medians) to the scale table's CSV
+// (alerts,settings,step,ms), under N alerts (default: the count in the database).
+// Connection from libpq's environment, database "snort" unless --db names another.
 #include "BenchCommon.h"
 #include "Session.h"
 #include "SummaryQuery.h"
@@ -18,6 +21,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <variant>
 #include <vector>
@@ -35,6 +39,8 @@ std::string value(PGconn* conn, const char* sql)
 // Runs a statement on the bare connection and reads every value; false when it fails.
 bool bare(PGconn* conn, const alerts::Statement& st, long long* cells)
 {
+    if (st.jitOff)
+        PQclear(PQexec(conn, "SET jit = off"));
     std::vector<const char*> values;
     for (const auto& p : st.params)
         values.push_back(p.c_str());
@@ -47,6 +53,8 @@ bool bare(PGconn* conn, const alerts::Statement& st, long long* cells)
     else
         std::fprintf(stderr, "bench_summary: %s", PQresultErrorMessage(r));
     PQclear(r);
+    if (st.jitOff)
+        PQclear(PQexec(conn, "RESET jit"));
     return ok;
 }
 
@@ -57,19 +65,21 @@ void explain(PGconn* conn, const std::string& title, const alerts::Statement& st
     for (const auto& p : st.params)
         values.push_back(p.c_str());
     const std::string sql = "EXPLAIN (ANALYZE, BUFFERS) " + st.sql;
+    PQclear(PQexec(conn, st.jitOff ? "SET jit = off" : "RESET jit"));
     PGresult* r = PQexecParams(conn, sql.c_str(), int(values.size()), nullptr, values.data(), nullptr, nullptr, 0);
     std::fprintf(out, "== %s\n%s\n", title.c_str(), st.sql.c_str());
     for (int row = 0; PQresultStatus(r) == PGRES_TUPLES_OK && row < PQntuples(r); ++row)
         std::fprintf(out, "%s\n", PQgetvalue(r, row, 0));
     std::fprintf(out, "\n");
     PQclear(r);
+    PQclear(PQexec(conn, "RESET jit"));
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    std::string csv, only, plansPath;
+    std::string csv, only, plansPath, scaleOut, alertCount, dbName = "snort";
     int repeat = 5;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -81,18 +91,26 @@ int main(int argc, char** argv)
             only = argv[++i];
         else if (a == "--plans" && i + 1 < argc)
             plansPath = argv[++i];
+        else if (a == "--db" && i + 1 < argc)
+            dbName = argv[++i];
+        else if (a == "--scale-csv" && i + 1 < argc)
+            scaleOut = argv[++i];
+        else if (a == "--alerts" && i + 1 < argc)
+            alertCount = argv[++i];
         else {
-            std::fprintf(stderr,
-                         "usage: bench_summary [--csv FILE] [--repeat N] [--only day|week|all] [--plans FILE]\n");
+            std::fprintf(
+                stderr,
+                "usage: bench_summary [--csv FILE] [--repeat N] [--only day|week|all] [--plans FILE] [--db NAME]"
+                " [--scale-csv FILE [--alerts N]]\n");
             return 2;
         }
     }
     alerts::Session session;
-    if (auto failure = session.open(nullptr, "snort")) {
+    if (auto failure = session.open(nullptr, dbName.c_str())) {
         std::fprintf(stderr, "bench_summary: cannot connect\n");
         return 1;
     }
-    PGconn* conn = PQconnectdb("dbname=snort");
+    PGconn* conn = PQconnectdb(("dbname=" + dbName).c_str());
     if (PQstatus(conn) != CONNECTION_OK) {
         std::fprintf(stderr, "bench_summary: %s", PQerrorMessage(conn));
         return 1;
@@ -186,6 +204,16 @@ int main(int argc, char** argv)
             }
             if (out != nullptr)
                 std::fclose(out);
+        }
+        if (!scaleOut.empty()) {
+            std::ofstream scale(scaleOut, std::ios::app);
+            const std::string& n = alertCount.empty() ? count : alertCount;
+            scale << n << ",Summary " << range.name << ",timeline shown," << bench::Median(timelineMs) << "\n"
+                  << n << ",Summary " << range.name << ",window complete," << bench::Median(program) << "\n";
+            if (!scale) {
+                std::fprintf(stderr, "bench_summary: cannot write %s\n", scaleOut.c_str());
+                return 1;
+            }
         }
         const std::string at = " (" + count + " alerts)";
         table.Add({std::string("summary ") + range.name + ": timeline shown (no goal)" + at, bench::Median(timelineMs),

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,15 +49,31 @@ AlertKey KeyOf(const FieldRow& row)
 // A source's latest alerts and its tallies (the texts do not depend on the address).
 const Subject kSource{Subject::Kind::SourceAddress, {}};
 const std::string kLatestSql = latestAlertsStatement(kSource).sql;
-const std::string kDestinationsSql = tallyStatement(kSource, Tally::Destinations).sql;
-const std::string kSignaturesSql = tallyStatement(kSource, Tally::Signatures).sql;
+const std::vector<Tally> kSourceTallies = addressTallies(Role::Source);
+const std::string kCountsSql = countsStatement(kSource, kSourceTallies).sql;
 
-std::vector<std::string> TallyTexts(Tally tally, const FieldRow& row)
+// The fields of one tally's rows among a counts statement's rows.
+std::vector<std::vector<const char*>> TallyFields(const FieldRows& rows, Tally tally)
 {
-    std::vector<const char*> fields;
-    for (size_t i = 0; i < row.size(); ++i)
-        fields.push_back(Text(row, i));
-    return tallyTexts(tally, fields);
+    const int part = int(std::find(kSourceTallies.begin(), kSourceTallies.end(), tally) - kSourceTallies.begin()) + 1;
+    std::vector<std::vector<const char*>> out;
+    for (const FieldRow& row : rows) {
+        std::vector<const char*> fields;
+        for (size_t i = 0; i < row.size(); ++i)
+            fields.push_back(Text(row, i));
+        CountsRow counted = countsRow(kSourceTallies, fields);
+        if (counted.part == part)
+            out.push_back(std::move(counted.fields));
+    }
+    return out;
+}
+
+std::vector<std::vector<std::string>> TallyTexts(const FieldRows& rows, Tally tally)
+{
+    std::vector<std::vector<std::string>> out;
+    for (const std::vector<const char*>& fields : TallyFields(rows, tally))
+        out.push_back(tallyTexts(tally, fields));
+    return out;
 }
 
 struct ResultDeleter {
@@ -352,16 +369,13 @@ TEST_F(AlertDetailsDbTest, FindsASourceInBothStorageForms)
     EXPECT_EQ(KeyOf(Run(kLatestSql.c_str(), {param})[0]).event, 3);
 
     // 192.168.1.2 was stored in both forms too: one destination with both alerts.
-    std::vector<std::vector<std::string>> destinations;
-    for (const FieldRow& row : Run(kDestinationsSql.c_str(), {param}))
-        destinations.push_back(TallyTexts(Tally::Destinations, row));
-    EXPECT_THAT(destinations, ElementsAre(ElementsAre("10.0.0.2", "2"), ElementsAre("192.168.1.2", "2")));
+    const FieldRows counts = Run(kCountsSql.c_str(), {param});
+    EXPECT_THAT(TallyTexts(counts, Tally::Destinations),
+                ElementsAre(ElementsAre("10.0.0.2", "2"), ElementsAre("192.168.1.2", "2")));
 
-    std::vector<std::vector<std::string>> signatures;
-    for (const FieldRow& row : Run(kSignaturesSql.c_str(), {param}))
-        signatures.push_back(TallyTexts(Tally::Signatures, row));
-    EXPECT_THAT(signatures, ElementsAre(ElementsAre("SCAN nmap XMAS", "1:3", "3"),
-                                        ElementsAre("WEB-IIS .asp chunked Transfer-Encoding", "1:1", "1")));
+    EXPECT_THAT(TallyTexts(counts, Tally::Signatures),
+                ElementsAre(ElementsAre("SCAN nmap XMAS", "1:3", "3"),
+                            ElementsAre("WEB-IIS .asp chunked Transfer-Encoding", "1:1", "1")));
 
     // A low address (below 2^31) has one stored form; the other source has its own alert.
     EXPECT_EQ(Run(kLatestSql.c_str(), {*addressParam("10.0.0.9")}).size(), 1u);
@@ -381,8 +395,10 @@ TEST_F(AlertDetailsDbTest, ShowsASourcesLatestHundred)
     EXPECT_EQ(KeyOf(rows.front()).event, 150);
     EXPECT_EQ(KeyOf(rows.back()).event, 51);
     EXPECT_EQ(ListTexts(rows.front())[2], "RAW");
-    EXPECT_THAT(Run(kDestinationsSql.c_str(), {*addressParam("192.168.1.1")}),
-                ElementsAre(ElementsAre("167772162", "150")));
+    const FieldRows counts = Run(kCountsSql.c_str(), {*addressParam("192.168.1.1")});
+    const std::vector<std::vector<const char*>> destinations = TallyFields(counts, Tally::Destinations);
+    ASSERT_EQ(destinations.size(), 1u);
+    EXPECT_THAT(destinations[0], ElementsAre(::testing::StrEq("167772162"), ::testing::StrEq("150")));
 }
 
 } // namespace

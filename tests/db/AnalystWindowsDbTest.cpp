@@ -134,6 +134,38 @@ TEST_F(AnalystWindows, ClosingAWindowWhoseStatementWaitsCancelsItAndNobodyIsAnsw
     EXPECT_EQ(Ask({{"SELECT count(*) FROM event", {}}}).rows.at(0).text(0, 0), std::string("1"));
 }
 
+// A history's two requests: its latest alerts are shown at once, and while its counts wait on the
+// server (here on a lock of the sensor table, which only the counts read) the status says so and
+// the tallies stay empty; then the counts come in, the totals in the status.
+TEST_F(AnalystWindows, AHistoryShowsItsLatestAlertsFirstAndSaysItCountsUntilTheCountsCome)
+{
+    ASSERT_TRUE(db->AddSensor(1));
+    ASSERT_TRUE(db->AddSignature(1, "SCAN nmap", std::nullopt));
+    ASSERT_TRUE(db->AddAlert({.cid = 1, .sigId = 1}));
+    ASSERT_TRUE(db->AddAlert({.cid = 2, .sigId = 1, .ipDst = 167772163}));
+    Connect();
+    testdb::SnortDb locker;
+    ASSERT_TRUE(locker.Exec("BEGIN; LOCK TABLE sensor IN ACCESS EXCLUSIVE MODE"));
+
+    auto* source = new TwAddress(form, alerts::Role::Source, "10.0.0.1");
+    source->Show();
+    ASSERT_TRUE(WaitBackend("active", true)) << "the counts never waited on the lock";
+    auto status = [&] { return RunLocked(source, [&] { return std::string(source->svStatus->Text()); }); };
+    EXPECT_EQ(status(), "Counting the source's alerts in the database.");
+    EXPECT_EQ(RunLocked(source, [&] { return ListRows(source->clvAlerts, 8).size(); }), 2u);
+    EXPECT_TRUE(RunLocked(source, [&] { return source->Waiting(); }));
+    EXPECT_EQ(RunLocked(source, [&] { return source->Counterparts()->CountItems(); }), 0);
+
+    ASSERT_TRUE(locker.Exec("COMMIT"));
+    ASSERT_EQ(Loaded<TwAddress>("Source 10.0.0.1"), source);
+    const std::string noon = db->Value("SELECT to_char('2026-01-01 12:00:00+00'::timestamptz, 'YYYY-MM-DD HH24:MI')");
+    EXPECT_EQ(status(), "2 alerts from " + noon + " to " + noon);
+    EXPECT_EQ(RunLocked(source, [&] { return ListRows(source->Counterparts(), 2); }),
+              (Rows{{"10.0.0.2", "1"}, {"10.0.0.3", "1"}}));
+    EXPECT_EQ(RunLocked(source, [&] { return ListRows(source->TallyList(alerts::Tally::Sensors), 3); }),
+              (Rows{{"1", "sensor eth0", "2"}}));
+}
+
 TEST_F(AnalystWindows, DoubleClickOpensTheAlertAndADeletedOneSaysSo)
 {
     ASSERT_TRUE(db->AddSensor(1, "gw-dmz", "eth1"));

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <variant>
@@ -85,20 +86,73 @@ protected:
         return fields;
     }
 
-    // A tally as its list shows it.
+    // The tallies of the subject's window.
+    static std::vector<Tally> TalliesOf(const Subject& subject)
+    {
+        switch (subject.kind) {
+        case Subject::Kind::SourceAddress:
+        case Subject::Kind::StoredSource: return addressTallies(Role::Source);
+        case Subject::Kind::DestinationAddress:
+        case Subject::Kind::StoredDestination: return addressTallies(Role::Destination);
+        case Subject::Kind::Rule:
+        case Subject::Kind::SignatureRow: break;
+        }
+        return signatureTallies();
+    }
+
+    // The window's counts statement, its rows by part (0 the totals, i + 1 the tally i) as their
+    // texts: the totals' fields, a tally's as its list shows them. Every row is of one part, the
+    // totals' first and alone, and each part's rows together.
+    std::vector<Texts> Counted(const Subject& subject)
+    {
+        const std::vector<Tally> tallies = TalliesOf(subject);
+        const Rows rows = Run(countsStatement(subject, tallies));
+        std::vector<Texts> parts(tallies.size() + 1);
+        int last = 0;
+        for (int row = 0; row < rows.count(); ++row) {
+            std::vector<const char*> fields = Fields(rows, row);
+            for (int field = 0; field < rows.fields(); ++field)
+                if (rows.isNull(row, field))
+                    fields[size_t(field)] = nullptr;
+            const CountsRow counted = countsRow(tallies, fields);
+            EXPECT_GE(counted.part, row == 0 ? 0 : 1) << "row " << row;
+            EXPECT_GE(counted.part, last) << "row " << row;
+            if (counted.part < 0)
+                continue;
+            last = counted.part;
+            std::vector<std::string> texts;
+            if (counted.part == 0) {
+                for (const char* value : counted.fields)
+                    texts.push_back(value != nullptr ? value : "<null>");
+            } else {
+                texts = tallyTexts(tallies[size_t(counted.part - 1)], counted.fields);
+            }
+            parts[size_t(counted.part)].push_back(std::move(texts));
+        }
+        EXPECT_EQ(parts[0].size(), 1u) << "one totals row";
+        return parts;
+    }
+
+    // A tally of the subject's window as its list shows it.
     Texts Tallied(const Subject& subject, Tally tally)
     {
-        const Rows rows = Run(tallyStatement(subject, tally));
-        Texts out;
-        for (int row = 0; row < rows.count(); ++row)
-            out.push_back(tallyTexts(tally, Fields(rows, row)));
-        return out;
+        const std::vector<Tally> tallies = TalliesOf(subject);
+        const auto at = std::find(tallies.begin(), tallies.end(), tally);
+        if (at == tallies.end()) {
+            ADD_FAILURE() << "not a tally of the subject's window";
+            return {};
+        }
+        return Counted(subject)[size_t(at - tallies.begin()) + 1];
     }
 
     std::string Totals(const Subject& subject)
     {
-        const Rows rows = Run(totalsStatement(subject));
-        return rows.count() == 1 ? totalsText(rows.text(0, 0), rows.text(0, 1), rows.text(0, 2)) : "<no row>";
+        const std::vector<Texts> parts = Counted(subject);
+        if (parts[0].size() != 1)
+            return "<no row>";
+        const std::vector<std::string>& row = parts[0][0];
+        auto value = [&](size_t i) { return row[i] != "<null>" ? row[i].c_str() : nullptr; };
+        return totalsText(value(0), value(1), value(2));
     }
 
     // The latest alerts' keys, newest first, as "sensor:event".
@@ -192,7 +246,11 @@ TEST_F(HistoryDbTest, ASignatureWithoutRuleNumbersOrWithoutARowIsItsId)
     const Subject missing = signatureSubject({.id = 99});
     EXPECT_EQ(Totals(missing), "2 alerts from 2026-03-01 09:00 to 2026-03-02 09:30");
     EXPECT_EQ(Latest(missing), (std::vector<std::string>{"2:2", "2:4"}));
+    // Counted in one pass, the alert without an IP header makes no address or port row of its own
+    // (its null address is no row beside the groupings' nulls).
     EXPECT_EQ(Tallied(missing, Tally::Sources), (Texts{{"192.168.1.1", "1"}}));
+    EXPECT_EQ(Tallied(missing, Tally::Destinations), (Texts{{"192.168.1.2", "1"}}));
+    EXPECT_TRUE(Tallied(missing, Tally::DestinationPorts).empty()) << "ICMP and no header: no port";
     EXPECT_EQ(Tallied(missing, Tally::Sensors), (Texts{{"2", "core eth0", "2"}}));
     EXPECT_EQ(Run(signatureInfoStatement({.id = 99})).count(), 0);
     EXPECT_EQ(Run(signatureReferencesStatement({.id = 99})).count(), 0);
@@ -248,8 +306,8 @@ TEST_F(HistoryDbTest, AddressStatementsCanUseTheAddressIndexes)
                         "ANALYZE"));
     for (const Case& c : {Case{Role::Source, "ip_src_idx"}, Case{Role::Destination, "ip_dst_idx"}}) {
         const Subject subject = *addressSubject(c.role, "192.168.1.1");
-        std::vector<Statement> statements = countStatements(subject, addressTallies(c.role));
-        statements.push_back(latestAlertsStatement(subject));
+        const std::vector<Statement> statements = {countsStatement(subject, addressTallies(c.role)),
+                                                   latestAlertsStatement(subject)};
         for (size_t i = 0; i < statements.size(); ++i) {
             const std::string name = "h" + std::to_string(int(c.role)) + "_" + std::to_string(i);
             ASSERT_TRUE(db.Exec("SET enable_seqscan = off; PREPARE " + name + " AS " + statements[i].sql));
@@ -264,7 +322,7 @@ TEST_F(HistoryDbTest, AddressStatementsCanUseTheAddressIndexes)
 TEST_F(HistoryDbTest, ValuesAreParametersNeverSql)
 {
     Subject bad{Subject::Kind::SourceAddress, {"0) OR (1=1"}};
-    std::variant<Rows, QueryFailure> outcome = session.runStatement(totalsStatement(bad));
+    std::variant<Rows, QueryFailure> outcome = session.runStatement(countsStatement(bad, addressTallies(Role::Source)));
     ASSERT_TRUE(std::holds_alternative<QueryFailure>(outcome));
     EXPECT_NE(std::get<QueryFailure>(outcome).message.find("invalid input syntax"), std::string::npos);
     EXPECT_EQ(db.Value("SELECT count(*) FROM event"), "8");

@@ -1,7 +1,10 @@
 // The Summary window's statements on the real server: the bounds of each range, every grouping
 // counted by hand over a fixture with both address storage forms, two sensors sharing event
-// numbers and an alert without a signature row; a span narrowed in memory and its distinct counts
-// from the server; the timeline by priority; the session's time zone.
+// numbers, an alert without a signature row and one outside the range among the range's event
+// numbers; a span narrowed in memory and its distinct counts from the server; the timeline by
+// priority; the session's time zone; the statements run without JIT compilation, and the session's
+// setting is back after them.
+#include "Session.h"
 #include "SnortDb.h"
 #include "SummaryQuery.h"
 #include "SummaryTable.h"
@@ -50,8 +53,10 @@ protected:
             {2, 1, 1, Proto::TCP, k192_168_1_1 - kSigned, k10_0_0_1 + 1, 80, "2026-01-01 12:01:00+00"},
             {1, 2, 1, Proto::TCP, k192_168_1_1 + 1, k10_0_0_1, 443, "2026-01-01 12:20:00+00"},
             {2, 2, 2, Proto::ICMP, k192_168_1_1, k10_0_0_1, 0, "2026-01-01 13:05:00+00"},
-            // Signature 99 has no row.
-            {1, 3, 99, Proto::UDP, k10_0_0_1 + 8, k10_0_0_1, 53, "2026-01-01 13:10:00+00"},
+            // Signature 99 has no row. Its event number is above sensor 1's event 4, which lies
+            // outside the range: the headers are read over the range's event numbers, and 4's must
+            // not count.
+            {1, 5, 99, Proto::UDP, k10_0_0_1 + 8, k10_0_0_1, 53, "2026-01-01 13:10:00+00"},
             {2, 3, 3, Proto::None, std::nullopt, std::nullopt, 0, "2026-01-01 14:00:00+00"},
             // Outside the range.
             {1, 4, 1, Proto::TCP, k192_168_1_1, k10_0_0_1, 80, "2026-01-03 00:00:00+00"},
@@ -281,4 +286,42 @@ TEST_F(SummaryDb, TimesAreTheSessionsWallClock)
     EXPECT_EQ(sensors.texts(sensors.entries()[1]).back(), "2026-01-01 16:00:00");
     // The first interval starts at local midnight.
     EXPECT_EQ(b->firstInterval() * b->width, b->localFrom);
+}
+
+// The Summary's statements ask for JIT compilation off; the session turns it off for that
+// statement alone, whether it answers or fails, and the next statement has the connection's own.
+TEST_F(SummaryDb, StatementsRunWithoutJitAndTheSessionKeepsItsOwn)
+{
+    AddFixture();
+    const SummaryBounds b = FixtureDay();
+    EXPECT_TRUE(summaryStatement(b).jitOff);
+    EXPECT_TRUE(summarySpanStatement(b.from, b.to).jitOff);
+
+    alerts::Session session;
+    ASSERT_FALSE(session.open(nullptr, "snort").has_value());
+    const Statement setting{"SELECT current_setting('jit')", {}};
+    auto own = session.runStatement(setting);
+    ASSERT_TRUE(std::holds_alternative<Rows>(own));
+    const std::string ownValue = std::get<Rows>(own).text(0, 0);
+    struct Case {
+        const char* sql;
+        bool answers;
+    } cases[] = {{"SELECT current_setting('jit')", true}, {"SELECT 1 / (current_setting('jit') = 'on')::int", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        auto outcome = session.runStatement({c.sql, {}, true});
+        ASSERT_EQ(std::holds_alternative<Rows>(outcome), c.answers);
+        if (c.answers) {
+            EXPECT_STREQ(std::get<Rows>(outcome).text(0, 0), "off");
+        }
+        auto after = session.runStatement(setting);
+        ASSERT_TRUE(std::holds_alternative<Rows>(after));
+        EXPECT_EQ(std::get<Rows>(after).text(0, 0), ownValue);
+    }
+    // The whole window's statement answers the same rows on this session as on a plain connection.
+    auto rows = session.runStatement(summaryStatement(b));
+    ASSERT_TRUE(std::holds_alternative<Rows>(rows));
+    const SummaryTable viaSession = SummaryTable::read(SummaryGroup::Classes, std::get<Rows>(rows));
+    const SummaryTable plain = Table(SummaryGroup::Classes, b);
+    EXPECT_EQ(Shown(viaSession, viaSession.entries()), Shown(plain, plain.entries()));
 }

@@ -32,10 +32,6 @@ protected:
         const int left = origin->first + at.first, top = origin->second + at.second;
         return x.WaitForChange(before, {left, top, left + 120, top + 80}, 10s, 300);
     }
-    std::string Selection(const char* which)
-    {
-        return e2e::Run({"xclip", "-o", "-selection", which}, Env{{"DISPLAY", x.Display()}}, 10s).out;
-    }
 };
 
 TEST_F(ContextMenuJourney, FromTheAlertListToASourceAndItsSignatureAndCopyARow)
@@ -59,6 +55,7 @@ TEST_F(ContextMenuJourney, FromTheAlertListToASourceAndItsSignatureAndCopyARow)
     // By the keys: Shift+F10 on the source's newest alert; Alert Details is highlighted, three
     // steps down stands "Signature …".
     ClickIn(source, kSourceFirstAlert);
+    ASSERT_TRUE(x.WaitForFocus(source, 20s)) << "the source window never had the keyboard";
     before = x.Screenshot();
     x.Key("shift+F10");
     ASSERT_TRUE(MenuOpened(before, source, {20, kSourceFirstAlert.second})) << "Shift+F10 opened no menu";
@@ -72,6 +69,7 @@ TEST_F(ContextMenuJourney, FromTheAlertListToASourceAndItsSignatureAndCopyARow)
     x.Xdo({"windowraise", source});
     ASSERT_TRUE(WaitForRow(source, kSourceFirstAlert));
     ClickIn(source, kSourceFirstAlert);
+    ASSERT_TRUE(x.WaitForFocus(source, 20s)) << "the source window never had the keyboard";
     before = x.Screenshot();
     x.Key("Menu");
     const bool opened = MenuOpened(before, source, {20, kSourceFirstAlert.second});
@@ -84,12 +82,12 @@ TEST_F(ContextMenuJourney, FromTheAlertListToASourceAndItsSignatureAndCopyARow)
     std::string copied;
     EXPECT_TRUE(WaitUntil(
         [&] {
-            copied = Selection("clipboard");
+            copied = x.Selection("clipboard");
             return std::regex_match(copied, row);
         },
         10s, 100ms))
         << "clipboard: " << copied;
-    EXPECT_EQ(Selection("primary"), copied) << "the primary selection holds the row too";
+    EXPECT_EQ(x.Selection("primary"), copied) << "the primary selection holds the row too";
 
     EXPECT_EQ(p.Text(Process::Out).substr(out), "") << "the menus print nothing";
     EXPECT_EQ(p.Text(Process::Err).substr(err), "");

@@ -74,7 +74,7 @@ protected:
         std::string text;
         WaitUntil(
             [&] {
-                text = e2e::Run({"xclip", "-o", "-selection", "clipboard"}, Env{{"DISPLAY", x.Display()}}).out;
+                text = x.Selection("clipboard");
                 return !text.empty();
             },
             5s, 50ms);

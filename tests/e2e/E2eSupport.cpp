@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 extern char** environ;
@@ -37,6 +38,29 @@ std::string ReadFile(const std::string& path)
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+std::string WaitForFileName(const std::string& folder, const std::string& namePattern,
+                            std::chrono::milliseconds timeout)
+{
+    const std::regex pattern(namePattern);
+    std::string found;
+    WaitUntil(
+        [&] {
+            DIR* dir = opendir(folder.c_str());
+            if (dir == nullptr)
+                return false;
+            while (dirent* entry = readdir(dir)) {
+                if (std::regex_match(entry->d_name, pattern)) {
+                    found = entry->d_name;
+                    break;
+                }
+            }
+            closedir(dir);
+            return !found.empty();
+        },
+        timeout, 50ms);
+    return found;
 }
 
 ScratchDir::ScratchDir(const std::string& name, mode_t mode)
@@ -614,6 +638,11 @@ std::optional<std::string> XServer::FindWindow(const std::string& namePattern, s
     return found;
 }
 
+bool XServer::WaitForFocus(const std::string& id, std::chrono::milliseconds timeout) const
+{
+    return WaitUntil([&] { return Xdo({"getwindowfocus"}).out == id + "\n"; }, timeout, 50ms);
+}
+
 std::string XServer::WindowName(const std::string& id) const
 {
     std::string name = Xdo({"getwindowname", id}).out;
@@ -668,6 +697,11 @@ void XServer::Click(int x, int y, int button) const
 }
 
 void XServer::Type(const std::string& text) const { Xdo({"type", "--delay", "30", text}); }
+
+std::string XServer::Selection(const std::string& selection) const
+{
+    return Run({"xclip", "-o", "-selection", selection}, {{"DISPLAY", fDisplay}}, 10s).out;
+}
 
 void XServer::Key(const std::string& keys) const
 {

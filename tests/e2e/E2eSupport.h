@@ -37,6 +37,10 @@ std::string ProgramPath();
 std::string BuildDir();
 // A whole file's bytes; empty when it cannot be read.
 std::string ReadFile(const std::string& path);
+// Waits until the folder holds a file whose whole name matches the pattern (a regular
+// expression), and answers its name; empty when none came in time.
+std::string WaitForFileName(const std::string& folder, const std::string& namePattern,
+                            std::chrono::milliseconds timeout);
 
 // A fresh folder under /tmp for one test (prefix "brisvane-<name>-test."), removed with
 // everything in it when the object goes; Path() is empty if it could not be made.
@@ -205,6 +209,9 @@ public:
     std::optional<std::string> FindWindow(const std::string& namePattern, std::chrono::milliseconds timeout,
                                           Process* owner = nullptr) const;
     std::vector<std::string> Windows(const std::string& namePattern) const;
+    // Waits until the window has the keyboard (X's input focus), as a new window of the program
+    // takes it a moment after it maps; answers whether it came.
+    bool WaitForFocus(const std::string& id, std::chrono::milliseconds timeout) const;
     std::string WindowName(const std::string& id) const;
     // The position of a window's content on screen.
     std::optional<std::pair<int, int>> WindowOrigin(const std::string& id) const;
@@ -214,6 +221,9 @@ public:
     void Move(int x, int y) const;
     void Type(const std::string& text) const;
     void Key(const std::string& keys) const;
+    // The text of an X selection ("clipboard" or "primary") as another client reads it (xclip);
+    // empty when nobody owns it.
+    std::string Selection(const std::string& selection) const;
 
     Image Screenshot() const;
     // Also writes a PNG (for a person to look at) when path is not empty.

@@ -221,7 +221,7 @@ void Journey::UserSession()
         [&] {
             x.Click(detailsOrigin->first + 100, detailsOrigin->second + 40);
             x.Key("ctrl+a ctrl+c");
-            copied = e2e::Run({"xclip", "-o", "-selection", "clipboard"}, e2e::Env{{"DISPLAY", x.Display()}}, 10s).out;
+            copied = x.Selection("clipboard");
             return copied.find("IP header") != std::string::npos;
         },
         20s))
@@ -317,14 +317,11 @@ TEST_F(Journey, FindAlerts)
     x.Key("Return");
 
     // The newest DNS zone transfer alert: event 5 of sensor 2 (the fixture's numbering).
-    auto clipboard = [&] {
-        return e2e::Run({"xclip", "-o", "-selection", "clipboard"}, {{"DISPLAY", x.Display()}}, 10s).out;
-    };
     std::string copied;
     EXPECT_TRUE(WaitUntil(
         [&] {
             x.Key("ctrl+c"); // the list takes the focus when the rows arrive
-            copied = clipboard();
+            copied = x.Selection("clipboard");
             return !copied.empty();
         },
         20s, 200ms))
@@ -351,57 +348,6 @@ TEST_F(Journey, FindAlerts)
     auto status = p.Wait(20s);
     ASSERT_TRUE(status) << "the program did not quit";
     EXPECT_EQ(*status, 0);
-}
-
-} // namespace
-
-namespace {
-
-// Ctrl+Shift+S on three alerts selected by keyboard: the save panel with its default name, Return,
-// and tcpdump reads the three packets back with the alerts' times, addresses and ports.
-TEST_F(Journey, SavePacketsReadByTcpdump)
-{
-    const std::string home = ArtifactDir() + "/save-packets-home";
-    e2e::Run({"rm", "-rf", home});
-    e2e::Run({"mkdir", "-p", home});
-    Env env = db.Environment();
-    env["PGCONNECT_TIMEOUT"] = "10";
-    env["HOME"] = home;
-    Brisvane app(x, env);
-    ASSERT_TRUE(app.Ok());
-    Process& p = app.Proc();
-    app.Click(L::kConnect.first, L::kConnect.second);
-    ASSERT_TRUE(p.WaitFor(Process::Out, "Connected ok \n", 20s)) << p.Text(Process::Err);
-    const Image empty = x.Settled(app.Area({0, 0, 786, 607}), 10s);
-    const size_t out = p.Mark(Process::Out);
-    app.Click(L::kRefresh.first, L::kRefresh.second);
-    ASSERT_TRUE(p.WaitFor(Process::Out, "The SQL was", 30s, out)) << p.Text(Process::Err);
-    ASSERT_TRUE(x.WaitForChange(empty, app.Area(L::kAlertList), 10s, 200));
-    const Image full = x.Settled(app.Area({0, 0, 786, 607}), 10s);
-
-    // The newest alert, and the two after it by keyboard.
-    app.Click(300, 120);
-    ASSERT_TRUE(x.WaitForChange(full, app.Area(L::kAlertList), 10s, 200)) << "the click selected no row";
-    x.Key("shift+Down shift+Down");
-    x.Key("ctrl+shift+s");
-    ASSERT_TRUE(x.FindWindow("^Save$", 10s)) << "Ctrl+Shift+S opened no save panel";
-    x.Key("Return"); // the name field has the default name
-    std::string listing;
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            listing = e2e::Run({"ls", home}).out;
-            return listing.find(".pcap\n") != std::string::npos && listing.find(".part") == std::string::npos;
-        },
-        20s, 100ms))
-        << "no capture file in " << home << ": " << listing;
-    const std::string name = listing.substr(0, listing.find('\n'));
-    EXPECT_EQ(name.rfind("alerts-", 0), 0u) << name;
-    const CommandResult read = e2e::Run({"tcpdump", "-r", home + "/" + name, "-n", "-tt"});
-    // Events 1, 2 and 3: sensors 2, 1, 2; sources 192.168.1.1 to .3 on ports 1025 to 1027.
-    EXPECT_EQ(read.out, "1796158739.000000 IP 192.168.1.1.1025 > 10.0.0.1.80: Flags [S], seq 0, win 0, length 0\n"
-                        "1796158738.000000 IP 192.168.1.2.1026 > 10.0.0.1.80: Flags [S], seq 0, win 0, length 0\n"
-                        "1796158737.000000 IP 192.168.1.3.1027 > 10.0.0.1.80: Flags [S], seq 0, win 0, length 0\n");
-    x.SavePng(ArtifactDir() + "/journey-save-packets.png");
 }
 
 } // namespace

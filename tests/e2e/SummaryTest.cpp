@@ -63,9 +63,7 @@ TEST(Summary, CtrlUFirstRowDragAndCopy)
     ASSERT_TRUE(origin);
     auto at = [&](int wx, int wy) { return std::pair{origin->first + wx, origin->second + wy}; };
 
-    auto clipboard = [&] {
-        return e2e::Run({"xclip", "-o", "-selection", "clipboard"}, {{"DISPLAY", x.Display()}}, 10s).out;
-    };
+    auto clipboard = [&] { return x.Selection("clipboard"); };
     // Clicks the first row and copies it until the copy starts with `expected` and has every count.
     auto copyFirstRow = [&](const std::string& expected) {
         std::string copied;

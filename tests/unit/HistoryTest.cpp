@@ -63,9 +63,8 @@ TEST(History, TitlesNameTheRoleAndTheRule)
 TEST(History, EveryStatementTakesItsValuesAsParameters)
 {
     const Subject subject = *addressSubject(Role::Source, "10.0.0.1");
-    std::vector<Statement> statements = countStatements(subject, addressTallies(Role::Source));
-    ASSERT_EQ(statements.size(), 5u);
-    statements.push_back(latestAlertsStatement(subject));
+    const std::vector<Statement> statements = {countsStatement(subject, addressTallies(Role::Source)),
+                                               latestAlertsStatement(subject)};
     for (const Statement& s : statements) {
         EXPECT_EQ(s.params, Texts{"167772161"});
         EXPECT_EQ(s.sql.find("167772161"), std::string::npos) << s.sql;
@@ -74,6 +73,48 @@ TEST(History, EveryStatementTakesItsValuesAsParameters)
     const SignatureKey rule{.gid = 1, .sid = 1000, .id = 7};
     for (const Statement& s : {signatureInfoStatement(rule), signatureReferencesStatement(rule)})
         EXPECT_EQ(s.params, (Texts{"1", "1000"}));
+}
+
+// A counts row's part picks its fields: the totals', or those of the tally it names, in that
+// tally's order; a part that names nothing is no row of either.
+TEST(History, ACountsRowIsTheTotalsOrOneTallysRow)
+{
+    const std::vector<Tally> tallies = signatureTallies(); // Sources, Destinations, ports, sensors
+    // part, count, first, last, address, port, protocol, signature, gid, sid, name, sensor, host, interface
+    auto row = [](const char* part) {
+        return std::vector<const char*>{part, "7", "a", "b",    "3232235777", "80", "TCP",
+                                        "12", "1", "9", "NAME", "2",          "gw", "eth0"};
+    };
+    using Fields = std::vector<std::string>;
+    struct Case {
+        const char* part;
+        std::vector<Tally> tallies;
+        int expected;
+        Fields fields;
+    };
+    const Case cases[] = {
+        {"0", tallies, 0, {"7", "a", "b"}},
+        {"1", tallies, 1, {"3232235777", "7"}},
+        {"2", tallies, 2, {"3232235777", "7"}},
+        {"3", tallies, 3, {"80", "TCP", "7"}},
+        {"4", tallies, 4, {"2", "gw", "eth0", "7"}},
+        {"2", addressTallies(Role::Source), 2, {"12", "1", "9", "NAME", "7"}},
+        {"5", tallies, -1, {}},
+        {"-1", tallies, -1, {}},
+        {"1x", tallies, -1, {}},
+        {"", tallies, -1, {}},
+    };
+    for (const Case& c : cases) {
+        const CountsRow counted = countsRow(c.tallies, row(c.part));
+        EXPECT_EQ(counted.part, c.expected) << c.part;
+        Fields fields;
+        for (const char* value : counted.fields)
+            fields.push_back(value != nullptr ? value : "<null>");
+        EXPECT_EQ(fields, c.fields) << c.part;
+    }
+    EXPECT_EQ(countsRow(tallies, {}).part, -1) << "no fields";
+    EXPECT_EQ(countsRow(tallies, {"0"}).fields, (std::vector<const char*>{nullptr, nullptr, nullptr}))
+        << "missing fields are null";
 }
 
 TEST(History, TallyRowsShowAndOpenWhatTheyName)

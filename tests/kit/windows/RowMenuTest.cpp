@@ -105,12 +105,21 @@ protected:
                                                           {{"3", "7", "unknown signature 17", "UDP", "134744072", "53",
                                                             "134743044", "53", "2026-03-01 10:00:00"}}));
             source->Answered(latest);
+            // One statement's rows: the part (0 the totals, then each tally), count, first, last, address,
+            // port, protocol, signature, gid, sid, name, sensor, host, interface.
+            auto part = [](std::vector<std::pair<size_t, const char*>> set) {
+                std::vector<std::optional<std::string>> row(14);
+                for (const auto& [field, text] : set)
+                    row[field] = text;
+                return row;
+            };
             AnalystAnswer counts;
-            counts.rows.push_back(alerts::Rows::fromTexts(3, {{"1", "2026-03-01 10:00", "2026-03-01 10:00"}}));
-            counts.rows.push_back(alerts::Rows::fromTexts(2, {{"134743044", "1"}}));
-            counts.rows.push_back(alerts::Rows::fromTexts(5, {{"1002", "1", "1002", "WEB-IIS cmd.exe access", "1"}}));
-            counts.rows.push_back(alerts::Rows::fromTexts(3, {{"80", "TCP", "1"}}));
-            counts.rows.push_back(alerts::Rows::fromTexts(4, {{"3", "dmz-1", "eth0", "1"}}));
+            counts.rows.push_back(alerts::Rows::fromTexts(
+                14, {part({{0, "0"}, {1, "1"}, {2, "2026-03-01 10:00"}, {3, "2026-03-01 10:00"}}),
+                     part({{0, "1"}, {1, "1"}, {4, "134743044"}}),
+                     part({{0, "2"}, {1, "1"}, {7, "1002"}, {8, "1"}, {9, "1002"}, {10, "WEB-IIS cmd.exe access"}}),
+                     part({{0, "3"}, {1, "1"}, {5, "80"}, {6, "TCP"}}),
+                     part({{0, "4"}, {1, "1"}, {11, "3"}, {12, "dmz-1"}, {13, "eth0"}})}));
             source->Answered(counts);
         });
     }
