@@ -40,7 +40,8 @@ TAnalystWindow::TAnalystWindow(const BMessenger& mainWindow, BRect frame, const 
     : TForm(frame, title, look, B_NORMAL_WINDOW_FEEL, 0, B_CURRENT_WORKSPACE, false),
       fMain(mainWindow),
       fSaver(this, [this](const std::string& text) { ShowNotice(text); }),
-      fPackets(this, mainWindow, [this](const std::string& text) { ShowNotice(text); })
+      fPackets(this, mainWindow, [this](const std::string& text) { ShowNotice(text); }),
+      fRowMenu(this, mainWindow, [this](const std::string& text) { ShowNotice(text); })
 {
     // The window keeps copies of the shortcuts' messages.
     BMessage saveRows(kSaveRowsAsked), savePackets(kSavePackets);
@@ -124,8 +125,8 @@ void TAnalystWindow::CancelRequest()
 
 void TAnalystWindow::MessageReceived(BMessage* message)
 {
-    // The packets' requests are the saver's own, apart from the window's.
-    if (fPackets.Saved(message))
+    // The packets' requests are the saver's own, apart from the window's, and so are the menu's.
+    if (fPackets.Saved(message) || fRowMenu.Handle(message))
         return;
     if (message != nullptr && message->what == kAnalystReply) {
         _Answer(AnalystRequest::Of(message));
@@ -203,6 +204,7 @@ ColumnListView* TAnalystWindow::_AddList(BRect frame, uint32 resizingMode,
     for (const alerts::ColumnSpec& c : columns)
         list->AddColumn(new CLVColumn(c.label, c.width, 0x801, 20));
     list->SetSortFunction(CLVEasyItem::CompareItems);
+    RowMenu::Enable(list);
     if (parent != nullptr)
         parent->AddChild(container);
     else

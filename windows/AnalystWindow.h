@@ -5,8 +5,9 @@
 // waiting, and so does closing the window, so the main window never runs a statement nobody will
 // read and no answer ever reaches a window that has gone. It also builds the parts these windows
 // share: lists (alert lists open an alert's details when a row is invoked), captions, labelled
-// fields and the status line, in the look of the main window, and the keys that save what a window
-// lists: Ctrl+S its focused list's rows, Ctrl+Shift+S its alerts' packets.
+// fields and the status line, in the look of the main window, the keys that save what a window
+// lists: Ctrl+S its focused list's rows, Ctrl+Shift+S its alerts' packets, and every row's context
+// menu (RowMenu).
 //
 // Like the About window: built hidden, shown by its opener, one more each time, its own thread,
 // closed by its close box or with the application. Derived windows ask in Start, which runs once, at
@@ -17,6 +18,7 @@
 #include "Form.h"
 #include "Layout.h"
 #include "PacketSaver.h"
+#include "RowMenu.h"
 #include "RowSaver.h"
 #include "TTextControl.h"
 
@@ -55,6 +57,8 @@ public:
     std::string StatusText() const;
     // The main window, for the windows this one opens.
     const BMessenger& MainWindow() const { return fMain; }
+    // The context menu of the rows of every list the window made (RowMenu.h).
+    RowMenu& ContextMenu() { return fRowMenu; }
 
     // The kind-free text of a failure: "Not connected.", the status name and the server's first line,
     // "The request was cancelled.", or the status name and "out of memory while the rows were made".
@@ -130,6 +134,7 @@ private:
     RowSaver fSaver;
     // "Save Packets…" (Ctrl+Shift+S) of AlertsToSave.
     PacketSaver fPackets;
+    RowMenu fRowMenu;
 };
 
 template <class F>

@@ -1,6 +1,7 @@
 #include "Drilldown.h"
 
 #include "MainItems.h"
+#include "RowMenu.h"
 #include "wAddress.h"
 #include "wAlertDetails.h"
 
@@ -14,6 +15,8 @@ void EnableDrilldown(ColumnListView* alertList, ColumnListView* topList)
 {
     alertList->SetInvocationMessage(new BMessage(kAlertRowInvoked));
     topList->SetInvocationMessage(new BMessage(kSourceRowInvoked));
+    RowMenu::Enable(alertList);
+    RowMenu::Enable(topList);
 }
 
 bool OpenDrilldown(BLooper* mainWindow, ColumnListView* alertList, ColumnListView* topList, BMessage* message)

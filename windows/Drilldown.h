@@ -15,7 +15,7 @@ enum : uint32 {
     kSourceRowInvoked = 'dSrc',
 };
 
-// Gives both lists their invocation messages.
+// Gives both lists their invocation messages and their rows' context menus (RowMenu.h).
 void EnableDrilldown(ColumnListView* alertList, ColumnListView* topList);
 
 // Opens the window an invocation asks for (mainWindow answers its requests); false

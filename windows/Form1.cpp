@@ -8,6 +8,7 @@
 #include "Layout.h"
 #include "LoaderQuery.h"
 #include "PacketSaver.h"
+#include "RowMenu.h"
 #include "RowSaver.h"
 #include "TBox.h"
 #include "TButton.h"
@@ -115,6 +116,13 @@ TForm1::TForm1()
     View->SetFont(be_plain_font, B_FONT_ALL);
     View->SetFontSize(10);
     _formInit();
+    fRowMenu = std::make_unique<RowMenu>(this, BMessenger(this),
+                                         [this](const std::string& text) { tvStatus->SetText(text.c_str()); });
+    // Top Detections lists sources.
+    fRowMenu->SetDescriber([this](ColumnListView* list, int32 index, int32 column) {
+        return list == clvTop ? DescribeAddressRow(list, index, column, alerts::Role::Source)
+                              : DescribeRow(list, index, column);
+    });
     FormCreate();
     // Closing the main window quits the program: Escape and Ctrl+W leave it open.
     CloseByKeys = false;
@@ -147,6 +155,8 @@ void TForm1::MessageReceived(BMessage* message)
         return;
     }
     if (OpenDrilldown(this, clvAlerts, clvTop, message))
+        return;
+    if (fRowMenu != nullptr && fRowMenu->Handle(message))
         return;
     if (message != nullptr && message->what == kRefreshKey) {
         cbRefreshInvoked();

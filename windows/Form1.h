@@ -19,6 +19,7 @@
 #include <vector>
 
 class BMessage;
+class RowMenu;
 class RowSaver;
 class PacketSaver;
 class BMessageRunner;
@@ -179,4 +180,8 @@ private:
 
     std::unique_ptr<RowSaver> fSaver;
     std::unique_ptr<PacketSaver> fPackets;
+
+public:
+    // The context menu of both lists' rows (RowMenu.h).
+    std::unique_ptr<RowMenu> fRowMenu;
 };

@@ -1,8 +1,10 @@
 #include "LinkView.h"
 
 #include "References.h"
+#include "Settings.h"
 #include "ShownText.h"
 
+#include <AddressLookup.h>
 #include <Looper.h>
 #include <Message.h>
 #include <Roster.h>
@@ -41,4 +43,11 @@ void LinkView::MouseDown(BPoint)
 {
     if (fLink)
         OpenLink(fUrl, Window());
+}
+
+std::optional<std::string> OpenLookUp(const std::string& dotted, BLooper* window)
+{
+    if (OpenLink(alerts::lookupAddress(LookupTemplate(), dotted), window) == B_BAD_VALUE)
+        return "The look-up address is not a web address: see BRISVANE_LOOKUP or the settings' lookup.";
+    return std::nullopt;
 }

@@ -12,6 +12,7 @@
 
 #include <StringView.h>
 
+#include <optional>
 #include <string>
 
 class BLooper;
@@ -27,6 +28,9 @@ enum : uint32 { kLinkLaunchFailed = 'lnkF' };
 // link (nothing is started); otherwise the roster's answer, and on a failure the
 // kLinkLaunchFailed message posted to window (when there is one).
 status_t OpenLink(const std::string& url, BLooper* window);
+// Opens the registry look-up of a dotted quad (LookupTemplate, Settings.h) so; what to tell the
+// user when the template is no web address, else nothing.
+std::optional<std::string> OpenLookUp(const std::string& dotted, BLooper* window);
 
 class LinkView : public BStringView {
 public:

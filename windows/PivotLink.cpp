@@ -1,8 +1,10 @@
 #include "PivotLink.h"
 
 #include "PivotRow.h"
+#include "RowMenu.h"
 
 #include <InterfaceDefs.h>
+#include <Message.h>
 #include <Window.h>
 
 #include <cmath>
@@ -34,12 +36,41 @@ void PivotLink::Draw(BRect updateRect)
     }
 }
 
-void PivotLink::MouseDown(BPoint) { Open(); }
+namespace {
+
+void AskMenu(PivotLink* link, BPoint where, bool keyboard)
+{
+    BMessage asked(RowMenu::kLinkAsked);
+    asked.AddPointer("source", link);
+    asked.AddPoint("where", where);
+    asked.AddBool("keyboard", keyboard);
+    link->Window()->PostMessage(&asked);
+}
+
+} // namespace
+
+void PivotLink::MouseDown(BPoint where)
+{
+    int32 buttons = B_PRIMARY_MOUSE_BUTTON;
+    if (Window() != nullptr && Window()->CurrentMessage() != nullptr)
+        Window()->CurrentMessage()->FindInt32("buttons", &buttons);
+    if ((uint32(buttons) & B_SECONDARY_MOUSE_BUTTON) != 0) {
+        AskMenu(this, where, false);
+        return;
+    }
+    Open();
+}
 
 void PivotLink::KeyDown(const char* bytes, int32 numBytes)
 {
     if (numBytes == 1 && (bytes[0] == B_ENTER || bytes[0] == B_SPACE)) {
         Open();
+        return;
+    }
+    const BMessage* key = Window() != nullptr ? Window()->CurrentMessage() : nullptr;
+    if (is_context_menu_key(bytes, key != nullptr ? key->GetInt32("key", 0) : 0,
+                            key != nullptr ? uint32(key->GetInt32("modifiers", 0)) : 0)) {
+        AskMenu(this, BPoint(Bounds().left + 4, Bounds().bottom), true);
         return;
     }
     BStringView::KeyDown(bytes, numBytes);

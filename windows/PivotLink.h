@@ -1,7 +1,8 @@
 // PivotLink: one line of blue text naming another window ("Source 10.0.0.1", "Signature 1:1000")
 // that opens it (OpenPivot) when clicked, or with Enter or the space bar when it has the focus (Tab
 // reaches it; the focus is underlined in the focus colour). The alert details window shows one for
-// the alert's source, destination and signature.
+// the alert's source, destination and signature. A click of the secondary button, Shift+F10 or the
+// Menu key ask the window for the link's context menu (RowMenu::kLinkAsked).
 #pragma once
 
 #include <History.h>

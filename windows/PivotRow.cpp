@@ -1,9 +1,7 @@
 #include "PivotRow.h"
 
-#include "TCheckBox.h"
-#include "TTextControl.h"
+#include "RowMenu.h"
 #include "wAddress.h"
-#include "wFind.h"
 #include "wSignature.h"
 
 PivotRow::PivotRow(const std::vector<std::string>& texts, alerts::Pivot pivot)
@@ -13,32 +11,15 @@ PivotRow::PivotRow(const std::vector<std::string>& texts, alerts::Pivot pivot)
         SetColumnContent(int32(column), texts[column].c_str(), true, false);
 }
 
-namespace {
-
-// A Find window with the port or the sensor typed in (a port's protocol alone checked), searched.
-void OpenFind(const BMessenger& mainWindow, const alerts::Pivot& pivot)
+std::vector<alerts::Pivot> AlertPivotsOf(const alerts::Rows& rows)
 {
-    auto* find = new TwFind(mainWindow);
-    find->Show();
-    if (!find->Lock())
-        return;
-    if (pivot.kind == alerts::Pivot::Kind::Port) {
-        find->tcFindPort->SetText(pivot.port.c_str());
-        if (pivot.protocol == "TCP" || pivot.protocol == "UDP") {
-            const bool tcp = pivot.protocol == "TCP";
-            find->cboxFindTCP->SetValue(tcp ? B_CONTROL_ON : B_CONTROL_OFF);
-            find->cboxFindUDP->SetValue(tcp ? B_CONTROL_OFF : B_CONTROL_ON);
-            find->cboxFindICMP->SetValue(B_CONTROL_OFF);
-            find->cboxFindOther->SetValue(B_CONTROL_OFF);
-        }
-    } else {
-        find->tcFindSensor->SetText(pivot.sensor.c_str());
-    }
-    find->cbFindInvoked();
-    find->Unlock();
+    if (rows.count() == 0)
+        return {};
+    std::vector<const char*> fields;
+    for (int field = 0; field < rows.fields(); ++field)
+        fields.push_back(rows.isNull(0, field) ? nullptr : rows.text(0, field));
+    return alerts::alertPivots(fields);
 }
-
-} // namespace
 
 void OpenPivot(const BMessenger& mainWindow, const alerts::Pivot& pivot)
 {
@@ -46,7 +27,20 @@ void OpenPivot(const BMessenger& mainWindow, const alerts::Pivot& pivot)
     case alerts::Pivot::Kind::None: return;
     case alerts::Pivot::Kind::Address: (new TwAddress(mainWindow, pivot.role, pivot.address))->Show(); return;
     case alerts::Pivot::Kind::Signature: (new TwSignature(mainWindow, pivot.signature))->Show(); return;
-    case alerts::Pivot::Kind::Port:
-    case alerts::Pivot::Kind::Sensor: OpenFind(mainWindow, pivot); return;
+    case alerts::Pivot::Kind::Port: {
+        // A port's protocol alone is checked.
+        FindFill fill;
+        fill.port = pivot.port;
+        if (pivot.protocol == "TCP" || pivot.protocol == "UDP")
+            fill.protocol = pivot.protocol;
+        OpenFilledFind(mainWindow, fill, true);
+        return;
+    }
+    case alerts::Pivot::Kind::Sensor: {
+        FindFill fill;
+        fill.sensor = pivot.sensor;
+        OpenFilledFind(mainWindow, fill, true);
+        return;
+    }
     }
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <History.h>
+#include <Rows.h>
 
 #include <CLVEasyItem.h>
 #include <Messenger.h>
@@ -17,6 +18,10 @@ public:
 
     const alerts::Pivot pivot;
 };
+
+// What an alert leads to (alerts::alertPivots) from the first row of kAlertPivotsSql's answer; none
+// when there is no row.
+std::vector<alerts::Pivot> AlertPivotsOf(const alerts::Rows& rows);
 
 // Opens the window a pivot names, its requests answered by mainWindow: an address's window in its
 // role, a signature's window, or a Find window filled with the port (and its protocol) or the

@@ -6,6 +6,7 @@
 #include "LinkView.h"
 #include "NameResolver.h"
 #include "PivotLink.h"
+#include "PivotRow.h"
 #include "Settings.h"
 
 #include <AddressLookup.h>
@@ -72,6 +73,8 @@ TwAlertDetails::TwAlertDetails(const BMessenger& mainWindow, const alerts::Alert
     MainMenu->AddItem(mAlert);
     AddChild(MainMenu);
     SetKeyMenuBar(MainMenu);
+    // The links' context menus resolve their address as Resolve Names does.
+    ContextMenu().SetResolver([this](const std::vector<uint32_t>& addresses) { _Resolve(addresses); });
 
     BRect frame = View->Bounds().InsetByCopy(kMargin, kMargin);
     frame.right -= B_V_SCROLL_BAR_WIDTH;
@@ -152,13 +155,8 @@ void TwAlertDetails::Answered(AnalystAnswer& answer)
     }
     pivots.clear();
     std::vector<alerts::Pivot> onward;
-    if (answer.rows.size() > 3 && answer.rows[3].count() > 0) {
-        const alerts::Rows& row = answer.rows[3];
-        std::vector<const char*> fields;
-        for (int field = 0; field < row.fields(); ++field)
-            fields.push_back(row.isNull(0, field) ? nullptr : row.text(0, field));
-        onward = alerts::alertPivots(fields);
-    }
+    if (answer.rows.size() > 3)
+        onward = AlertPivotsOf(answer.rows[3]);
     std::vector<const alerts::Reference*> linked;
     for (const alerts::Reference& reference : details.references) {
         if (!reference.url.empty() && linked.size() < kMostLinks)
@@ -202,8 +200,16 @@ void TwAlertDetails::_LookUp(const std::optional<uint32_t>& address)
 {
     if (!address)
         return;
-    if (OpenLink(alerts::lookupAddress(LookupTemplate(), Dotted(*address)), this) == B_BAD_VALUE)
-        ShowNotice("The look-up address is not a web address: see BRISVANE_LOOKUP or the settings' lookup.");
+    if (const auto why = OpenLookUp(Dotted(*address), this))
+        ShowNotice(*why);
+}
+
+void TwAlertDetails::_Resolve(const std::vector<uint32_t>& addresses)
+{
+    if (addresses.empty())
+        return;
+    ShowNotice("Resolving names\u2026");
+    ResolveNames(BMessenger(this), addresses);
 }
 
 void TwAlertDetails::MessageReceived(BMessage* message)
@@ -216,10 +222,7 @@ void TwAlertDetails::MessageReceived(BMessage* message)
         for (const auto& address : {fSource, fDestination})
             if (address && (addresses.empty() || addresses.front() != *address))
                 addresses.push_back(*address);
-        if (addresses.empty())
-            return;
-        ShowNotice("Resolving names\u2026");
-        ResolveNames(BMessenger(this), addresses);
+        _Resolve(addresses);
         return;
     }
     case kNameResolved: {

@@ -5,7 +5,8 @@
 // font throughout, so the payload's hex dump keeps its columns. Its rows come from the main window,
 // asked for when it is first shown; messages about them stand in the text view.
 //
-// Its Alert menu (the kit has no context menus, so the actions stand in a menu bar, with keys):
+// Its Alert menu (with keys; the links to its source and destination offer the same look-ups in
+// their context menus):
 // "Save Packets…" (Ctrl+Shift+S) saves the alert's packet; once the alert is read, "Look Up
 // <source>" (Ctrl+L) and "Look Up <destination>" (Ctrl+Shift+L) open the address's registry
 // look-up in the browser (LookupTemplate, Settings.h), and "Resolve Names" (Ctrl+Shift+R) asks for
@@ -67,6 +68,7 @@ protected:
 private:
     void _ShowText();
     void _LookUp(const std::optional<uint32_t>& address);
+    void _Resolve(const std::vector<uint32_t>& addresses);
 
     BScrollView* fScroll = nullptr;
     alerts::AlertKey fKey;

@@ -218,7 +218,8 @@ void TwFind::Answered(AnalystAnswer& answer)
 
 void TwFind::DispatchMessage(BMessage* message, BHandler* target)
 {
-    if (message->what == B_KEY_DOWN) {
+    // While a menu is open it takes the keys.
+    if (message->what == B_KEY_DOWN && _KeyGrab() == nullptr) {
         const char* bytes = nullptr;
         const uint32 mods = uint32(message->GetInt32("modifiers", 0));
         BView* focus = CurrentFocus();

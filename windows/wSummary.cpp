@@ -1,6 +1,7 @@
 #include "wSummary.h"
 
 #include "Layout.h"
+#include "PivotRow.h"
 #include "TButton.h"
 #include "TCheckBox.h"
 #include "TTextControl.h"
@@ -9,6 +10,7 @@
 #include "wFind.h"
 #include "wSignature.h"
 
+#include <AddressLookup.h>
 #include <CLVEasyItem.h>
 #include <ColumnListView.h>
 #include <Message.h>
@@ -147,6 +149,8 @@ TwSummary::TwSummary(const BMessenger& mainWindow)
         list->SetInvocationMessage(invoked);
         fLists[size_t(g)] = list;
     }
+    ContextMenu().SetDescriber(
+        [this](ColumnListView* list, int32 index, int32 column) { return _Describe(list, index, column); });
 
     AddStatusLine(BRect(10, height - 22, width - 10, height - 6), "", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM);
 }
@@ -403,66 +407,70 @@ std::pair<int64, int64> TwSummary::_ShownLocal() const
             std::min(fBounds->localTo, (fSpan->last + 1) * fBounds->width)};
 }
 
-void TwSummary::_OpenRow(BMessage* message)
+RowSubject TwSummary::_Describe(ColumnListView* list, int32 index, int32 column) const
 {
-    const size_t g = size_t(message->GetInt32("group", -1));
-    if (g >= alerts::kSummaryGroups)
-        return;
-    auto* row = dynamic_cast<SummaryRow*>(fLists[g]->ItemAt(message->GetInt32("index", -1)));
-    if (row == nullptr || row->entry >= fShown[g].size())
-        return;
+    RowSubject subject = DescribeRow(list, index, column);
+    size_t g = 0;
+    while (g < alerts::kSummaryGroups && fLists[g] != list)
+        ++g;
+    auto* row = dynamic_cast<SummaryRow*>(list->ItemAt(index));
+    if (g >= alerts::kSummaryGroups || row == nullptr || row->entry >= fShown[g].size())
+        return subject;
     const alerts::SummaryEntry& entry = fShown[g][row->entry];
     const std::string name = entry.names.empty() ? std::string() : entry.names.front();
-    // An address or a signature opens its own window; what has none opens Find, filled with it
-    // and the range or span shown.
+    // An address or a signature opens its own window; Find is filled with the row and the range or
+    // span shown.
+    FindFill& fill = subject.like;
+    const auto [from, to] = _ShownLocal();
+    fill.from = alerts::summaryTimeText(from);
+    fill.to = alerts::summaryTimeText(to);
     switch (SummaryGroup(g)) {
     case SummaryGroup::Sources:
     case SummaryGroup::Destinations: {
-        const alerts::Role role = SummaryGroup(g) == SummaryGroup::Sources ? alerts::Role::Source
-                                                                           : alerts::Role::Destination;
-        (new TwAddress(MainWindow(), role, name))->Show();
-        return;
+        alerts::Pivot pivot;
+        pivot.kind = alerts::Pivot::Kind::Address;
+        pivot.role = SummaryGroup(g) == SummaryGroup::Sources ? alerts::Role::Source : alerts::Role::Destination;
+        pivot.address = name;
+        subject.pivots.push_back(pivot);
+        (pivot.role == alerts::Role::Source ? fill.source : fill.destination) = name;
+        if (alerts::parseDottedQuad(name))
+            subject.addresses.push_back(name);
+        break;
     }
     case SummaryGroup::Signatures: {
         int64_t id = 0;
         const char* end = entry.key.data() + entry.key.size();
         if (auto [at, error] = std::from_chars(entry.key.data(), end, id); error == std::errc() && at == end) {
-            (new TwSignature(MainWindow(), alerts::SignatureKey{.id = id}))->Show();
-            return;
+            alerts::Pivot pivot;
+            pivot.kind = alerts::Pivot::Kind::Signature;
+            pivot.signature = alerts::SignatureKey{.id = id};
+            subject.pivots.push_back(pivot);
+            subject.signatureName = name;
         }
-        break;
-    }
-    default: break;
-    }
-    auto* find = new TwFind(MainWindow());
-    const auto [from, to] = _ShownLocal();
-    find->tcFindFrom->SetText(alerts::summaryTimeText(from).c_str());
-    find->tcFindTo->SetText(alerts::summaryTimeText(to).c_str());
-    switch (SummaryGroup(g)) {
-    case SummaryGroup::Signatures:
         // An alert without a signature row has no name to find it by: the range alone.
         if (name.rfind("unknown signature ", 0) != 0)
-            find->tcFindSignature->SetText(name.c_str());
-        break;
-    case SummaryGroup::Sources: find->tcFindSource->SetText(name.c_str()); break;
-    case SummaryGroup::Destinations: find->tcFindDestination->SetText(name.c_str()); break;
-    case SummaryGroup::DestinationPorts: find->tcFindPort->SetText(name.c_str()); break;
-    case SummaryGroup::Protocols: {
-        const bool tcp = name == "TCP", udp = name == "UDP", icmp = name == "ICMP";
-        find->cboxFindTCP->SetValue(tcp ? B_CONTROL_ON : B_CONTROL_OFF);
-        find->cboxFindUDP->SetValue(udp ? B_CONTROL_ON : B_CONTROL_OFF);
-        find->cboxFindICMP->SetValue(icmp ? B_CONTROL_ON : B_CONTROL_OFF);
-        find->cboxFindOther->SetValue(!tcp && !udp && !icmp ? B_CONTROL_ON : B_CONTROL_OFF);
+            fill.signature = name;
         break;
     }
-    case SummaryGroup::Sensors:
-        // The sensor's number: host names may repeat.
-        find->tcFindSensor->SetText(entry.key.c_str());
-        break;
+    case SummaryGroup::DestinationPorts: fill.port = name; break;
+    case SummaryGroup::Protocols: fill.protocol = name; break;
+    // The sensor's number: host names may repeat.
+    case SummaryGroup::Sensors: fill.sensor = entry.key; break;
     case SummaryGroup::Classes: break; // Find has no class field: the range alone
     }
-    find->Show();
-    find->cbFind->Invoke();
+    return subject;
+}
+
+void TwSummary::_OpenRow(BMessage* message)
+{
+    const size_t g = size_t(message->GetInt32("group", -1));
+    if (g >= alerts::kSummaryGroups)
+        return;
+    const RowSubject subject = _Describe(fLists[g], message->GetInt32("index", -1), -1);
+    if (!subject.pivots.empty())
+        OpenPivot(MainWindow(), subject.pivots.front());
+    else if (!subject.like.Empty())
+        OpenFilledFind(MainWindow(), subject.like, true);
 }
 
 void TwSummary::MessageReceived(BMessage* message)
@@ -476,7 +484,8 @@ void TwSummary::MessageReceived(BMessage* message)
 
 void TwSummary::DispatchMessage(BMessage* message, BHandler* target)
 {
-    if (message->what == B_KEY_DOWN) {
+    // While a menu is open it takes the keys (Escape closes the menu, not the span).
+    if (message->what == B_KEY_DOWN && _KeyGrab() == nullptr) {
         const char* bytes = nullptr;
         const uint32 mods = uint32(message->GetInt32("modifiers", 0));
         if (message->FindString("bytes", &bytes) == B_OK && bytes != nullptr &&

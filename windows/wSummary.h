@@ -80,6 +80,9 @@ private:
     void _SpanChanged(BMessage* message);
     void _Fill();
     void _OpenRow(BMessage* message);
+    // What a row opens and its menu offers: an address's or a signature's window, and Find filled
+    // with the row and the range or span shown.
+    RowSubject _Describe(ColumnListView* list, int32 index, int32 column) const;
     std::string _RangeText() const;
     // The span's or the whole range's bounds in local seconds.
     std::pair<int64, int64> _ShownLocal() const;

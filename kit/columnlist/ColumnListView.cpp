@@ -591,13 +591,35 @@ std::string ColumnListView::SelectionText() const
     return text;
 }
 
+void ColumnListView::CopyText(const std::string& text)
+{
+    be_clipboard->SetText(text);
+    be_primary_selection->SetText(text);
+}
+
 void ColumnListView::CopySelection()
 {
     if (CountSelected() == 0)
         return;
-    const std::string text = SelectionText();
-    be_clipboard->SetText(text);
-    be_primary_selection->SetText(text);
+    CopyText(SelectionText());
+}
+
+std::string ColumnListView::CellText(int32 index, int32 column) const
+{
+    const auto* row = static_cast<const CLVListItem*>(ItemAt(index));
+    std::string text;
+    if (row != nullptr && row->IsTextRow() && column >= 0 && column < CountColumns())
+        kit::AppendField(&text, static_cast<const CLVEasyItem*>(row)->ColumnText(column),
+                         kit::FieldFormat::kTabSeparated);
+    return text;
+}
+
+int32 ColumnListView::ColumnIndexAt(float x) const
+{
+    for (int32 c = 0; c < CountColumns(); ++c)
+        if (x >= ColumnLeft(c) && x < ColumnLeft(c + 1))
+            return c;
+    return -1;
 }
 
 // --- Hooks ------------------------------------------------------------------

@@ -101,6 +101,12 @@ public:
     // Puts SelectionText on the clipboard and the primary selection (what
     // Ctrl-C does); nothing without a selection.
     void CopySelection();
+    // One cell as a field of that text; empty for a row or column that is not there.
+    std::string CellText(int32 index, int32 column) const;
+    // Puts a text on the clipboard and the primary selection, as CopySelection does.
+    static void CopyText(const std::string& text);
+    // The column at x (the list's coordinates), -1 beside every column.
+    int32 ColumnIndexAt(float x) const;
 
     // Height of one line of the list's font with a little air: the least a row is high.
     float LineHeight() const { return fLineHeight; }

@@ -33,6 +33,7 @@ BListView::~BListView()
         if (BScrollBar* bar = ScrollBar(direction))
             bar->SetTarget(nullptr);
     delete fSelectionMessage;
+    delete fContextMenuMessage;
 }
 
 // --- Rows -------------------------------------------------------------------
@@ -651,6 +652,33 @@ void BListView::SetSelectionMessage(BMessage* message)
 
 void BListView::SetInvocationMessage(BMessage* message) { SetMessage(message); }
 
+void BListView::SetContextMenuMessage(BMessage* message)
+{
+    if (message == fContextMenuMessage)
+        return;
+    delete fContextMenuMessage;
+    fContextMenuMessage = message;
+}
+
+void BListView::AskContextMenu(int32 index, BPoint where, bool keyboard)
+{
+    if (fContextMenuMessage == nullptr || index < 0 || index >= CountItems())
+        return;
+    if (!IsItemSelected(index))
+        Select(index);
+    fCaret = index;
+    BMessage copy(*fContextMenuMessage);
+    copy.AddInt64("when", system_time());
+    copy.AddPointer("source", this);
+    copy.AddInt32("index", index);
+    copy.AddPoint("where", where);
+    copy.AddBool("keyboard", keyboard);
+    if (Target() == nullptr && Window() != nullptr)
+        Window()->PostMessage(&copy);
+    else
+        BInvoker::Invoke(&copy);
+}
+
 status_t BListView::Invoke(BMessage* message)
 {
     BMessage* base = message != nullptr ? message : Message();
@@ -718,7 +746,16 @@ void BListView::MouseDown(BPoint where)
     if (Window() != nullptr && Window()->CurrentMessage() != nullptr)
         Window()->CurrentMessage()->FindInt32("clicks", &clicks);
 
+    int32 buttons = B_PRIMARY_MOUSE_BUTTON;
+    if (Window() != nullptr && Window()->CurrentMessage() != nullptr)
+        Window()->CurrentMessage()->FindInt32("buttons", &buttons);
+
     const int32 index = IndexOf(where);
+    if ((uint32(buttons) & B_SECONDARY_MOUSE_BUTTON) != 0 && fContextMenuMessage != nullptr) {
+        // The secondary button asks for the row's context menu and does not drag a selection.
+        AskContextMenu(index, where, false);
+        return;
+    }
     if (index < 0) {
         if ((mods & (B_SHIFT_KEY | B_COMMAND_KEY)) == 0)
             DeselectAll();
@@ -798,6 +835,17 @@ void BListView::KeyDown(const char* bytes, int32 numBytes)
     if ((mods & B_COMMAND_KEY) != 0 && numBytes == 1 && (bytes[0] == 'a' || bytes[0] == 'A') &&
         fListType == B_MULTIPLE_SELECTION_LIST) {
         SelectAll();
+        return;
+    }
+    const BMessage* keyMessage = Window() != nullptr ? Window()->CurrentMessage() : nullptr;
+    if (fContextMenuMessage != nullptr &&
+        is_context_menu_key(bytes, keyMessage != nullptr ? keyMessage->GetInt32("key", 0) : 0, mods)) {
+        const int32 row = IsItemSelected(fCaret) ? fCaret : CurrentSelection(0);
+        if (row >= 0) {
+            ScrollToItem(row);
+            const BRect frame = ItemFrame(row);
+            AskContextMenu(row, BPoint(std::max(frame.left, Bounds().left) + 12, frame.bottom), true);
+        }
         return;
     }
     const bool extend = (mods & B_SHIFT_KEY) != 0 && fListType == B_MULTIPLE_SELECTION_LIST;

@@ -123,6 +123,14 @@ public:
     BMessage* InvocationMessage() const { return Message(); }
     // Posts a copy of `message` (or of the invocation message); B_BAD_VALUE without one.
     status_t Invoke(BMessage* message = nullptr) override;
+    // Asks for a row's context menu: a click of the secondary button on a row (which selects the row
+    // first unless it is selected already), or Shift+F10 or the Menu key for the focus row (the
+    // selection's first row when the focus row is not selected) post a copy of this message to the
+    // invocation's target with "index" (int32), "where" (BPoint, the list's coordinates: the pointer,
+    // or the row's lower left corner for a key) and "keyboard" (bool). The list keeps ownership;
+    // null (the default) asks for none.
+    void SetContextMenuMessage(BMessage* message);
+    BMessage* ContextMenuMessage() const { return fContextMenuMessage; }
 
     void Draw(BRect updateRect) override;
     void MouseDown(BPoint where) override;
@@ -181,6 +189,7 @@ private:
     bool SetRun(int32 from, int32 to, bool selected);
     void InvalidateRun(int32 from, int32 to);
     void NotifySelection();
+    void AskContextMenu(int32 index, BPoint where, bool keyboard);
     struct Run {
         int32 from, to;
     };
@@ -205,6 +214,7 @@ private:
     bool fTracking = false;
 
     BMessage* fSelectionMessage = nullptr;
+    BMessage* fContextMenuMessage = nullptr;
 };
 
 template <typename Visit> void BListView::EachSelectedRun(Visit visit) const

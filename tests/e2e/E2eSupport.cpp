@@ -856,4 +856,87 @@ std::string AlertFixture(const std::vector<int>& counts)
            "0;\n";
 }
 
+namespace journey {
+
+void Journey::SetUp()
+{
+    ASSERT_TRUE(x.Ok());
+    ASSERT_FALSE(ProgramPath().empty()) << "the program is not built";
+    ASSERT_TRUE(db.Exec(AlertFixture({50, 30, 12, 5, 3, 9}) +
+                        "UPDATE signature SET sig_gid = 1, sig_sid = 1002, sig_rev = 4 WHERE sig_id = 1;"));
+}
+
+std::unique_ptr<Brisvane> Journey::StartConnected()
+{
+    namespace L = layout;
+    Env env = db.Environment();
+    env["PGCONNECT_TIMEOUT"] = "10";
+    auto app = std::make_unique<Brisvane>(x, env);
+    if (!app->Ok()) {
+        ADD_FAILURE() << "the main window never came";
+        return nullptr;
+    }
+    Process& p = app->Proc();
+    app->Click(L::kConnect.first, L::kConnect.second);
+    if (!p.WaitFor(Process::Out, "Connected ok \n", 20s)) {
+        ADD_FAILURE() << "no connection: " << p.Text(Process::Err);
+        return nullptr;
+    }
+    const Image start = x.Settled(app->Area({0, 0, 786, 607}), 10s);
+    const size_t out = p.Mark(Process::Out);
+    app->Click(L::kRefresh.first, L::kRefresh.second);
+    if (!p.WaitFor(Process::Out, "Finished updating status ok\n", 30s, out)) {
+        ADD_FAILURE() << "no Refresh: " << p.Text(Process::Err);
+        return nullptr;
+    }
+    if (!x.WaitForChange(start, app->Area(L::kTopList), 10s, 50)) {
+        ADD_FAILURE() << "Top Detections never filled";
+        return nullptr;
+    }
+    x.Settled(app->Area({0, 0, 786, 607}), 10s);
+    return app;
+}
+
+void Journey::ClickIn(const std::string& window, std::pair<int, int> at, int clicks, int button)
+{
+    auto origin = x.WindowOrigin(window);
+    if (!origin) {
+        ADD_FAILURE() << "no window " << window;
+        return;
+    }
+    x.Xdo({"mousemove", std::to_string(origin->first + at.first), std::to_string(origin->second + at.second), "click",
+           "--repeat", std::to_string(clicks), "--delay", "80", std::to_string(button)});
+}
+
+bool Journey::WaitForRow(const std::string& window, std::pair<int, int> at)
+{
+    return WaitUntil(
+        [&] {
+            auto origin = x.WindowOrigin(window);
+            if (!origin)
+                return false;
+            const int left = origin->first + at.first - 30, top = origin->second + at.second - 8;
+            return CountDark(x.Screenshot(), {left, top, left + 100, top + 16}) > 20;
+        },
+        20s, 100ms);
+}
+
+std::string Journey::Opened(const std::string& title, std::pair<int, int> row, const std::string& shot)
+{
+    auto window = x.FindWindow(title, 20s);
+    if (!window) {
+        ADD_FAILURE() << "no window " << title;
+        return {};
+    }
+    if (!WaitForRow(*window, row)) {
+        x.SavePng(ArtifactDir() + "/failed-" + shot);
+        ADD_FAILURE() << "the rows of " << title << " never came (failed-" << shot << ")";
+        return {};
+    }
+    x.SavePng(ArtifactDir() + "/" + shot);
+    return *window;
+}
+
+} // namespace journey
+
 } // namespace e2e

@@ -8,6 +8,8 @@
 // time to let something happen.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <sys/types.h>
 
 #include <chrono>
@@ -309,5 +311,32 @@ inline constexpr std::pair<int, int> kRowsField{578, 68};
 // the hour before, and so on. Every fifth alert is UDP, every tenth has the
 // unclassified signature; sources cycle through 192.168.1.0 to 192.168.1.6.
 std::string AlertFixture(const std::vector<int>& counts);
+
+// The journeys from window to window, by the rows: an X server and a private server with the small
+// site's alerts (AlertFixture), its busiest signature with the rule numbers 1:1002. Each window is
+// found by its title and reached at its own coordinates.
+namespace journey {
+
+class Journey : public ::testing::Test {
+protected:
+    Journey() : x(1280, 1024) {}
+    void SetUp() override;
+
+    // The program on the server, connected and refreshed, its lists filled and settled; null (and
+    // a test failure) when any of that fails.
+    std::unique_ptr<Brisvane> StartConnected();
+    // A click (or a double click) of a mouse button at a point of a window.
+    void ClickIn(const std::string& window, std::pair<int, int> at, int clicks = 1, int button = 1);
+    // Waits until a window's area at `at` shows text (its rows have come).
+    bool WaitForRow(const std::string& window, std::pair<int, int> at);
+    // The window whose title matches, once the row at `row` has come; its picture saved as `shot` in
+    // ArtifactDir. Empty (and a test failure) when it never opens or fills.
+    std::string Opened(const std::string& title, std::pair<int, int> row, const std::string& shot);
+
+    XServer x;
+    PrivateServer db;
+};
+
+} // namespace journey
 
 } // namespace e2e

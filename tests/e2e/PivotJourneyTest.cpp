@@ -22,58 +22,8 @@ constexpr std::pair<int, int> kSecondTally{300, kFirstRowY};
 constexpr std::pair<int, int> kSignatureAlert{100, 165};
 constexpr int kRowHeight = 20;
 
-class PivotJourney : public ::testing::Test {
+class PivotJourney : public journey::Journey {
 protected:
-    PivotJourney() : x(1280, 1024) {}
-    void SetUp() override
-    {
-        ASSERT_TRUE(x.Ok());
-        ASSERT_FALSE(ProgramPath().empty()) << "the program is not built";
-        // The small site's alerts; the busiest signature gets rule numbers.
-        ASSERT_TRUE(db.Exec(AlertFixture({50, 30, 12, 5, 3, 9}) +
-                            "UPDATE signature SET sig_gid = 1, sig_sid = 1002, sig_rev = 4 WHERE sig_id = 1;"));
-    }
-
-    // A click, or a double click, at a point of a window.
-    void ClickIn(const std::string& window, std::pair<int, int> at, int clicks = 1)
-    {
-        auto origin = x.WindowOrigin(window);
-        ASSERT_TRUE(origin);
-        x.Xdo({"mousemove", std::to_string(origin->first + at.first), std::to_string(origin->second + at.second),
-               "click", "--repeat", std::to_string(clicks), "--delay", "80", "1"});
-    }
-
-    // Waits until a window's area at `at` shows text (its rows have come).
-    bool WaitForRow(const std::string& window, std::pair<int, int> at)
-    {
-        return WaitUntil(
-            [&] {
-                auto origin = x.WindowOrigin(window);
-                if (!origin)
-                    return false;
-                const int left = origin->first + at.first - 30, top = origin->second + at.second - 8;
-                return CountDark(x.Screenshot(), {left, top, left + 100, top + 16}) > 20;
-            },
-            20s, 100ms);
-    }
-
-    // The window whose title matches, once the row at `row` has come; its picture saved as `shot`.
-    // Empty (and a test failure) when it never opens or fills.
-    std::string Opened(const std::string& title, std::pair<int, int> row, const std::string& shot)
-    {
-        auto window = x.FindWindow(title, 20s);
-        if (!window) {
-            ADD_FAILURE() << "no window " << title;
-            return {};
-        }
-        if (!WaitForRow(*window, row)) {
-            ADD_FAILURE() << "the rows of " << title << " never came";
-            return {};
-        }
-        x.SavePng(ArtifactDir() + "/" + shot);
-        return *window;
-    }
-
     // Sends keys once the window has the keyboard: the keyboard-only journey types into the
     // window a user would be looking at.
     void KeysTo(const std::string& window, const std::string& keys)
@@ -81,27 +31,15 @@ protected:
         ASSERT_TRUE(x.WaitForFocus(window, 20s)) << "window " << window << " never had the keyboard";
         x.Key(keys);
     }
-
-    XServer x;
-    PrivateServer db;
 };
 
 TEST_F(PivotJourney, FromTopDetectionsToASignatureAndBackByTheRows)
 {
-    Env env = db.Environment();
-    env["PGCONNECT_TIMEOUT"] = "10";
-    Brisvane app(x, env);
-    ASSERT_TRUE(app.Ok());
+    const std::unique_ptr<Brisvane> started = StartConnected();
+    ASSERT_TRUE(started);
+    Brisvane& app = *started;
     Process& p = app.Proc();
-    app.Click(L::kConnect.first, L::kConnect.second);
-    ASSERT_TRUE(p.WaitFor(Process::Out, "Connected ok \n", 20s)) << p.Text(Process::Err);
-    const Image start = x.Settled(app.Area({0, 0, 786, 607}), 10s);
-    size_t out = p.Mark(Process::Out);
-    app.Click(L::kRefresh.first, L::kRefresh.second);
-    ASSERT_TRUE(p.WaitFor(Process::Out, "Finished updating status ok\n", 30s, out)) << p.Text(Process::Err);
-    ASSERT_TRUE(x.WaitForChange(start, app.Area(L::kTopList), 10s, 50));
-    x.Settled(app.Area({0, 0, 786, 607}), 10s);
-    out = p.Mark(Process::Out);
+    const size_t out = p.Mark(Process::Out);
     const size_t err = p.Mark(Process::Err);
 
     // The busiest source: a double click on Top Detections' first row.

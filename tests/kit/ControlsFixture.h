@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace controls_test {
@@ -50,6 +51,14 @@ private:
 constexpr uint32 kFired = B_FOURCC('f', 'i', 'r', 'e');
 constexpr uint32 kOther = B_FOURCC('o', 't', 'h', 'r');
 
+// A kFired message that carries a name (a menu item's, say).
+inline BMessage* Named(const char* name)
+{
+    auto* m = new BMessage(kFired);
+    m->AddString("name", name);
+    return m;
+}
+
 class ControlsTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -78,6 +87,15 @@ protected:
     {
         BRect r = InWindow(view);
         return BPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    }
+    // The names of the kFired messages the window got, in order.
+    std::vector<std::string> Names()
+    {
+        std::vector<std::string> names;
+        for (const BMessage& m : window->Messages())
+            if (m.what == kFired)
+                names.push_back(m.GetString("name", ""));
+        return names;
     }
     size_t Count(uint32 what)
     {

@@ -332,4 +332,76 @@ TEST_F(ListViewFixture, InvokesOnDoubleClickAndEnter)
     delete watcher;
 }
 
+// The context menu's request: the secondary button on a row selects it (unless it is selected
+// already) and asks with the pointer; Shift+F10 and the Menu key ask for the focus row at its lower
+// left corner; beside the rows, or with no message set, nothing is asked.
+TEST_F(ListViewFixture, AsksForARowsContextMenuByTheSecondaryButtonAndTheKeys)
+{
+    Build(B_MULTIPLE_SELECTION_LIST, 5);
+    struct Asked {
+        int32 index;
+        bool keyboard;
+        BPoint where;
+    };
+    struct Watcher : BHandler {
+        std::vector<Asked> asked;
+        void MessageReceived(BMessage* message) override
+        {
+            asked.push_back({message->GetInt32("index", -2), message->GetBool("keyboard", false),
+                             message->GetPoint("where", BPoint(-1, -1))});
+        }
+    };
+    auto* watcher = new Watcher;
+    RunLocked(window, [&] {
+        window->AddHandler(watcher);
+        list->SetContextMenuMessage(new BMessage(B_FOURCC('c', 't', 'x', 'm')));
+        list->SetTarget(watcher);
+    });
+    // Rows 0 and 1 selected: the secondary button on row 1 keeps both; on row 3 selects row 3 alone.
+    Click(window, RowPoint(0));
+    SetModifiers(B_SHIFT_KEY);
+    Click(window, RowPoint(1));
+    SetModifiers(0);
+    Click(window, RowPoint(1), B_SECONDARY_MOUSE_BUTTON);
+    ASSERT_TRUE(WaitIdle(window));
+    EXPECT_EQ(Selection(), (Rows{0, 1}));
+    Click(window, RowPoint(3), B_SECONDARY_MOUSE_BUTTON);
+    ASSERT_TRUE(WaitIdle(window));
+    EXPECT_EQ(Selection(), (Rows{3}));
+    // Beside the rows nothing is asked and the selection stays.
+    Click(window, RunLocked(window, [&] { return list->ConvertToWindow(BPoint(20, 205)); }), B_SECONDARY_MOUSE_BUTTON);
+    ASSERT_TRUE(WaitIdle(window));
+    EXPECT_EQ(Selection(), (Rows{3}));
+    // The keys: the focus row (row 4 after Down).
+    Key(window, B_DOWN_ARROW);
+    const char function[] = {char(B_FUNCTION_KEY), 0};
+    Key(window, function, B_SHIFT_KEY, B_F10_KEY);
+    Key(window, function, 0, B_CONTEXT_MENU_KEY);
+    Key(window, function, 0, B_F10_KEY); // F10 alone is the menu bar's
+    ASSERT_TRUE(WaitIdle(window));
+    const std::vector<Asked> asked = RunLocked(window, [&] { return watcher->asked; });
+    ASSERT_EQ(asked.size(), 4u);
+    EXPECT_EQ(asked[0].index, 1);
+    EXPECT_FALSE(asked[0].keyboard);
+    EXPECT_FLOAT_EQ(asked[0].where.y, RunLocked(window, [&] { return list->ConvertFromWindow(RowPoint(1)).y; }));
+    EXPECT_EQ(asked[1].index, 3);
+    const BRect row4 = RunLocked(window, [&] { return list->ItemFrame(4); });
+    for (size_t i : {2u, 3u}) {
+        EXPECT_EQ(asked[i].index, 4);
+        EXPECT_TRUE(asked[i].keyboard);
+        EXPECT_FLOAT_EQ(asked[i].where.y, row4.bottom) << "at the row";
+    }
+    // Without the message the secondary button selects as the primary one does.
+    RunLocked(window, [&] { list->SetContextMenuMessage(nullptr); });
+    Click(window, RowPoint(2), B_SECONDARY_MOUSE_BUTTON);
+    ASSERT_TRUE(WaitIdle(window));
+    EXPECT_EQ(Selection(), (Rows{2}));
+    EXPECT_EQ(RunLocked(window, [&] { return watcher->asked.size(); }), 4u);
+    RunLocked(window, [&] {
+        list->SetTarget(nullptr);
+        window->RemoveHandler(watcher);
+    });
+    delete watcher;
+}
+
 } // namespace

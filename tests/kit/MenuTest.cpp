@@ -21,13 +21,6 @@ public:
     int shown = 0;
 };
 
-BMessage* Named(const char* name)
-{
-    auto* m = new BMessage(kFired);
-    m->AddString("name", name);
-    return m;
-}
-
 class MenuTest : public ControlsTest {
 protected:
     void SetUp() override
@@ -71,14 +64,6 @@ protected:
     BMenuItem* FileItem(const char* label)
     {
         return Locked([&] { return file->FindItem(label); });
-    }
-    std::vector<std::string> Names()
-    {
-        std::vector<std::string> names;
-        for (const BMessage& m : window->Messages())
-            if (m.what == kFired)
-                names.push_back(m.GetString("name", ""));
-        return names;
     }
     bool Open()
     {

@@ -110,6 +110,10 @@ char SpecialKey(SDL_Keycode sym, int32* functionKey)
     case SDLK_INSERT: return char(B_INSERT);
     default: break;
     }
+    if (sym == SDLK_APPLICATION || sym == SDLK_MENU) {
+        *functionKey = B_CONTEXT_MENU_KEY;
+        return char(B_FUNCTION_KEY);
+    }
     if (sym >= SDLK_F1 && sym <= SDLK_F12) {
         *functionKey = B_F1_KEY + int32(sym - SDLK_F1);
         return char(B_FUNCTION_KEY);

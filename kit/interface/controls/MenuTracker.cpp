@@ -4,6 +4,7 @@
 #include <MenuBar.h>
 #include <MenuItem.h>
 #include <Message.h>
+#include <PopUpMenu.h>
 #include <Window.h>
 
 #include <algorithm>
@@ -16,23 +17,46 @@ MenuTracker::MenuTracker(BMenuBar* bar)
     SetViewColor(B_TRANSPARENT_COLOR);
 }
 
+MenuTracker::MenuTracker(BWindow* window, BPopUpMenu* popUp)
+    : BView(window->Bounds(), "_menu_tracker_", B_FOLLOW_ALL, 0), fPopUp(popUp)
+{
+    SetViewColor(B_TRANSPARENT_COLOR);
+    // A pop-up menu is opened by a click or a key and stays open until something is chosen.
+    fSticky = true;
+}
+
 MenuTracker::~MenuTracker()
 {
-    // The menus belong to their items, not to this view.
+    // The menus belong to their items (a pop-up menu to its opener), not to this view.
     _CloseFrom(0);
     if (fBar)
         fBar->_TrackerGone(this);
+    if (BPopUpMenu* popUp = fPopUp) {
+        fPopUp = nullptr;
+        popUp->_TrackerGone(this);
+    }
 }
 
-void MenuTracker::BarGone()
+void MenuTracker::_Release()
 {
     _CloseFrom(0);
-    fBar = nullptr;
     // The tracker stays in the window until the window goes, but takes no more input.
     if (Window() && Window()->_KeyGrab() == this)
         Window()->_SetKeyGrab(nullptr);
     if (!IsHidden())
         Hide();
+}
+
+void MenuTracker::BarGone()
+{
+    fBar = nullptr;
+    _Release();
+}
+
+void MenuTracker::PopUpGone()
+{
+    fPopUp = nullptr;
+    _Release();
 }
 
 void MenuTracker::MenuGone(BMenu* menu)
@@ -91,6 +115,28 @@ void MenuTracker::OpenTitle(int32 index, bool pressed)
         return;
     BRect frame = fBar->ConvertToWindow(title->Frame());
     _OpenMenu(menu, BPoint(frame.left, fBar->ConvertToWindow(fBar->Bounds()).bottom + 1));
+}
+
+void MenuTracker::OpenPopUp(BPoint where)
+{
+    if (!fPopUp || fClosing || !Window())
+        return;
+    fPopUp->_LayoutItems();
+    const BRect bounds = Window()->Bounds();
+    const BRect frame = fPopUp->Frame();
+    // Where it does not fit beside the point it opens on the point's other side; _OpenMenu then
+    // keeps it inside the window.
+    if (where.x + frame.Width() > bounds.right)
+        where.x -= frame.Width();
+    if (where.y + frame.Height() > bounds.bottom)
+        where.y -= frame.Height();
+    _OpenMenu(fPopUp, where);
+}
+
+void MenuTracker::SelectFirst()
+{
+    if (BMenu* menu = Deepest(); menu && !menu->SelectedItem())
+        _Step(menu, 1);
 }
 
 int32 MenuTracker::_TitleAt(BPoint point) const
@@ -232,7 +278,7 @@ void MenuTracker::_Step(BMenu* menu, int direction)
 
 void MenuTracker::Key(const char* bytes, int32 numBytes)
 {
-    if (fClosing || numBytes < 1 || !fBar)
+    if (fClosing || numBytes < 1 || (!fBar && !fPopUp))
         return;
     BMenu* menu = Deepest();
     fSticky = true;
@@ -265,6 +311,9 @@ void MenuTracker::Key(const char* bytes, int32 numBytes)
             _CloseFrom(fOpen.size() - 1);
             break;
         }
+        // A pop-up menu has no titles to move across.
+        if (!fBar)
+            break;
         int32 count = fBar->CountItems();
         if (count > 0) {
             int32 next = ((fTitle < 0 ? 0 : fTitle) + (right ? 1 : -1) + count) % count;
@@ -276,7 +325,7 @@ void MenuTracker::Key(const char* bytes, int32 numBytes)
     }
     case B_ENTER:
     case B_SPACE:
-        if (!menu && fTitle >= 0) {
+        if (!menu && fBar && fTitle >= 0) {
             if (BMenuItem* item = fBar->ItemAt(fTitle); item && !item->Submenu())
                 _Choose(item);
         } else if (menu && menu->SelectedItem()) {
@@ -306,6 +355,8 @@ void MenuTracker::Close(BMenuItem* chosen)
     Hide();
     if (fBar && fBar->Window())
         fBar->Window()->PostMessage(kMenuTrackingDone, fBar);
+    else if (fPopUp && Window())
+        Window()->PostMessage(kMenuTrackingDone, fPopUp);
 }
 
 void MenuTracker::GrabKeys()

@@ -146,6 +146,9 @@ enum : int32 {
     B_F10_KEY,
     B_F11_KEY,
     B_F12_KEY,
+    // The Menu key (beside the right Ctrl key): it opens the context menu of what has the focus, as
+    // Shift+F10 does.
+    B_CONTEXT_MENU_KEY = 0x68,
 };
 
 // Modifier bits ("modifiers" field). On this desktop the Ctrl key gives B_COMMAND_KEY and B_CONTROL_KEY
@@ -168,6 +171,18 @@ enum : uint32 {
     B_LEFT_OPTION_KEY = 0x00004000,
     B_RIGHT_OPTION_KEY = 0x00008000,
 };
+
+// Whether a key opens a context menu: the Menu key, or Shift+F10 (bytes, the "key" field and the
+// modifiers of a B_KEY_DOWN).
+inline bool is_context_menu_key(const char* bytes, int32 key, uint32 modifiers)
+{
+    if (bytes == nullptr || bytes[0] != B_FUNCTION_KEY)
+        return false;
+    if (key == B_CONTEXT_MENU_KEY)
+        return true;
+    return key == B_F10_KEY &&
+           (modifiers & (B_SHIFT_KEY | B_COMMAND_KEY | B_CONTROL_KEY | B_OPTION_KEY)) == B_SHIFT_KEY;
+}
 
 // The kit's look.
 inline constexpr rgb_color B_PANEL_GREY = {216, 216, 216, 255};

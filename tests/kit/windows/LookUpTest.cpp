@@ -4,6 +4,7 @@
 // is given up at the time limit without holding the window; Look Up opens the registry's address
 // through the roster, from BRISVANE_LOOKUP, else the settings, else RDAP.
 #include "NameResolver.h"
+#include "OpenerLog.h"
 #include "Settings.h"
 #include "wAlertDetails.h"
 
@@ -17,10 +18,7 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <fstream>
 #include <mutex>
-#include <sstream>
-#include <sys/stat.h>
 #include <thread>
 
 using namespace kit::headless;
@@ -122,29 +120,9 @@ TEST_F(LookUp, AResolverThatDoesNotAnswerIsGivenUpWithoutHoldingTheWindow)
 
 TEST_F(LookUp, LookUpOpensTheTemplatesAddressFromTheEnvironmentElseRdap)
 {
-    char dir[] = "/tmp/brisvane-lookup-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    const std::string log = std::string(dir) + "/opened";
-    const std::string opener = std::string(dir) + "/opener";
-    {
-        std::ofstream script(opener);
-        script << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << log << "'\n";
-    }
-    ASSERT_EQ(chmod(opener.c_str(), 0755), 0);
-    setenv("BRISVANE_OPENER", opener.c_str(), 1);
-    auto opened = [&](size_t lines) {
-        std::string text;
-        for (int i = 0; i < 500; i++) {
-            std::ifstream in(log);
-            std::stringstream s;
-            s << in.rdbuf();
-            text = s.str();
-            if (size_t(std::count(text.begin(), text.end(), '\n')) >= lines)
-                break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return text;
-    };
+    OpenerLog log;
+    ASSERT_TRUE(log.Ok());
+    auto opened = [&](size_t lines) { return log.Opened(lines); };
 
     setenv("BRISVANE_LOOKUP", "https://whois.example/ip/{address}?format=json", 1);
     // The environment changes only while the window is idle: its launches read it.
@@ -164,10 +142,6 @@ TEST_F(LookUp, LookUpOpensTheTemplatesAddressFromTheEnvironmentElseRdap)
     EXPECT_EQ(RunLocked(details, [&] { return std::string(details->svStatus->Text()); }),
               "The look-up address is not a web address: see BRISVANE_LOOKUP or the settings' lookup.");
     unsetenv("BRISVANE_LOOKUP");
-    unsetenv("BRISVANE_OPENER");
-    std::remove(log.c_str());
-    std::remove(opener.c_str());
-    rmdir(dir);
 }
 
 } // namespace

@@ -23,6 +23,7 @@
 #include <HeadlessDisplay.h>
 #include <Looper.h>
 #include <MenuBar.h>
+#include <PopUpMenu.h>
 #include <TabView.h>
 
 #include <gtest/gtest.h>
@@ -485,6 +486,79 @@ TEST_F(SummaryWindow, ARowOpensWhatItNames)
     ASSERT_NE(signature, nullptr);
     EXPECT_EQ(std::string(RunLocked(signature, [&] { return std::string(signature->Title()); })).rfind("Signature ", 0),
               0u);
+}
+
+// A row's context menu (Shift+F10 on the focused row): its window and Find filled with it and the
+// range shown, not searched.
+TEST_F(SummaryWindow, ARowsContextMenuOpensItsWindowOrFindFilledWithIt)
+{
+    Open();
+    auto menuFor = [&](SummaryGroup group, int32 tab) {
+        RunLockedVoid(summary, [&] {
+            summary->tvGroups->Select(tab);
+            List(group)->Select(0);
+            List(group)->MakeFocus(true);
+        });
+        const char bytes[] = {char(B_FUNCTION_KEY), 0};
+        Key(summary, bytes, B_SHIFT_KEY, B_F10_KEY);
+        EXPECT_TRUE(WaitIdle(summary));
+        std::vector<std::string> labels;
+        RunLockedVoid(summary, [&] {
+            for (const RowChoice& c : summary->ContextMenu().Choices())
+                labels.push_back(c.action == RowChoice::Action::Separator ? "-" : c.label);
+        });
+        return labels;
+    };
+    EXPECT_EQ(menuFor(SummaryGroup::Sources, 1),
+              (std::vector<std::string>{"Source 192.168.1.1", "Find Alerts Like This", "-", "Look Up 192.168.1.1", "-",
+                                        "Copy Row"}));
+    // Down twice and Enter: Find Alerts Like This (the Source item is the first, highlighted).
+    std::vector<BWindow*> before = Windows();
+    Key(summary, B_DOWN_ARROW);
+    Key(summary, B_ENTER);
+    EXPECT_TRUE(WaitIdle(summary));
+    TwFind* find = nullptr;
+    for (int i = 0; i < 500 && find == nullptr; ++i) {
+        WaitAppIdle();
+        for (BWindow* w : Windows())
+            if (IsAlive(w) && std::find(before.begin(), before.end(), w) == before.end())
+                find = dynamic_cast<TwFind*>(w);
+    }
+    ASSERT_NE(find, nullptr);
+    ASSERT_TRUE(WaitIdle(find));
+    RunLockedVoid(find, [&] {
+        EXPECT_STREQ(find->tcFindSource->Text(), "192.168.1.1");
+        EXPECT_STRNE(find->tcFindFrom->Text(), "") << "the range shown";
+        EXPECT_FALSE(find->Waiting()) << "not searched";
+    });
+
+    const std::string name = Row(SummaryGroup::Signatures, 0).at(0);
+    const std::vector<std::string> signature = menuFor(SummaryGroup::Signatures, 0);
+    ASSERT_FALSE(signature.empty());
+    EXPECT_EQ(signature.front(), "Signature " + name.substr(0, 60) + (name.size() > 60 ? "\u2026" : ""));
+    Key(summary, B_ESCAPE);
+    ASSERT_TRUE(WaitIdle(summary));
+
+    // With a span dragged across the timeline, Escape closes an open menu and leaves the span.
+    const BRect plot = RunLocked(summary,
+                                 [&] { return summary->vTimeline->ConvertToWindow(summary->vTimeline->PlotFrame()); });
+    const float w = (plot.Width() + 1) / 96, y = (plot.top + plot.bottom) / 2;
+    MouseDown(summary, BPoint(plot.left + w * 8.5f, y));
+    MouseMove(summary, BPoint(plot.left + w * 10.5f, y));
+    MouseUp(summary, BPoint(plot.left + w * 10.5f, y));
+    ASSERT_TRUE(WaitAnswered());
+    ASSERT_TRUE(RunLocked(summary, [&] { return summary->vTimeline->Span().has_value(); }));
+    menuFor(SummaryGroup::Signatures, 0);
+    Key(summary, B_ESCAPE);
+    ASSERT_TRUE(WaitIdle(summary));
+    ASSERT_TRUE(WaitIdle(summary));
+    RunLockedVoid(summary, [&] {
+        EXPECT_FALSE(summary->ContextMenu().OpenMenu()->IsOpen());
+        EXPECT_TRUE(summary->vTimeline->Span().has_value()) << "the span stays";
+    });
+    Key(summary, B_ESCAPE);
+    ASSERT_TRUE(WaitIdle(summary));
+    EXPECT_FALSE(RunLocked(summary, [&] { return summary->vTimeline->Span().has_value(); })) << "then it widens";
 }
 
 // With the real main window.
