@@ -10,11 +10,12 @@
 #
 # Defaults: --csv bench-results.csv (in the build folder), --repeat 5. --scale adds a scale
 # table (bench-scale.csv beside the CSV): each load's time, the three queries and a whole
-# Refresh, and the Summary window's timeline and whole window for the day, the week and All, at
-# 100,000 and 1,000,000 alerts; --scale 10m adds 10,000,000 (about ten times the disk of the
-# million and several minutes of loading) and runs Find's searches and the history windows there
-# too (bench-find-10m.csv, bench-source-10m.csv beside the CSV). Benchmarks report; they are never
-# tests, and nothing here fails because a goal is missed (a benchmark that fails fails the run).
+# Refresh, the Summary window's timeline and whole window for the day, the week and All, and the
+# busiest source's, destination's and signature's windows, at 100,000 and 1,000,000 alerts;
+# --scale 10m adds 10,000,000 (about ten times the disk of the million and several minutes of
+# loading) and runs Find's searches there too (bench-find-10m.csv, and bench-source-10m.csv with
+# the history windows' own figures, beside the CSV). Benchmarks report; they are never tests, and
+# nothing here fails because a goal is missed (a benchmark that fails fails the run).
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -32,7 +33,7 @@ while [[ $# -gt 0 ]]; do
     --scale)
       scale=(100000 1000000); shift
       if [[ "${1:-}" == 10m ]]; then scale+=(10000000); shift; fi ;;
-    -h|--help) sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,18p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "bench.sh: unknown option $1 (see --help)" >&2; exit 2 ;;
   esac
 done
@@ -180,20 +181,23 @@ if (( ${#scale[@]} > 0 )); then
   echo "== scale (bench_window --only scale)"
   # The million is loaded already; the other sizes are loaded in turn.
   step "$bin/bench/window/bench_window" --only scale --scale-csv "$scale_csv" --alerts 1000000 --repeat "$repeat"
-  # The Summary window's ranges (the day, the week and All) at each size as well.
+  # The Summary window's ranges (the day, the week and All) and the history windows at each size as well.
   step "$bin/bench/summary/bench_summary" --scale-csv "$scale_csv" --alerts 1000000 --repeat "$repeat"
+  step "$bin/bench/source/bench_source" --scale-csv "$scale_csv" --alerts 1000000 --repeat "$repeat"
   for n in "${scale[@]}"; do
     [[ "$n" == 1000000 ]] && continue
     echo "== data: $n alerts"
     load "$n"
     step "$bin/bench/window/bench_window" --only scale --scale-csv "$scale_csv" --alerts "$n" --repeat "$repeat"
     step "$bin/bench/summary/bench_summary" --scale-csv "$scale_csv" --alerts "$n" --repeat "$repeat"
+    # At the ten million the history windows' own figures go to a CSV of their own as well.
+    source_csv=()
+    [[ "$n" == 10000000 ]] && source_csv=(--csv "$(dirname "$csv")/bench-source-10m.csv")
+    step "$bin/bench/source/bench_source" --scale-csv "$scale_csv" --alerts "$n" --repeat "$repeat" "${source_csv[@]}"
     if [[ "$n" == 10000000 ]]; then
       echo "== Find searches at 10,000,000 alerts (bench_find)"
       step "$bin/bench/find/bench_find" --csv "$(dirname "$csv")/bench-find-10m.csv" --repeat "$repeat" \
         --plans "$(dirname "$csv")/find-plans-10m.txt"
-      echo "== history windows at 10,000,000 alerts (bench_source)"
-      step "$bin/bench/source/bench_source" --csv "$(dirname "$csv")/bench-source-10m.csv" --repeat "$repeat"
     fi
     step "$bin/bench/window/bench_window" --csv "$csv" --repeat "$repeat" --only live --alerts "$n"
   done

@@ -6,8 +6,10 @@
 // same parameters and reads every value. The goals: the first screen and the whole window within
 // half a second each, and about the bare client's time.
 //
-// Usage: bench_source [--csv FILE] [--repeat N] [--db NAME]   (the server from libpq's environment,
-// database "snort" unless --db names another)
+// Usage: bench_source [--csv FILE] [--repeat N] [--db NAME] [--scale-csv FILE [--alerts N]]
+// (the server from libpq's environment, database "snort" unless --db names another). --scale-csv
+// appends each window's first screen and whole window (medians) to the scale table's CSV
+// (alerts,settings,step,ms), under N alerts (default: the count in the database).
 #include "AnalystRequest.h"
 #include "BenchCommon.h"
 #include "History.h"
@@ -17,6 +19,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <variant>
@@ -27,6 +30,7 @@ namespace {
 // A window's two requests, as it asks them: its first screen (its own part and the latest alerts),
 // then the totals and counts.
 struct Window {
+    std::string kind; // "source"
     std::string name; // "source (24494 alerts)"
     std::vector<alerts::Statement> first;
     std::vector<alerts::Statement> counts;
@@ -74,7 +78,7 @@ int main(int argc, char** argv)
 {
     std::string csv;
     int repeat = 5;
-    std::string db = "snort";
+    std::string db = "snort", scaleOut, alertCount;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--csv" && i + 1 < argc)
@@ -83,11 +87,15 @@ int main(int argc, char** argv)
             repeat = std::max(1, std::atoi(argv[++i]));
         else if (a == "--db" && i + 1 < argc)
             db = argv[++i];
+        else if (a == "--scale-csv" && i + 1 < argc)
+            scaleOut = argv[++i];
+        else if (a == "--alerts" && i + 1 < argc)
+            alertCount = argv[++i];
         else {
             std::fprintf(a == "--help" || a == "-h" ? stdout : stderr,
-                         "usage: bench_source [--csv FILE] [--repeat N] [--db NAME]\n"
+                         "usage: bench_source [--csv FILE] [--repeat N] [--db NAME] [--scale-csv FILE [--alerts N]]\n"
                          "  the server from libpq's environment (PGHOST, PGPORT, PGUSER); database \"snort\"\n"
-                         "  unless --db names another\n");
+                         "  unless --db names another; --scale-csv appends the medians to the scale table's CSV\n");
             return a == "--help" || a == "-h" ? 0 : 2;
         }
     }
@@ -105,6 +113,15 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    if (!scaleOut.empty() && alertCount.empty()) {
+        auto count = FirstRow(session, "SELECT count(*) FROM event");
+        if (!count) {
+            std::fprintf(stderr, "bench_source: the alerts could not be counted\n");
+            return 1;
+        }
+        alertCount = (*count)[0];
+    }
+
     std::vector<Window> windows;
     for (alerts::Role role : {alerts::Role::Source, alerts::Role::Destination}) {
         const char* column = role == alerts::Role::Source ? "ip_src" : "ip_dst";
@@ -117,10 +134,11 @@ int main(int argc, char** argv)
         const alerts::Subject subject{role == alerts::Role::Source ? alerts::Subject::Kind::SourceAddress
                                                                    : alerts::Subject::Kind::DestinationAddress,
                                       {(*top)[0]}};
-        windows.push_back(
-            {std::string(role == alerts::Role::Source ? "source" : "destination") + " (" + (*top)[1] + " alerts)",
-             {alerts::latestAlertsStatement(subject)},
-             {alerts::countsStatement(subject, alerts::addressTallies(role))}});
+        const std::string kind = role == alerts::Role::Source ? "source" : "destination";
+        windows.push_back({kind,
+                           kind + " (" + (*top)[1] + " alerts)",
+                           {alerts::latestAlertsStatement(subject)},
+                           {alerts::countsStatement(subject, alerts::addressTallies(role))}});
     }
     // The busiest signature row, named by its rule when it has rule numbers, as its rows open it.
     auto sig = FirstRow(session, "SELECT x.signature, s.sig_gid, s.sig_sid, x.n FROM (SELECT signature, count(*) AS n"
@@ -137,7 +155,8 @@ int main(int argc, char** argv)
         key.sid = std::stoll((*sig)[2]);
     }
     const alerts::Subject subject = alerts::signatureSubject(key);
-    windows.push_back({"signature (" + (*sig)[3] + " alerts)",
+    windows.push_back({"signature",
+                       "signature (" + (*sig)[3] + " alerts)",
                        {alerts::signatureInfoStatement(key), alerts::signatureReferencesStatement(key),
                         alerts::latestAlertsStatement(subject)},
                        {alerts::countsStatement(subject, alerts::signatureTallies())}});
@@ -166,6 +185,16 @@ int main(int argc, char** argv)
                 return 1;
             }
             plain.push_back(bench::NowMs() - start);
+        }
+        if (!scaleOut.empty()) {
+            std::ofstream scale(scaleOut, std::ios::app);
+            scale << alertCount << ",busiest " << w.kind << " window,first screen," << bench::Median(first) << "\n"
+                  << alertCount << ",busiest " << w.kind << " window,with its counts," << bench::Median(program)
+                  << "\n";
+            if (!scale) {
+                std::fprintf(stderr, "bench_source: cannot write %s\n", scaleOut.c_str());
+                return 1;
+            }
         }
         table.Add({"7 " + w.name + " window, first screen (latest alerts)", bench::Median(first), 0, "ms", 500});
         table.Add({"7 " + w.name + " window, with its counts", bench::Median(program), 0, "ms", 500});
