@@ -63,6 +63,7 @@ TEST_F(ContextMenuJourney, FromTheAlertListToASourceAndItsSignatureAndCopyARow)
     x.Key("Down Down Down Return");
     auto signature = x.FindWindow("^Signature (1:1002|[0-9]+)$", 20s);
     ASSERT_TRUE(signature) << "the alert's signature window never opened";
+    ASSERT_TRUE(x.WaitForFocus(*signature, 20s)) << "the signature window never had the keyboard";
 
     // The Menu key and "Copy Row" (the last item, one step up from the first): the row's cells,
     // tab-separated, on the clipboard and the primary selection.

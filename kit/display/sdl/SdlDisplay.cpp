@@ -26,8 +26,9 @@
 
 namespace kit {
 
-std::string ReadXftDpi();              // XResources.cpp
-int XConnectionFd(SDL_Window* window); // XResources.cpp
+std::string ReadXftDpi();               // XResources.cpp
+int XConnectionFd(SDL_Window* window);  // XResources.cpp
+int XHasInputFocus(SDL_Window* window); // XResources.cpp
 
 namespace {
 
@@ -555,11 +556,17 @@ private:
 
     // A click activates the window it falls in, keys included. A window manager does that itself;
     // without one the keyboard stays with the window SDL last showed (or with none once that
-    // window is gone), so the keys after a click on another window would go astray.
+    // window is gone), so the keys after a click on another window would go astray. X is asked
+    // where the keyboard is: SDL's own focus flag changes only when SDL reads the focus events,
+    // and those of a window shown just before the click come behind it, so the flag would still
+    // say that the clicked window has the keyboard.
     void _TakeKeyboard(uint32 sdlId)
     {
         SDL_Window* window = SDL_GetWindowFromID(sdlId);
-        if (window == nullptr || (SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS) != 0)
+        if (window == nullptr)
+            return;
+        const int focused = XHasInputFocus(window);
+        if (focused > 0 || (focused < 0 && (SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS) != 0))
             return;
         SDL_RaiseWindow(window);
         SDL_SetWindowInputFocus(window);

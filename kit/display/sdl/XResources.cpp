@@ -1,6 +1,6 @@
 // What the SDL server needs of Xlib itself: the X resources of the desktop, which SDL does not read
-// (Xft.dpi is where X desktops keep their scale), and the descriptor of SDL's X connection. Apart
-// from the SDL server so that Xlib's macros stay out of it.
+// (Xft.dpi is where X desktops keep their scale), the descriptor of SDL's X connection and where
+// X's keyboard focus is. Apart from the SDL server so that Xlib's macros stay out of it.
 #include "DisplayScale.h"
 
 #include <SDL.h>
@@ -28,6 +28,20 @@ int XConnectionFd(SDL_Window* window)
     if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
         return -1;
     return ConnectionNumber(info.info.x11.display);
+}
+
+// 1 when X's input focus is on the window, 0 when it is elsewhere, -1 when the window is not an X
+// window. On SDL's event thread, the one that uses SDL's connection.
+int XHasInputFocus(SDL_Window* window)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return -1;
+    ::Window focus = None;
+    int revert = 0;
+    XGetInputFocus(info.info.x11.display, &focus, &revert);
+    return focus == info.info.x11.window ? 1 : 0;
 }
 
 } // namespace kit
