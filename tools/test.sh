@@ -46,8 +46,9 @@ run_tests() {
   eval "$(tools/pg.sh start)"
   export PGHOST PGPORT PGUSER BRISVANE_PGDATA
 
-  # Xvfb picks a free display itself and writes its number to the descriptor we give it.
-  Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp -noreset 3>"$scratch/display" \
+  # Xvfb picks a free display itself and writes its number to the descriptor we give it. Keys
+  # repeat only after a minute held (a busy machine can hold xdotool up between press and release).
+  Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp -noreset -ardelay 60000 3>"$scratch/display" \
     >"$scratch/xvfb.log" 2>&1 &
   xvfb_pid=$!
   for _ in $(seq 1 200); do

@@ -550,9 +550,12 @@ XServer::XServer(int width, int height)
     if (pipe(fdPipe) != 0)
         return;
     std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-    // Xvfb writes the display number it chose to the descriptor given by -displayfd.
+    // Xvfb writes the display number it chose to the descriptor given by -displayfd. A key repeats
+    // only after a minute held: on a busy machine xdotool can be held up between a key's press and
+    // its release for longer than the usual repeat delay, and a repeated Return opens one more window.
     std::vector<std::string> argv = {
-        "Xvfb", "-displayfd", std::to_string(fdPipe[1]), "-screen", "0", screen, "-nolisten", "tcp", "-noreset"};
+        "Xvfb",     "-displayfd", std::to_string(fdPipe[1]), "-screen", "0", screen, "-nolisten", "tcp", "-noreset",
+        "-ardelay", "60000"};
     std::vector<char*> args;
     for (auto& a : argv)
         args.push_back(a.data());
