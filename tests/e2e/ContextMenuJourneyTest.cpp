@@ -67,7 +67,7 @@ TEST_F(ContextMenuJourney, FromTheAlertListToASourceAndItsSignatureAndCopyARow)
 
     // The Menu key and "Copy Row" (the last item, one step up from the first): the row's cells,
     // tab-separated, on the clipboard and the primary selection.
-    x.Xdo({"windowraise", source});
+    ASSERT_TRUE(RaiseUntilOnTop(source, kSourceFirstAlert)) << "the source window stayed below another";
     ASSERT_TRUE(WaitForRow(source, kSourceFirstAlert));
     ClickIn(source, kSourceFirstAlert);
     ASSERT_TRUE(x.WaitForFocus(source, 20s)) << "the source window never had the keyboard";

@@ -911,6 +911,21 @@ void Journey::ClickIn(const std::string& window, std::pair<int, int> at, int cli
            "--repeat", std::to_string(clicks), "--delay", "80", std::to_string(button)});
 }
 
+bool Journey::RaiseUntilOnTop(const std::string& window, std::pair<int, int> at)
+{
+    return WaitUntil(
+        [&] {
+            auto origin = x.WindowOrigin(window);
+            if (!origin)
+                return false;
+            x.Xdo({"windowraise", window});
+            CommandResult r = x.Xdo({"mousemove", std::to_string(origin->first + at.first),
+                                     std::to_string(origin->second + at.second), "getmouselocation", "--shell"});
+            return r.status == 0 && r.out.find("WINDOW=" + window + "\n") != std::string::npos;
+        },
+        20s, 100ms);
+}
+
 bool Journey::WaitForRow(const std::string& window, std::pair<int, int> at)
 {
     return WaitUntil(

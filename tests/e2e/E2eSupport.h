@@ -327,6 +327,9 @@ protected:
     std::unique_ptr<Brisvane> StartConnected();
     // A click (or a double click) of a mouse button at a point of a window.
     void ClickIn(const std::string& window, std::pair<int, int> at, int clicks = 1, int button = 1);
+    // Raises a window until it is the one under the pointer at its point `at` (a window opened a
+    // moment before may come up once more); answers whether it came to be.
+    bool RaiseUntilOnTop(const std::string& window, std::pair<int, int> at);
     // Waits until a window's area at `at` shows text (its rows have come).
     bool WaitForRow(const std::string& window, std::pair<int, int> at);
     // The window whose title matches, once the row at `row` has come; its picture saved as `shot` in

@@ -70,7 +70,7 @@ TEST_F(PivotJourney, FromTopDetectionsToASignatureAndBackByTheRows)
 
     // Back to a source: the signature's second source (its window raised above the details),
     // selected, then Return.
-    x.Xdo({"windowraise", signature});
+    ASSERT_TRUE(RaiseUntilOnTop(signature, {kFirstTally.first, kFirstTally.second + kRowHeight}));
     ASSERT_TRUE(WaitForRow(signature, {kFirstTally.first, kFirstTally.second + kRowHeight}));
     ClickIn(signature, {kFirstTally.first, kFirstTally.second + kRowHeight});
     x.Key("Return");
