@@ -9,12 +9,10 @@
 
 namespace {
 
-constexpr rgb_color kPanel = {216, 216, 216, 255};
 constexpr rgb_color kText = {0, 0, 0, 255};
 constexpr rgb_color kAxis = {96, 96, 96, 255};
 constexpr rgb_color kGrid = {192, 192, 192, 255};
 constexpr rgb_color kSpanFill = {160, 176, 208, 255};
-constexpr rgb_color kFocus = {0, 0, 229, 255};
 
 constexpr float kLeftMargin = 46;   // the count scale's labels
 constexpr float kTopMargin = 16;    // the hover line
@@ -39,8 +37,8 @@ int64 NiceCeiling(int64 n)
 TTimelineView::TTimelineView(BRect frame, const char* name, uint32 resizingMode)
     : BView(frame, name, resizingMode, B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE | B_FULL_UPDATE_ON_RESIZE)
 {
-    SetViewColor(kPanel);
-    SetLowColor(kPanel);
+    SetViewColor(B_PANEL_GREY);
+    SetLowColor(B_PANEL_GREY);
     BFont font(be_plain_font);
     font.SetSize(10);
     SetFont(&font);
@@ -195,7 +193,7 @@ std::string TTimelineView::HoverText() const
 void TTimelineView::Draw(BRect)
 {
     const BRect plot = PlotFrame();
-    SetHighColor(kPanel);
+    SetHighColor(B_PANEL_GREY);
     FillRect(Bounds());
     font_height fh;
     GetFontHeight(&fh);
@@ -257,7 +255,7 @@ void TTimelineView::Draw(BRect)
     if (fTimeline.intervals() == 0 && !fEmptyText.empty())
         DrawString(fEmptyText.c_str(), BPoint(plot.left + 8, std::floor((plot.top + plot.bottom + fh.ascent) / 2)));
     if (IsFocus() && Window() != nullptr && Window()->IsActive()) {
-        SetHighColor(kFocus);
+        SetHighColor(B_FOCUS_BLUE);
         StrokeRect(Bounds());
     }
 }
