@@ -28,6 +28,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   postgresql postgresql-contrib
   xvfb xdotool imagemagick xclip
+  gdb               # a kit test shows the stacks of a thread that never gets ready
   openbox x11-utils   # the e2e journey with a window manager (openbox; xprop sees it start)
   tcpdump           # reads the saved packets back
   python3

@@ -15,6 +15,8 @@
 #include <string>
 #include <thread>
 
+#include <unistd.h>
+
 namespace {
 
 std::string Shell(const std::string& command)
@@ -33,7 +35,10 @@ std::string Shell(const std::string& command)
 struct Shared {
     std::mutex lock;
     std::condition_variable cond;
+    // How far the application's thread got, for the message when it never gets ready.
+    std::string phase = "starting";
     bool ready = false;
+    bool done = false;
     bool clicked = false;
     BPoint where;
     std::string viewName;
@@ -77,6 +82,18 @@ bool PixelIs(const std::string& png, int x, int y, rgb_color want)
     return ok;
 }
 
+// Every thread's stack, from gdb where it is installed: what a thread that never gets ready waits in.
+std::string Stacks()
+{
+    if (std::system("command -v gdb >/dev/null 2>&1") != 0)
+        return "(gdb is not installed: no stacks)";
+    return Shell("timeout 30 gdb -p " + std::to_string(getpid()) +
+                 " -batch -nx -ex 'set confirm off' -ex 'thread apply all bt' 2>&1");
+}
+
+// Long enough for the slowest start on a machine busy with the other tests.
+constexpr auto kStartLimit = std::chrono::seconds(60);
+
 } // namespace
 
 TEST(XvfbWindow, RealWindowClickAndScreenshot)
@@ -91,41 +108,64 @@ TEST(XvfbWindow, RealWindowClickAndScreenshot)
     Shared shared;
     const rgb_color green{30, 200, 60, 255}, orange{240, 140, 20, 255};
     BApplication* app = nullptr;
+    auto reached = [&](const char* phase) {
+        std::lock_guard<std::mutex> l(shared.lock);
+        shared.phase = phase;
+    };
     std::thread appThread([&] {
         // The application (and so SDL) lives entirely in this thread.
+        reached("opening the display");
         BApplication application("application/x-vnd.brisvane-xvfb-test");
+        reached("making the window");
         auto* window = new BWindow(BRect(150, 120, 349, 269), "Kit Xvfb check", B_TITLED_WINDOW_LOOK,
                                    B_NORMAL_WINDOW_FEEL, B_NOT_RESIZABLE);
         window->AddChild(new Target(BRect(0, 0, 99, 149), "left", green, &shared));
         window->AddChild(new Target(BRect(100, 0, 199, 149), "right", orange, &shared));
+        reached("showing the window");
         window->Show();
         {
             std::lock_guard<std::mutex> l(shared.lock);
             app = &application;
             shared.ready = true;
+            shared.phase = "running";
             shared.cond.notify_all();
         }
         application.Run();
+        reached("quitting");
+        std::lock_guard<std::mutex> l(shared.lock);
+        shared.done = true;
+        shared.cond.notify_all();
     });
-    // Whatever happens below, the application quits and its thread is joined.
+    // Whatever happens below, the application quits and its thread is joined. A thread stuck on
+    // the way cannot be joined: its stacks are shown and the test process ends, rather than waiting
+    // for the test's time limit with nothing said.
     struct Stop {
         Shared& shared;
         BApplication*& app;
         std::thread& thread;
         ~Stop()
         {
-            {
-                std::unique_lock<std::mutex> l(shared.lock);
-                shared.cond.wait_for(l, std::chrono::seconds(10), [&] { return shared.ready; });
-            }
-            if (app != nullptr)
+            std::unique_lock<std::mutex> l(shared.lock);
+            // The test has waited for the start already (or seen it).
+            if (shared.cond.wait_for(l, std::chrono::seconds(5), [&] { return shared.ready; })) {
                 app->PostMessage(B_QUIT_REQUESTED);
-            thread.join();
+                if (shared.cond.wait_for(l, std::chrono::seconds(20), [&] { return shared.done; })) {
+                    l.unlock();
+                    thread.join();
+                    return;
+                }
+            }
+            const std::string phase = shared.phase;
+            l.unlock();
+            std::fprintf(stderr, "the application's thread is stuck %s; every thread's stack:\n%s\n", phase.c_str(),
+                         Stacks().c_str());
+            std::fflush(nullptr);
+            std::_Exit(1);
         }
     } stop{shared, app, appThread};
     {
         std::unique_lock<std::mutex> l(shared.lock);
-        ASSERT_TRUE(shared.cond.wait_for(l, std::chrono::seconds(10), [&] { return shared.ready; }));
+        ASSERT_TRUE(shared.cond.wait_for(l, kStartLimit, [&] { return shared.ready; })) << shared.phase;
     }
     // xdotool gives up when a window goes away while it looks (SDL makes short-lived ones): ask again.
     std::string id;
