@@ -246,7 +246,7 @@ BMessage MouseMessage(uint32 what, BPoint where, BPoint screen, uint32 buttons, 
 
 void DisplayServer::MouseMoved(int32 id, BPoint device, uint32 buttons)
 {
-    const BPoint where = ToUnits(device, fScale);
+    BPoint where = ToUnits(device, fScale);
     BPoint screen = where;
     uint32 mods;
     {
@@ -255,6 +255,8 @@ void DisplayServer::MouseMoved(int32 id, BPoint device, uint32 buttons)
         if (it == fWindows.end())
             return;
         screen += it->second.spec.frame.LeftTop();
+        if (buttons != 0)
+            id = _PressWindowLocked(id, screen, &where);
         fButtons = buttons;
         mods = fModifiers;
     }
@@ -262,9 +264,20 @@ void DisplayServer::MouseMoved(int32 id, BPoint device, uint32 buttons)
     PostToWindow(id, &m);
 }
 
-void DisplayServer::MouseButton(int32 id, BPoint device, uint32 button, bool down)
+int32 DisplayServer::_PressWindowLocked(int32 id, BPoint screen, BPoint* where) const
 {
-    const BPoint where = ToUnits(device, fScale);
+    if (fPressWindow == 0 || fPressWindow == id)
+        return id;
+    auto press = fWindows.find(fPressWindow);
+    if (press == fWindows.end())
+        return id; // it went while the button was held: the window under the pointer has it
+    *where = screen - press->second.spec.frame.LeftTop();
+    return fPressWindow;
+}
+
+void DisplayServer::MouseButton(int32 id, BPoint device, uint32 button, bool down, bigtime_t when)
+{
+    BPoint where = ToUnits(device, fScale);
     BPoint screen = where;
     uint32 mods, buttons;
     int32 clicks = 1;
@@ -274,15 +287,25 @@ void DisplayServer::MouseButton(int32 id, BPoint device, uint32 button, bool dow
         if (it == fWindows.end())
             return;
         screen += it->second.spec.frame.LeftTop();
+        // While a button is held the window it was pressed in gets the pointer's events, up to the
+        // release, also when another of the program's windows has come up under the pointer (X
+        // reports the release to that one): the press's window would wait for its release forever.
+        if (fButtons == 0 && down)
+            fPressWindow = id;
+        else
+            id = _PressWindowLocked(id, screen, &where);
         if (down)
             fButtons |= button;
         else
             fButtons &= ~button;
+        if (fButtons == 0)
+            fPressWindow = 0;
         buttons = fButtons;
         mods = fModifiers;
         if (down) {
-            bigtime_t now = system_time();
-            bool again = fLastClickWindow == id && fLastClickButton == button &&
+            const bigtime_t now = when >= 0 ? when : system_time();
+            // A clock that went back (another clock, or one that wrapped) starts over.
+            bool again = fLastClickWindow == id && fLastClickButton == button && now >= fLastClickTime &&
                          now - fLastClickTime <= kDoubleClickTime &&
                          std::fabs(where.x - fLastClickWhere.x) <= kDoubleClickDistance &&
                          std::fabs(where.y - fLastClickWhere.y) <= kDoubleClickDistance;

@@ -200,6 +200,16 @@ void DoubleClick(BWindow* window, BPoint where)
     });
 }
 
+void TimedClick(BWindow* window, BPoint where, bigtime_t when)
+{
+    Inject(window, [where, when](HeadlessServer* s, int32 id) {
+        const BPoint device = ToDevice(s, where);
+        s->MouseMoved(id, device, s->_Buttons());
+        s->MouseButton(id, device, B_PRIMARY_MOUSE_BUTTON, true, when);
+        s->MouseButton(id, device, B_PRIMARY_MOUSE_BUTTON, false);
+    });
+}
+
 void Wheel(BWindow* window, BPoint where, float deltaY, float deltaX)
 {
     Inject(window, [where, deltaX, deltaY](HeadlessServer* s, int32 id) {

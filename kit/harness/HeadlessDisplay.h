@@ -84,6 +84,9 @@ void MouseDown(BWindow* window, BPoint where, uint32 button = B_PRIMARY_MOUSE_BU
 void MouseUp(BWindow* window, BPoint where, uint32 button = B_PRIMARY_MOUSE_BUTTON);
 void Click(BWindow* window, BPoint where, uint32 button = B_PRIMARY_MOUSE_BUTTON); // move, down, up
 void DoubleClick(BWindow* window, BPoint where);
+// A click whose press the device timed at `when` (microseconds on its own clock, as X times its
+// events): double clicks count by that time, not by when the program gets to them.
+void TimedClick(BWindow* window, BPoint where, bigtime_t when);
 void Wheel(BWindow* window, BPoint where, float deltaY, float deltaX = 0);
 // Modifiers stay down until changed; SetModifiers(0) releases them.
 void SetModifiers(uint32 modifiers);

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -132,6 +134,63 @@ TEST(InputRouting, ButtonHeldTracksTheViewThatGotTheDown)
     Click(f.window, BPoint(20, 20));
     e = f.Take();
     EXPECT_NE(std::find(e.begin(), e.end(), "a down 10,10 clicks 2"), e.end());
+}
+
+// Counts the presses and releases that reach it (from its own window's thread).
+class Counter : public BView {
+public:
+    explicit Counter(BRect frame) : BView(frame, "counter", B_FOLLOW_NONE, B_WILL_DRAW) {}
+    void MouseDown(BPoint) override { downs++; }
+    void MouseUp(BPoint) override { ups++; }
+    std::atomic<int> downs{0}, ups{0};
+};
+
+// The window a button was pressed in gets its release, also when another of the program's windows
+// has come up under the pointer meanwhile and the release is reported there (as X does): else the
+// pressed view would keep the pointer, and the next click anywhere in its window would go to it.
+TEST(InputRouting, TheReleaseGoesToTheWindowOfThePress)
+{
+    Fixture f;
+    auto* other = new BWindow(BRect(500, 100, 699, 299), "Other", B_TITLED_WINDOW, 0);
+    auto* counter = new Counter(BRect(0, 0, 199, 199));
+    other->AddChild(counter);
+    other->Show();
+    ASSERT_TRUE(WaitIdle(other));
+    MouseMove(f.window, BPoint(50, 50));
+    MouseDown(f.window, BPoint(50, 50));
+    MouseUp(other, BPoint(20, 30));
+    ASSERT_TRUE(WaitIdle(other));
+    Click(f.window, BPoint(200, 50));
+    const Events e = f.Take();
+    EXPECT_NE(std::find(e.begin(), e.end(), "a up 410,20"), e.end()) << "a's release, in a's coordinates";
+    EXPECT_NE(std::find(e.begin(), e.end(), "b down 50,40 clicks 1"), e.end()) << "the next click goes where it is";
+    EXPECT_EQ(counter->downs + counter->ups, 0);
+    other->PostMessage(B_QUIT_REQUESTED);
+    ASSERT_TRUE(WaitGone(other));
+}
+
+// A double click counts by when the device timed the presses: a window that gets to the second
+// press late still sees a double click, and presses timed apart are two single clicks however
+// quickly they are handled.
+TEST(InputRouting, ClicksCountByTheDevicesTimes)
+{
+    Fixture f;
+    const bigtime_t t = 7000000;
+    TimedClick(f.window, BPoint(20, 20), t);
+    ASSERT_TRUE(WaitIdle(f.window));
+    snooze(700000);
+    TimedClick(f.window, BPoint(20, 20), t + 100000);
+    ASSERT_TRUE(WaitIdle(f.window));
+    Events e = f.Take();
+    EXPECT_NE(std::find(e.begin(), e.end(), "a down 10,10 clicks 2"), e.end()) << e.size();
+
+    TimedClick(f.window, BPoint(20, 20), t + 1000000);
+    TimedClick(f.window, BPoint(20, 20), t + 1600000);
+    // A clock that goes back starts over too.
+    TimedClick(f.window, BPoint(20, 20), t);
+    ASSERT_TRUE(WaitIdle(f.window));
+    e = f.Take();
+    EXPECT_EQ(std::count(e.begin(), e.end(), "a down 10,10 clicks 1"), 3);
 }
 
 TEST(InputRouting, KeysGoToTheFocusAndTabCyclesNavigableViews)

@@ -105,7 +105,10 @@ public:
     // Input, called by the servers in the application thread with window coordinates in device
     // pixels (sizes: device pixels - 1); the windows get them in the kit's units.
     void MouseMoved(int32 id, BPoint device, uint32 buttons);
-    void MouseButton(int32 id, BPoint device, uint32 button, bool down);
+    // `when` is the time of the press on the clock of the device's events (the X server's, say), in
+    // microseconds, so that a double click counts by when the user clicked, not by when the
+    // program got to it; system_time() when the server has none.
+    void MouseButton(int32 id, BPoint device, uint32 button, bool down, bigtime_t when = -1);
     void MouseWheel(int32 id, BPoint device, float dx, float dy);
     void Key(int32 id, bool down, const std::string& bytes, int32 key, int32 rawChar, uint32 modifiers, bool repeat);
     void SetModifiers(uint32 modifiers);
@@ -132,6 +135,9 @@ protected:
     };
     // Called with fLock held when a window appears, changes or goes (server bookkeeping).
     virtual void WindowRemovedLocked(Entry& entry) { (void)entry; }
+    // The window a pointer event at `screen` goes to while buttons are held: the one they were
+    // pressed in (`where` made its coordinates), or `id` itself. With fLock held.
+    int32 _PressWindowLocked(int32 id, BPoint screen, BPoint* where) const;
 
     double fScale = 1;
     mutable std::mutex fLock;
@@ -140,6 +146,8 @@ protected:
     Icon fIcon;
     uint32 fModifiers = 0;
     uint32 fButtons = 0;
+    // The window the held buttons were pressed in, 0 with none held.
+    int32 fPressWindow = 0;
     // Click counting.
     int32 fLastClickWindow = 0;
     uint32 fLastClickButton = 0;

@@ -29,6 +29,8 @@ namespace kit {
 std::string ReadXftDpi();               // XResources.cpp
 int XConnectionFd(SDL_Window* window);  // XResources.cpp
 int XHasInputFocus(SDL_Window* window); // XResources.cpp
+// An X ButtonPress's time on the X server's clock (milliseconds); false for any other message.
+bool XButtonPressTime(const SDL_SysWMmsg* message, uint32_t* time); // XResources.cpp
 
 namespace {
 
@@ -180,6 +182,10 @@ public:
         }
         if (current != nullptr && std::strcmp(current, "x11") == 0 && pipe2(fWakePipe, O_CLOEXEC | O_NONBLOCK) != 0)
             fWakePipe[0] = fWakePipe[1] = -1;
+        // X's own events come too, each just before SDL's event made of it: a press's time is the
+        // X server's, taken when the user pressed, however late this thread gets to it.
+        if (current != nullptr && std::strcmp(current, "x11") == 0)
+            SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
         fWakeEvent = SDL_RegisterEvents(1);
         _ReadScale(current != nullptr ? current : "");
         _ReadScreen();
@@ -600,6 +606,14 @@ private:
             return;
         switch (ev.type) {
         case SDL_DISPLAYEVENT: _ReadScreen(); break;
+        case SDL_SYSWMEVENT: {
+            uint32_t time = 0;
+            if (XButtonPressTime(ev.syswm.msg, &time)) {
+                fPressTime = bigtime_t(time) * 1000;
+                fHavePressTime = true;
+            }
+            break;
+        }
         case SDL_QUIT:
             if (be_app != nullptr)
                 be_app->PostMessage(B_QUIT_REQUESTED);
@@ -620,11 +634,16 @@ private:
             uint32 button = ButtonFor(ev.button.button);
             if (id == 0 || button == 0)
                 break;
-            if (ev.type == SDL_MOUSEBUTTONDOWN)
+            bigtime_t when = -1;
+            if (ev.type == SDL_MOUSEBUTTONDOWN) {
+                if (fHavePressTime)
+                    when = fPressTime;
+                fHavePressTime = false;
                 _TakeKeyboard(ev.button.windowID);
+            }
             SetModifiers(ModifiersFor(uint16(SDL_GetModState())));
             MouseButton(id, BPoint(ToDevice(ev.button.x), ToDevice(ev.button.y)), button,
-                        ev.type == SDL_MOUSEBUTTONDOWN);
+                        ev.type == SDL_MOUSEBUTTONDOWN, when);
             break;
         }
         case SDL_MOUSEWHEEL: {
@@ -788,6 +807,9 @@ private:
     // X11 only: the application thread waits on SDL's X connection and this pipe (see WaitForEvents).
     int fWakePipe[2] = {-1, -1};
     int fXfd = -1;
+    // The time of the X ButtonPress the next SDL button event is made of (see SDL_SYSWMEVENT).
+    bigtime_t fPressTime = 0;
+    bool fHavePressTime = false;
     std::thread::id fAppThread;
     std::map<uint32, int32> fBySdlId;
     std::vector<Native*> fDoomed;

@@ -1,12 +1,14 @@
 // What the SDL server needs of Xlib itself: the X resources of the desktop, which SDL does not read
-// (Xft.dpi is where X desktops keep their scale), the descriptor of SDL's X connection and where
-// X's keyboard focus is. Apart from the SDL server so that Xlib's macros stay out of it.
+// (Xft.dpi is where X desktops keep their scale), the descriptor of SDL's X connection, where
+// X's keyboard focus is and when a button was pressed. Apart from the SDL server so that Xlib's
+// macros stay out of it.
 #include "DisplayScale.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 
+#include <cstdint>
 #include <string>
 
 namespace kit {
@@ -42,6 +44,14 @@ int XHasInputFocus(SDL_Window* window)
     int revert = 0;
     XGetInputFocus(info.info.x11.display, &focus, &revert);
     return focus == info.info.x11.window ? 1 : 0;
+}
+
+bool XButtonPressTime(const SDL_SysWMmsg* message, uint32_t* time)
+{
+    if (message == nullptr || message->subsystem != SDL_SYSWM_X11 || message->msg.x11.event.type != ButtonPress)
+        return false;
+    *time = uint32_t(message->msg.x11.event.xbutton.time);
+    return true;
 }
 
 } // namespace kit
