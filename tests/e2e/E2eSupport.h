@@ -269,6 +269,14 @@ public:
     {
         fX.Click(fOrigin.first + x * fScale + fScale / 2, fOrigin.second + y * fScale + fScale / 2);
     }
+    // Both clicks from one xdotool: two separate ones can fall further apart than the double-click
+    // time on a busy machine.
+    void DoubleClick(int x, int y) const
+    {
+        fX.Xdo({"mousemove", std::to_string(fOrigin.first + x * fScale + fScale / 2),
+                std::to_string(fOrigin.second + y * fScale + fScale / 2), "click", "--repeat", "2", "--delay", "80",
+                "1"});
+    }
     // A rectangle of the window in screen coordinates (all its device pixels).
     Rect Area(Rect r) const
     {

@@ -210,8 +210,7 @@ void Journey::UserSession()
     ASSERT_TRUE(x.WaitForChange(beforeTcp, app.Area(L::kAlertList), 10s, 200));
 
     // An alert's details: a double click on the first row. Its text copies whole with Ctrl-A, Ctrl-C.
-    app.Click(300, 120);
-    app.Click(300, 120);
+    app.DoubleClick(300, 120);
     auto details = x.FindWindow("^Alert [0-9]+:[0-9]+$", 10s);
     ASSERT_TRUE(details) << "no alert details window";
     auto detailsOrigin = x.WindowOrigin(*details);
@@ -230,8 +229,7 @@ void Journey::UserSession()
     x.SavePng(ArtifactDir() + "/journey-7-details.png");
 
     // A source's window from Top Detections, beside the details window.
-    app.Click(40, 129);
-    app.Click(40, 129);
+    app.DoubleClick(40, 129);
     auto source = x.FindWindow("^Source [0-9]+\\.[0-9]+\\.[0-9]+\\.[0-9]+$", 10s);
     ASSERT_TRUE(source) << "no source window";
     EXPECT_FALSE(x.Windows("^Alert [0-9]+:[0-9]+$").empty()) << "the details window stays open";
