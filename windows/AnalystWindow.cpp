@@ -1,5 +1,6 @@
 #include "AnalystWindow.h"
 
+#include "FreeMemory.h"
 #include "LinkView.h"
 #include "MainItems.h"
 #include "wAlertDetails.h"
@@ -9,8 +10,6 @@
 #include <CLVEasyItem.h>
 #include <ColumnListView.h>
 #include <StringView.h>
-
-#include <malloc.h>
 
 #include <algorithm>
 #include <new>
@@ -61,7 +60,7 @@ TAnalystWindow::~TAnalystWindow()
     EmptyLists();
     // What the window held was freed on its own thread, whose free memory the allocator keeps
     // unless asked: a window that showed a large alert would leave the process that much bigger.
-    malloc_trim(0);
+    GiveBackFreeMemory();
 }
 
 void TAnalystWindow::FormShow()
@@ -183,7 +182,7 @@ void TAnalystWindow::_Answer(const std::shared_ptr<AnalystRequest>& request)
     }
     // The rows as the server gave them go now, and the copies made of them went already.
     answer = AnalystAnswer();
-    malloc_trim(0);
+    GiveBackFreeMemory();
 }
 
 void TAnalystWindow::_OpenAlert(BMessage* message)

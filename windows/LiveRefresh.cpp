@@ -4,6 +4,7 @@
 // in one read-only snapshot, so that what the checks saw and what the statements read agree.
 // Live is the same step on a timer of the platform (BMessageRunner), every two seconds.
 #include "Form1.h"
+#include "FreeMemory.h"
 
 #include "Layout.h"
 #include "LoaderQuery.h"
@@ -19,8 +20,6 @@
 #include <MessageRunner.h>
 #include <Messenger.h>
 #include <StringView.h>
-
-#include <malloc.h>
 
 #include <algorithm>
 #include <map>
@@ -112,7 +111,7 @@ void TForm1::refresh(bool live)
     // The released results leave free memory below the new rows, which the
     // allocator does not give back on its own: after a million rows the
     // process would stay about three times the size of what it holds.
-    malloc_trim(0);
+    GiveBackFreeMemory();
     const std::optional<std::string> failure = refreshFailure();
     if (failure && live) {
         stopLive(failure->c_str());
