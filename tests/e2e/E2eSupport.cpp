@@ -694,9 +694,10 @@ void XServer::Move(int x, int y) const
     Xdo({"mousemove", std::to_string(x), std::to_string(y)});
 }
 
-void XServer::Click(int x, int y, int button) const
+void XServer::Click(int x, int y, int button, int clicks) const
 {
-    Xdo({"mousemove", std::to_string(x), std::to_string(y), "click", std::to_string(button)});
+    Xdo({"mousemove", std::to_string(x), std::to_string(y), "click", "--repeat", std::to_string(clicks), "--delay",
+         "80", std::to_string(button)});
 }
 
 void XServer::Type(const std::string& text) const { Xdo({"type", "--delay", "30", text}); }
@@ -907,8 +908,7 @@ void Journey::ClickIn(const std::string& window, std::pair<int, int> at, int cli
         ADD_FAILURE() << "no window " << window;
         return;
     }
-    x.Xdo({"mousemove", std::to_string(origin->first + at.first), std::to_string(origin->second + at.second), "click",
-           "--repeat", std::to_string(clicks), "--delay", "80", std::to_string(button)});
+    x.Click(origin->first + at.first, origin->second + at.second, button, clicks);
 }
 
 bool Journey::RaiseUntilOnTop(const std::string& window, std::pair<int, int> at)

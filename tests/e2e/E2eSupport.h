@@ -217,7 +217,9 @@ public:
     std::optional<std::pair<int, int>> WindowOrigin(const std::string& id) const;
     std::optional<std::pair<int, int>> WindowSize(const std::string& id) const;
 
-    void Click(int x, int y, int button = 1) const;
+    // A click at a point of the screen; clicks > 1 from one xdotool, 80 ms apart (separate ones
+    // can fall further apart than the double-click time on a busy machine).
+    void Click(int x, int y, int button = 1, int clicks = 1) const;
     void Move(int x, int y) const;
     void Type(const std::string& text) const;
     void Key(const std::string& keys) const;
@@ -269,13 +271,9 @@ public:
     {
         fX.Click(fOrigin.first + x * fScale + fScale / 2, fOrigin.second + y * fScale + fScale / 2);
     }
-    // Both clicks from one xdotool: two separate ones can fall further apart than the double-click
-    // time on a busy machine.
     void DoubleClick(int x, int y) const
     {
-        fX.Xdo({"mousemove", std::to_string(fOrigin.first + x * fScale + fScale / 2),
-                std::to_string(fOrigin.second + y * fScale + fScale / 2), "click", "--repeat", "2", "--delay", "80",
-                "1"});
+        fX.Click(fOrigin.first + x * fScale + fScale / 2, fOrigin.second + y * fScale + fScale / 2, 1, 2);
     }
     // A rectangle of the window in screen coordinates (all its device pixels).
     Rect Area(Rect r) const

@@ -180,18 +180,19 @@ public:
             SDL_Quit();
             return false;
         }
-        if (current != nullptr && std::strcmp(current, "x11") == 0 && pipe2(fWakePipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        const bool onX11 = current != nullptr && std::strcmp(current, "x11") == 0;
+        if (onX11 && pipe2(fWakePipe, O_CLOEXEC | O_NONBLOCK) != 0)
             fWakePipe[0] = fWakePipe[1] = -1;
         // X's own events come too, each just before SDL's event made of it: a press's time is the
         // X server's, taken when the user pressed, however late this thread gets to it.
-        if (current != nullptr && std::strcmp(current, "x11") == 0)
+        if (onX11)
             SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
         fWakeEvent = SDL_RegisterEvents(1);
         _ReadScale(current != nullptr ? current : "");
         _ReadScreen();
         fAppThread = std::this_thread::get_id();
         SDL_StartTextInput();
-        if (current != nullptr && std::strcmp(current, "x11") == 0) {
+        if (onX11) {
             // SDL's clipboard on X11 takes a text in one request (a large one ends the process) and
             // reads only what fits in one: the selections are ours instead.
             std::string why;
@@ -608,10 +609,8 @@ private:
         case SDL_DISPLAYEVENT: _ReadScreen(); break;
         case SDL_SYSWMEVENT: {
             uint32_t time = 0;
-            if (XButtonPressTime(ev.syswm.msg, &time)) {
+            if (XButtonPressTime(ev.syswm.msg, &time))
                 fPressTime = bigtime_t(time) * 1000;
-                fHavePressTime = true;
-            }
             break;
         }
         case SDL_QUIT:
@@ -636,9 +635,8 @@ private:
                 break;
             bigtime_t when = -1;
             if (ev.type == SDL_MOUSEBUTTONDOWN) {
-                if (fHavePressTime)
-                    when = fPressTime;
-                fHavePressTime = false;
+                when = fPressTime;
+                fPressTime = -1;
                 _TakeKeyboard(ev.button.windowID);
             }
             SetModifiers(ModifiersFor(uint16(SDL_GetModState())));
@@ -807,9 +805,9 @@ private:
     // X11 only: the application thread waits on SDL's X connection and this pipe (see WaitForEvents).
     int fWakePipe[2] = {-1, -1};
     int fXfd = -1;
-    // The time of the X ButtonPress the next SDL button event is made of (see SDL_SYSWMEVENT).
-    bigtime_t fPressTime = 0;
-    bool fHavePressTime = false;
+    // The time of the X ButtonPress the next SDL button event is made of (see SDL_SYSWMEVENT), -1
+    // with none.
+    bigtime_t fPressTime = -1;
     std::thread::id fAppThread;
     std::map<uint32, int32> fBySdlId;
     std::vector<Native*> fDoomed;
